@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package Quillweave needs to build, run and test.
+# Idempotent: when everything is present it returns at once, without touching apt.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake g++ make pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
+    # run: the converter front runs pandoc; the help links go through xdg-open
+    pandoc xdg-utils
+    # fonts: Courier-like monospace (FreeMono, Liberation Mono) and a sans for the interface
+    fonts-freefont-ttf fonts-liberation fonts-dejavu-core
+    # test: a virtual X server, PDF inspection, zip listing, formatting check
+    xvfb xauth poppler-utils unzip clang-format
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"

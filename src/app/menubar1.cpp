@@ -1,0 +1,83 @@
+#include "app/menubar1.h"
+
+#include "app/menutable.h"
+#include "app/quillweave.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+MenuBar1::MenuBar1()
+{
+    for (const MenuEntry &menuEntry : menuTable()) {
+        auto *menu = new QMenu(QString::fromUtf8(menuEntry.text));
+        menu->setObjectName(QString::fromLatin1(menuEntry.name));
+        menu->menuAction()->setObjectName(QString::fromLatin1(menuEntry.name));
+        m_items.insert(menu->objectName(), menu->menuAction());
+        connect(menu, &QMenu::aboutToShow, this, &MenuBar1::aboutToShowMenu);
+        for (const MenuItemEntry &entry : menuEntry.items) {
+            auto *action = new QAction(QString::fromUtf8(entry.text), menu);
+            action->setObjectName(QString::fromLatin1(entry.name));
+            switch (entry.kind) {
+            case MenuItemKind::Separator:
+                action->setSeparator(true);
+                break;
+            case MenuItemKind::About:
+                action->setMenuRole(QAction::AboutRole);
+                break;
+            case MenuItemKind::Preferences:
+                action->setMenuRole(QAction::PreferencesRole);
+                break;
+            case MenuItemKind::Quit:
+                action->setMenuRole(QAction::QuitRole);
+                break;
+            case MenuItemKind::Item:
+                action->setMenuRole(QAction::NoRole);
+                break;
+            }
+            if (*entry.shortcut)
+                action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
+            menu->addAction(action);
+            m_items.insert(action->objectName(), action);
+        }
+        m_menus << menu;
+    }
+}
+
+MenuBar1::~MenuBar1()
+{
+    qDeleteAll(m_menus);
+}
+
+QAction *MenuBar1::item(const QString &name) const
+{
+    return m_items.value(name);
+}
+
+QMenuBar *MenuBar1::createBarFor(QWidget *window) const
+{
+    auto *bar = new QMenuBar(window);
+    for (QMenu *menu : m_menus)
+        bar->addMenu(menu);
+    return bar;
+}
+
+void MenuBar1::setDocumentCommandsEnabled(bool enabled)
+{
+    for (const char *name : documentCommandNames())
+        item(QString::fromLatin1(name))->setEnabled(enabled);
+}
+
+class MenuBar1 *MenuBar1()
+{
+    return App()->menuBar1();
+}
+
+QAction *CloseItem() { return MenuBar1()->item(QStringLiteral("CloseItem")); }
+QAction *PrintItem() { return MenuBar1()->item(QStringLiteral("PrintItem")); }
+QAction *ODFItem() { return MenuBar1()->item(QStringLiteral("ODFItem")); }
+QAction *SaveLATEX() { return MenuBar1()->item(QStringLiteral("SaveLATEX")); }
+QAction *SaveRTF() { return MenuBar1()->item(QStringLiteral("SaveRTF")); }
+QAction *SaveHTML() { return MenuBar1()->item(QStringLiteral("SaveHTML")); }
+QAction *SaveItem() { return MenuBar1()->item(QStringLiteral("SaveItem")); }

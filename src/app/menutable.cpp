@@ -1,0 +1,66 @@
+#include "app/menutable.h"
+
+const QList<MenuEntry> &menuTable()
+{
+    using K = MenuItemKind;
+    static const QList<MenuEntry> table = {
+        {"FileMenu",
+         "&File",
+         {
+             {"AboutItem", "About", "", K::About},
+             {"PrefItem", "Preferences", "", K::Preferences},
+             {"NewItem", "New", "Ctrl+N", K::Item},
+             {"OpenItem", "Open", "Ctrl+O", K::Item},
+             {"SaveItem", "Save", "Ctrl+S", K::Item},
+             {"SaveHTML", "Export as HTML", "", K::Item},
+             {"SaveRTF", "Export as RTF", "", K::Item},
+             {"SaveLATEX", "Export as LaTeX", "", K::Item},
+             {"ODFItem", "Export as ODT", "", K::Item},
+             {"PrintItem", "Print", "Ctrl+P", K::Item},
+             {"CloseItem", "Close", "Ctrl+W", K::Item},
+             {"FileQuit", "&Quit", "Ctrl+Q", K::Quit},
+         }},
+        {"EditMenu",
+         "&Edit",
+         {
+             {"EditUndo", "&Undo", "Ctrl+Z", K::Item},
+             {"UntitledMenu1", "-", "", K::Separator},
+             {"EditCut", "Cu&t", "Ctrl+X", K::Item},
+             {"EditCopy", "&Copy", "Ctrl+C", K::Item},
+             {"EditPaste", "&Paste", "Ctrl+V", K::Item},
+             {"EditClear", "&Delete", "", K::Item},
+             {"UntitledMenu0", "-", "", K::Separator},
+             {"EditSelectAll", "Select &All", "Ctrl+A", K::Item},
+         }},
+        {"WindowMenu", "Window", {{"FullScreenItem", "Full Screen", "Ctrl+F", K::Item}}},
+        {"HelpMenu",
+         "Help",
+         {
+             {"MarkDownItem", "MarkDown Guide", "", K::Item},
+             {"MultiMarkItem", "MultiMarkDown Website", "", K::Item},
+             {"QuillweavePageItem", "QuillweavePPC Website", "", K::Item},
+         }},
+    };
+    return table;
+}
+
+const QList<const char *> &documentCommandNames()
+{
+    static const QList<const char *> names = {"CloseItem", "SaveHTML", "SaveRTF", "SaveLATEX",
+                                              "ODFItem",   "SaveItem", "PrintItem"};
+    return names;
+}
+
+bool documentCommandsEnabled(FrontWindow front)
+{
+    switch (front) {
+    case FrontWindow::None:
+    case FrontWindow::Document:
+        return true;
+    case FrontWindow::Welcome:
+    case FrontWindow::About:
+    case FrontWindow::Preferences:
+        return false;
+    }
+    return true;
+}

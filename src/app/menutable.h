@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The menu bar as data: every menu and item with its name, text and shortcut. The menu bar
+// widget is built from this table; tests read it to check names, texts and shortcuts.
+enum class MenuItemKind { Item, Separator, About, Preferences, Quit };
+
+struct MenuItemEntry
+{
+    const char *name;
+    const char *text; // "&" marks the access key
+    const char *shortcut; // Qt's portable form ("Ctrl+N"); empty for none
+    MenuItemKind kind;
+};
+
+struct MenuEntry
+{
+    const char *name;
+    const char *text;
+    QList<MenuItemEntry> items;
+};
+
+const QList<MenuEntry> &menuTable();
+
+// The seven commands that need a document: enabled only while the document window (or no
+// window of the program) is in front.
+const QList<const char *> &documentCommandNames();
+
+enum class FrontWindow { None, Document, Welcome, About, Preferences };
+
+bool documentCommandsEnabled(FrontWindow front);

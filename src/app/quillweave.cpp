@@ -1,0 +1,276 @@
+#include "app/quillweave.h"
+
+#include "app/menubar1.h"
+#include "app/menuenabler.h"
+#include "document/window1.h"
+#include "files/filecommands.h"
+#include "files/newproject.h"
+#include "info/about.h"
+#include "info/helplinks.h"
+#include "platform/desktop.h"
+#include "platform/systemdialogs.h"
+#include "settings/preferences.h"
+#include "settings/settingsstore.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QWindow>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+
+Quillweave *App()
+{
+    return static_cast<Quillweave *>(QCoreApplication::instance());
+}
+
+Quillweave::Quillweave(int &argc, char **argv)
+    : QApplication(argc, argv)
+    , m_dialogs(std::make_unique<SystemDialogs>())
+    , m_desktop(std::make_unique<SystemDesktop>())
+    , m_baseFolder(QDir::cleanPath(applicationDirPath() + QStringLiteral("/..")))
+{
+    setApplicationName(QStringLiteral("Quillweave"));
+    setApplicationVersion(QStringLiteral(QW_VERSION));
+    setDesktopFileName(QStringLiteral("quillweave"));
+    m_menuBar = std::make_unique<class MenuBar1>();
+    bindMenuHandlers();
+
+    connect(this, &QGuiApplication::focusWindowChanged, this, &Quillweave::updateMenuEnabling);
+    connect(m_menuBar.get(), &MenuBar1::aboutToShowMenu, this, &Quillweave::updateMenuEnabling);
+    // The desktop's quit (session end) closes the windows itself; from then on the program is
+    // quitting, so a closing document window does not bring the welcome window back.
+    connect(this, &QGuiApplication::commitDataRequest, this, [this] { m_quitting = true; });
+    connect(this, &QCoreApplication::aboutToQuit, this, &Quillweave::Event_Close);
+}
+
+Quillweave::~Quillweave()
+{
+    // The windows use the menus and the seams: they go first.
+    delete existingWindow1();
+    delete existingNewProject();
+    delete existingAbout();
+    delete existingPreferences();
+    m_menuBar.reset();
+}
+
+void Quillweave::setDialogs(std::unique_ptr<Dialogs> dialogs)
+{
+    m_dialogs = std::move(dialogs);
+}
+
+void Quillweave::setDesktop(std::unique_ptr<Desktop> desktop)
+{
+    m_desktop = std::move(desktop);
+}
+
+FileItem Quillweave::resourcesFolder() const
+{
+    return m_baseFolder.child(QStringLiteral("share")).child(QStringLiteral("quillweave"));
+}
+
+void Quillweave::bindMenuHandlers()
+{
+    using Handler = bool (Quillweave::*)();
+    const struct
+    {
+        const char *name;
+        Handler handler;
+    } handlers[] = {
+        {"AboutItem", &Quillweave::AboutItem_Action},
+        {"SaveHTML", &Quillweave::SaveHTML_Action},
+        {"PrefItem", &Quillweave::PrefItem_Action},
+        {"CloseItem", &Quillweave::CloseItem_Action},
+        {"SaveRTF", &Quillweave::SaveRTF_Action},
+        {"SaveLATEX", &Quillweave::SaveLATEX_Action},
+        {"SaveItem", &Quillweave::SaveItem_Action},
+        {"FullScreenItem", &Quillweave::FullScreenItem_Action},
+        {"MarkDownItem", &Quillweave::MarkDownItem_Action},
+        {"QuillweavePageItem", &Quillweave::QuillweavePageItem_Action},
+        {"MultiMarkItem", &Quillweave::MultiMarkItem_Action},
+        {"PrintItem", &Quillweave::PrintItem_Action},
+        {"ODFItem", &Quillweave::ODFItem_Action},
+        {"OpenItem", &Quillweave::OpenItem_Action},
+        {"NewItem", &Quillweave::NewItem_Action},
+    };
+    for (const auto &[name, handler] : handlers) {
+        connect(m_menuBar->item(QString::fromLatin1(name)), &QAction::triggered, this,
+                [this, handler = handler] { (this->*handler)(); });
+    }
+
+    connect(m_menuBar->item(QStringLiteral("FileQuit")), &QAction::triggered, this,
+            &Quillweave::quitProgram);
+
+    for (const char *name :
+         {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"}) {
+        const QString itemName = QString::fromLatin1(name);
+        connect(m_menuBar->item(itemName), &QAction::triggered, this,
+                [this, itemName] { applyEditCommand(itemName); });
+    }
+}
+
+namespace {
+
+// The standard editing commands, applied to the focused text control of any kind.
+template<typename Edit>
+void applyToTextControl(Edit *edit, const QString &name)
+{
+    if (name == QLatin1String("EditUndo"))
+        edit->undo();
+    else if (name == QLatin1String("EditCut"))
+        edit->cut();
+    else if (name == QLatin1String("EditCopy"))
+        edit->copy();
+    else if (name == QLatin1String("EditPaste"))
+        edit->paste();
+    else if (name == QLatin1String("EditSelectAll"))
+        edit->selectAll();
+    else if (name == QLatin1String("EditClear") && !edit->isReadOnly()) {
+        if constexpr (std::is_same_v<Edit, QLineEdit>)
+            edit->del();
+        else
+            edit->textCursor().removeSelectedText();
+    }
+}
+
+} // namespace
+
+void Quillweave::applyEditCommand(const QString &name)
+{
+    // Only text controls take the commands; the preview pane adds no handling of its own.
+    QWidget *focus = focusWidget();
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))
+        applyToTextControl(plain, name);
+    else if (auto *rich = qobject_cast<QTextEdit *>(focus))
+        applyToTextControl(rich, name);
+    else if (auto *line = qobject_cast<QLineEdit *>(focus))
+        applyToTextControl(line, name);
+}
+
+void Quillweave::updateMenuEnabling()
+{
+    // AutoEnable: every item starts enabled, then the window in front has its say.
+    m_menuBar->setDocumentCommandsEnabled(true);
+    if (auto *enabler = dynamic_cast<MenuEnabler *>(activeWindow()))
+        enabler->Event_EnableMenuItems();
+}
+
+void Quillweave::Event_Open()
+{
+    // The document window, About and Preferences are created here and stay hidden; creating
+    // them hidden spares the welcome window a flash of the others.
+    Window1(ShowIfNew::No)->setVisible(false);
+    About(ShowIfNew::No)->setVisible(false);
+    Preferences(ShowIfNew::No)->setVisible(false);
+    Window1()->StaticText1->setVisible(false);
+    Window1()->Timer1->stop();
+    NewProject()->setVisible(true);
+    loadSettingsFile();
+    updateMenuEnabling();
+}
+
+void Quillweave::Event_Close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    saveSettingsFile();
+}
+
+void Quillweave::quitProgram()
+{
+    m_quitting = true;
+    closeAllWindows();
+    quit();
+}
+
+bool Quillweave::AboutItem_Action()
+{
+    About()->setVisible(true);
+    About()->raise();
+    About()->activateWindow();
+    return true;
+}
+
+bool Quillweave::PrefItem_Action()
+{
+    Preferences()->setVisible(true);
+    Preferences()->raise();
+    Preferences()->activateWindow();
+    return true;
+}
+
+bool Quillweave::FullScreenItem_Action()
+{
+    Window1()->toggleFullScreen();
+    return true;
+}
+
+bool Quillweave::MarkDownItem_Action()
+{
+    m_desktop->openUrl(markdownGuideUrl());
+    return true;
+}
+
+bool Quillweave::MultiMarkItem_Action()
+{
+    m_desktop->openUrl(multiMarkdownUrl());
+    return true;
+}
+
+bool Quillweave::QuillweavePageItem_Action()
+{
+    m_desktop->openUrl(quillweavePageUrl());
+    return true;
+}
+
+bool Quillweave::NewItem_Action()
+{
+    newDocument(NewForm::Menu);
+    return true;
+}
+
+bool Quillweave::OpenItem_Action()
+{
+    openDocument();
+    return true;
+}
+
+bool Quillweave::SaveItem_Action()
+{
+    saveDocument();
+    return true;
+}
+
+bool Quillweave::CloseItem_Action()
+{
+    closeDocument();
+    return true;
+}
+
+bool Quillweave::SaveHTML_Action()
+{
+    return true;
+}
+
+bool Quillweave::SaveRTF_Action()
+{
+    return true;
+}
+
+bool Quillweave::SaveLATEX_Action()
+{
+    return true;
+}
+
+bool Quillweave::ODFItem_Action()
+{
+    return true;
+}
+
+bool Quillweave::PrintItem_Action()
+{
+    return true;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "files/fileitem.h"
+
+#include <QApplication>
+#include <QtGlobal>
+
+#include <memory>
+
+class Dialogs;
+class Desktop;
+class Printing;
+class MenuBar1;
+
+// The application object: holds the application-wide settings, carries every menu command,
+// and opens the program in its first state (the welcome window in front, the other windows
+// created and hidden, the editor font restored from the settings file).
+class Quillweave : public QApplication
+{
+    Q_OBJECT
+
+public:
+    Quillweave(int &argc, char **argv);
+    ~Quillweave() override;
+
+    // Application-wide settings; written to the settings file at quit.
+    qint32 GlobalFontType = 0; // index into the Preferences window's font list
+    qint32 GlobalFontSize = 0; // index into its size list
+    bool AutoSavePref = false; // starts the save-and-preview tick of document windows made now
+    qint32 AutoSaveTime = 0; // stored only
+
+    // Start-up, after the object exists: creates the windows and shows the welcome window.
+    void Event_Open();
+    // Shutdown, once, when the application quits: writes the settings file.
+    void Event_Close();
+
+    // Menu commands. Each returns true: the command was handled.
+    bool AboutItem_Action();
+    bool SaveHTML_Action();
+    bool PrefItem_Action();
+    bool CloseItem_Action();
+    bool SaveRTF_Action();
+    bool SaveLATEX_Action();
+    bool SaveItem_Action();
+    bool FullScreenItem_Action();
+    bool MarkDownItem_Action();
+    bool QuillweavePageItem_Action();
+    bool MultiMarkItem_Action();
+    bool PrintItem_Action();
+    bool ODFItem_Action();
+    bool OpenItem_Action();
+    bool NewItem_Action();
+
+    class MenuBar1 *menuBar1() const { return m_menuBar.get(); }
+
+    // The seams to the platform; tests replace them with scripted fakes.
+    Dialogs &dialogs() const { return *m_dialogs; }
+    void setDialogs(std::unique_ptr<Dialogs> dialogs);
+    Desktop &desktop() const { return *m_desktop; }
+    void setDesktop(std::unique_ptr<Desktop> desktop);
+
+    // The folder above the program's bin/: the converter is below it in libexec/quillweave/,
+    // the resources in share/quillweave/.
+    FileItem baseFolder() const { return m_baseFolder; }
+    void setBaseFolder(const FileItem &folder) { m_baseFolder = folder; }
+    FileItem resourcesFolder() const;
+
+    // The File menu's Quit and the desktop's quit request: every visible window closes
+    // through its own close handling, then the program ends.
+    void quitProgram();
+    bool isQuitting() const { return m_quitting; }
+
+    // Brings the seven document commands up to date for the window in front.
+    void updateMenuEnabling();
+
+private:
+    void bindMenuHandlers();
+    void applyEditCommand(const QString &name);
+
+    std::unique_ptr<class MenuBar1> m_menuBar;
+    std::unique_ptr<Dialogs> m_dialogs;
+    std::unique_ptr<Desktop> m_desktop;
+    FileItem m_baseFolder;
+    bool m_quitting = false;
+    bool m_closed = false;
+};
+
+// The application object.
+Quillweave *App();

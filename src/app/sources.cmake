@@ -1,0 +1,7 @@
+list(APPEND QW_CORE_SOURCES
+    app/menutable.cpp
+)
+list(APPEND QW_UI_SOURCES
+    app/quillweave.cpp
+    app/menubar1.cpp
+)

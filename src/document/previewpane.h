@@ -1,0 +1,43 @@
+#pragma once
+
+#include "files/fileitem.h"
+
+#include <QUrl>
+#include <QWidget>
+
+class QWebEngineView;
+
+// The preview pane (HTMLViewer1). The web engine costs about a second and a few hundred
+// megabytes to start, so the view inside is made only when the pane is first shown or first
+// given a page; until then a requested page is remembered and loaded by the view when it comes.
+class PreviewPane : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PreviewPane(QWidget *parent = nullptr);
+
+    // Shows the HTML file `page`, scrolled to the anchor `fragment` when there is one.
+    void LoadPage(const FileItem &page, const QString &fragment = {});
+
+    // The URL last asked for (empty before any page).
+    QUrl currentUrl() const { return m_url; }
+    bool hasView() const { return m_view != nullptr; }
+    // The web view, made now if it does not exist yet.
+    QWebEngineView *view();
+
+Q_SIGNALS:
+    // The page asked for last has finished loading.
+    void loadFinished(bool ok);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWebEngineView *m_view = nullptr;
+    QUrl m_url;
+};
+
+// The file URL for a page with an anchor: "#" in a local path would otherwise be encoded.
+QUrl pageUrl(const FileItem &page, const QString &fragment);

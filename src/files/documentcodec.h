@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+// How a document's bytes become editor text and back. The editor holds text with "\n" line
+// ends only; the file keeps the encoding and line ends it had when it was opened.
+enum class TextEncoding { Utf8, Utf8WithBom, Latin1 };
+enum class LineEnding { Lf, CrLf, Cr };
+
+struct DocumentFormat
+{
+    TextEncoding encoding = TextEncoding::Utf8;
+    LineEnding lineEnding = LineEnding::Lf;
+    friend bool operator==(const DocumentFormat &, const DocumentFormat &) = default;
+};
+
+struct DecodedDocument
+{
+    QString text; // "\n" line ends only
+    DocumentFormat format;
+};
+
+// Empty when the bytes are not text (they hold a NUL byte). Bytes that are not valid UTF-8
+// are read as Latin-1, which maps every byte to one character, so nothing is lost.
+// The most frequent line end becomes the document's; a tie goes to "\n".
+std::optional<DecodedDocument> decodeDocument(const QByteArray &bytes);
+
+struct EncodedDocument
+{
+    QByteArray bytes;
+    DocumentFormat format; // what was used: Latin-1 text that gained other characters is UTF-8
+};
+
+EncodedDocument encodeDocument(const QString &text, DocumentFormat format);

@@ -1,0 +1,111 @@
+#include "files/newproject.h"
+
+#include "app/menubar1.h"
+#include "app/quillweave.h"
+#include "files/filecommands.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+SingleWindow<class NewProject> newProjectInstance;
+
+constexpr int kWidth = 340;
+constexpr int kHeight = 380;
+
+QPushButton *makeButton(const QString &caption, const QRect &geometry, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setGeometry(geometry);
+    QFont font = button->font();
+    font.setPointSize(12);
+    button->setFont(font);
+    return button;
+}
+
+} // namespace
+
+class NewProject *NewProject(ShowIfNew show)
+{
+    return newProjectInstance.get(show);
+}
+
+class NewProject *existingNewProject()
+{
+    return newProjectInstance.existing();
+}
+
+QPixmap quillweavebackground()
+{
+    static QPixmap picture;
+    if (picture.isNull()) {
+        picture.load(
+            App()->resourcesFolder().child(QStringLiteral("quillweavebackground.png")).path());
+    }
+    return picture;
+}
+
+NewProject::NewProject()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("NewProject"));
+    setWindowTitle(QStringLiteral("Welcome to QuillweavePPC."));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                   | Qt::CustomizeWindowHint);
+    setMenuBar(MenuBar1()->createBarFor(this));
+
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("content"));
+    m_content->setFixedSize(kWidth, kHeight);
+    m_content->installEventFilter(this);
+    setCentralWidget(m_content);
+
+    BevelButton2 = makeButton(QStringLiteral("Start a New Document"), QRect(59, 288, 222, 30),
+                              m_content);
+    BevelButton2->setObjectName(QStringLiteral("BevelButton2"));
+    BevelButton2->setFocusPolicy(Qt::StrongFocus);
+    BevelButton1 = makeButton(QStringLiteral("Load an Existing Document"),
+                              QRect(59, 330, 222, 30), m_content);
+    BevelButton1->setObjectName(QStringLiteral("BevelButton1"));
+    BevelButton1->setFocusPolicy(Qt::NoFocus);
+
+    connect(BevelButton2, &QPushButton::clicked, this, &NewProject::BevelButton2_Action);
+    connect(BevelButton1, &QPushButton::clicked, this, &NewProject::BevelButton1_Action);
+
+    setFixedSize(kWidth, kHeight + menuBar()->sizeHint().height());
+    BevelButton2->setFocus();
+}
+
+bool NewProject::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::Paint) {
+        QPainter painter(m_content);
+        painter.fillRect(m_content->rect(), Qt::white);
+        const QPixmap backdrop = quillweavebackground();
+        if (!backdrop.isNull())
+            painter.drawPixmap(0, 0, backdrop);
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void NewProject::BevelButton2_Action()
+{
+    newDocument(NewForm::Welcome);
+}
+
+void NewProject::BevelButton1_Action()
+{
+    openDocument();
+}
+
+void NewProject::Event_EnableMenuItems()
+{
+    for (QAction *item : {CloseItem(), SaveHTML(), SaveRTF(), SaveLATEX(), SaveItem(), ODFItem(),
+                          PrintItem()})
+        item->setEnabled(false);
+}

@@ -1,0 +1,9 @@
+#include "settings/settingsstore.h"
+
+void loadSettingsFile()
+{
+}
+
+void saveSettingsFile()
+{
+}

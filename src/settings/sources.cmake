@@ -1,0 +1,6 @@
+list(APPEND QW_CORE_SOURCES
+)
+list(APPEND QW_UI_SOURCES
+    settings/preferences.cpp
+    settings/settingsstore.cpp
+)
