@@ -1,0 +1,112 @@
+#include "fakedialogs.h"
+
+namespace {
+
+QString kindName(FakeDialogs::Kind kind)
+{
+    switch (kind) {
+    case FakeDialogs::Kind::SaveFile:
+        return QStringLiteral("save dialog");
+    case FakeDialogs::Kind::OpenFile:
+        return QStringLiteral("open dialog");
+    case FakeDialogs::Kind::SaveChanges:
+        return QStringLiteral("save-changes alert");
+    case FakeDialogs::Kind::Message:
+        return QStringLiteral("message");
+    }
+    return {};
+}
+
+} // namespace
+
+void FakeDialogs::expectSaveFile(const QString &answer, std::function<void()> whileShown)
+{
+    m_script.append({Kind::SaveFile, answer, SaveChoice::Cancelled, {}, std::move(whileShown)});
+}
+
+void FakeDialogs::expectOpenFile(const QString &answer, std::function<void()> whileShown)
+{
+    m_script.append({Kind::OpenFile, answer, SaveChoice::Cancelled, {}, std::move(whileShown)});
+}
+
+void FakeDialogs::expectSaveChanges(SaveChoice answer, std::function<void()> whileShown)
+{
+    m_script.append({Kind::SaveChanges, {}, answer, {}, std::move(whileShown)});
+}
+
+void FakeDialogs::expectMessage(const QString &mustContain)
+{
+    m_script.append({Kind::Message, {}, SaveChoice::Cancelled, mustContain, {}});
+}
+
+QString FakeDialogs::problems() const
+{
+    QStringList all = m_problems;
+    for (const Expectation &left : m_script)
+        all << QStringLiteral("expected %1 never came").arg(kindName(left.kind));
+    return all.join(QLatin1String("; "));
+}
+
+void FakeDialogs::reset()
+{
+    m_script.clear();
+    m_problems.clear();
+    suggestedNames.clear();
+    filters.clear();
+    messages.clear();
+}
+
+FakeDialogs::Expectation *FakeDialogs::next(Kind kind, const QString &what)
+{
+    if (m_script.isEmpty() || m_script.first().kind != kind) {
+        m_problems << QStringLiteral("unexpected %1: %2").arg(kindName(kind), what);
+        return nullptr;
+    }
+    return &m_script.first();
+}
+
+QString FakeDialogs::askSaveFile(const QString &suggestedName, const QList<FileType> &types)
+{
+    suggestedNames << suggestedName;
+    filters << types;
+    Expectation *e = next(Kind::SaveFile, suggestedName);
+    if (!e)
+        return {};
+    const Expectation taken = m_script.takeFirst();
+    if (taken.whileShown)
+        taken.whileShown();
+    return taken.path;
+}
+
+QString FakeDialogs::askOpenFile(const QList<FileType> &types)
+{
+    filters << types;
+    if (!next(Kind::OpenFile, {}))
+        return {};
+    const Expectation taken = m_script.takeFirst();
+    if (taken.whileShown)
+        taken.whileShown();
+    return taken.path;
+}
+
+Dialogs::SaveChoice FakeDialogs::askSaveChanges()
+{
+    if (!next(Kind::SaveChanges, {}))
+        return SaveChoice::Cancelled;
+    const Expectation taken = m_script.takeFirst();
+    if (taken.whileShown)
+        taken.whileShown();
+    return taken.choice;
+}
+
+void FakeDialogs::showMessage(const QString &text, const QString &detail)
+{
+    const QString shown = detail.isEmpty() ? text : text + QLatin1Char('\n') + detail;
+    messages << shown;
+    Expectation *e = next(Kind::Message, shown);
+    if (!e)
+        return;
+    if (!shown.contains(e->mustContain))
+        m_problems << QStringLiteral("message \"%1\" lacks \"%2\"").arg(shown, e->mustContain);
+    m_script.removeFirst();
+}

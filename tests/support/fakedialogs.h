@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+
+// Dialogs that answer from a script. Every dialog the program shows must have been expected,
+// in order; an unexpected dialog, or an expected one that never came, fails the test (see
+// verify()).
+class FakeDialogs : public Dialogs
+{
+public:
+    enum class Kind { SaveFile, OpenFile, SaveChanges, Message };
+
+    struct Expectation
+    {
+        Kind kind;
+        QString path; // the answer of a file dialog; empty: cancelled
+        SaveChoice choice = SaveChoice::Cancelled;
+        QString mustContain; // a message's text (with its detail) must contain this
+        std::function<void()> whileShown; // runs while the dialog is "up"
+    };
+
+    void expectSaveFile(const QString &answer, std::function<void()> whileShown = {});
+    void expectOpenFile(const QString &answer, std::function<void()> whileShown = {});
+    void expectSaveChanges(SaveChoice answer, std::function<void()> whileShown = {});
+    void expectMessage(const QString &mustContain = {});
+
+    // Empty when every expected dialog came, in order, and no other; otherwise what went wrong.
+    QString problems() const;
+    void reset();
+
+    QString askSaveFile(const QString &suggestedName, const QList<FileType> &types) override;
+    QString askOpenFile(const QList<FileType> &types) override;
+    SaveChoice askSaveChanges() override;
+    void showMessage(const QString &text, const QString &detail) override;
+
+    // What the program showed, for checks.
+    QStringList suggestedNames;
+    QList<QList<FileType>> filters;
+    QStringList messages; // text, then "\n" and the detail when there is one
+
+private:
+    Expectation *next(Kind kind, const QString &what);
+
+    QList<Expectation> m_script;
+    QStringList m_problems;
+};
+
+class FakeDesktop : public Desktop
+{
+public:
+    void openUrl(const QUrl &url) override { opened << url; }
+    QList<QUrl> opened;
+};

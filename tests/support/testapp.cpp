@@ -1,0 +1,56 @@
+#include "testapp.h"
+
+#include "document/window1.h"
+#include "files/newproject.h"
+#include "info/about.h"
+#include "settings/preferences.h"
+
+#include <QStandardPaths>
+
+namespace {
+FakeDialogs *g_dialogs = nullptr;
+FakeDesktop *g_desktop = nullptr;
+} // namespace
+
+FakeDialogs &fakeDialogs()
+{
+    return *g_dialogs;
+}
+
+FakeDesktop &fakeDesktop()
+{
+    return *g_desktop;
+}
+
+void resetApplication()
+{
+    delete existingWindow1();
+    delete existingNewProject();
+    delete existingAbout();
+    delete existingPreferences();
+    QCoreApplication::processEvents();
+    Quillweave *app = App();
+    app->GlobalFontType = 0;
+    app->GlobalFontSize = 0;
+    app->AutoSavePref = false;
+    app->AutoSaveTime = 0;
+    g_dialogs->reset();
+    g_desktop->opened.clear();
+}
+
+int runGuiTest(QObject *testObject, int argc, char **argv)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    Quillweave app(argc, argv);
+    // Tests close windows freely; the program must not end under them.
+    app.setQuitOnLastWindowClosed(false);
+    app.setBaseFolder(FileItem(QStringLiteral(QW_STAGE_DIR)));
+    auto dialogs = std::make_unique<FakeDialogs>();
+    auto desktop = std::make_unique<FakeDesktop>();
+    g_dialogs = dialogs.get();
+    g_desktop = desktop.get();
+    app.setDialogs(std::move(dialogs));
+    app.setDesktop(std::move(desktop));
+    return QTest::qExec(testObject, argc, argv);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "app/quillweave.h"
+#include "fakedialogs.h"
+
+#include <QTest>
+
+// The running application's scripted seams.
+FakeDialogs &fakeDialogs();
+FakeDesktop &fakeDesktop();
+
+// Back to a just-started program without windows: every window destroyed, the settings at
+// their initial values, the fakes emptied. Call from init().
+void resetApplication();
+
+// Fails the current test when the dialogs did not go as scripted.
+#define QW_VERIFY_DIALOGS()                                                                        \
+    do {                                                                                           \
+        const QString problems_ = fakeDialogs().problems();                                        \
+        QVERIFY2(problems_.isEmpty(), qPrintable(problems_));                                      \
+    } while (false)
+
+// Runs a GUI test class inside the real application object, with scripted dialogs and desktop
+// and the converter of this build.
+int runGuiTest(QObject *testObject, int argc, char **argv);
+
+#define QW_GUI_TEST_MAIN(TestClass)                                                                \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        TestClass test;                                                                            \
+        return runGuiTest(&test, argc, argv);                                                      \
+    }
