@@ -46,8 +46,8 @@ const QList<MenuEntry> &menuTable()
 
 const QList<const char *> &documentCommandNames()
 {
-    static const QList<const char *> names = {"CloseItem", "SaveHTML", "SaveRTF", "SaveLATEX",
-                                              "ODFItem",   "SaveItem", "PrintItem"};
+    static const QList<const char *> names
+        = {"CloseItem", "SaveHTML", "SaveRTF", "SaveLATEX", "ODFItem", "SaveItem", "PrintItem"};
     return names;
 }
 

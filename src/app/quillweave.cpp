@@ -15,11 +15,11 @@
 #include <QAction>
 #include <QDir>
 #include <QLabel>
-#include <QWindow>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 
 Quillweave *App()
 {
@@ -27,10 +27,10 @@ Quillweave *App()
 }
 
 Quillweave::Quillweave(int &argc, char **argv)
-    : QApplication(argc, argv)
-    , m_dialogs(std::make_unique<SystemDialogs>())
-    , m_desktop(std::make_unique<SystemDesktop>())
-    , m_baseFolder(QDir::cleanPath(applicationDirPath() + QStringLiteral("/..")))
+    : QApplication(argc, argv),
+      m_dialogs(std::make_unique<SystemDialogs>()),
+      m_desktop(std::make_unique<SystemDesktop>()),
+      m_baseFolder(QDir::cleanPath(applicationDirPath() + QStringLiteral("/..")))
 {
     setApplicationName(QStringLiteral("Quillweave"));
     setApplicationVersion(QStringLiteral(QW_VERSION));

@@ -16,8 +16,8 @@ QString converterFixedText(TargetFormat format)
     return converter;
 }
 
-QString converterCommandLine(const FileItem &baseFolder, TargetFormat format,
-                             const FileItem &input, const FileItem &output)
+QString converterCommandLine(const FileItem &baseFolder, TargetFormat format, const FileItem &input,
+                             const FileItem &output)
 {
     return baseFolder.shellPath() + converterFixedText(format) + input.shellPath()
         + QStringLiteral(" > ") + output.shellPath();

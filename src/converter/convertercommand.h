@@ -16,5 +16,5 @@ QString converterFixedText(TargetFormat format);
 //   base folder, fixed text, input, " > ", output
 // Every path is written in shell form, so no file name can change what the shell runs:
 //   '/opt/qw'/libexec/quillweave/multimarkdown -t rtf '/home/a/notes.md' > '/home/a/notes.rtf'
-QString converterCommandLine(const FileItem &baseFolder, TargetFormat format,
-                             const FileItem &input, const FileItem &output);
+QString converterCommandLine(const FileItem &baseFolder, TargetFormat format, const FileItem &input,
+                             const FileItem &output);

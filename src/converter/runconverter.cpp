@@ -18,7 +18,8 @@ QString converterFailure(const ShellResult &run)
     if (!run.started)
         return QObject::tr("The shell could not be started: %1").arg(text);
     if (run.crashed)
-        return QObject::tr("The converter stopped unexpectedly.") + (text.isEmpty() ? QString() : QLatin1Char('\n') + text);
+        return QObject::tr("The converter stopped unexpectedly.")
+            + (text.isEmpty() ? QString() : QLatin1Char('\n') + text);
     if (text.isEmpty())
         text = QObject::tr("The converter failed (exit status %1).").arg(run.exitCode);
     return text;
@@ -33,8 +34,9 @@ ConverterResult RunConverter(const FileItem &baseFolder, TargetFormat format, co
     QTemporaryFile staging(folder.path() + QStringLiteral("/.") + output.name()
                            + QStringLiteral(".XXXXXX"));
     if (!staging.open()) {
-        return {false, QObject::tr("Cannot write in the folder %1: %2")
-                           .arg(folder.nativePath(), staging.errorString())};
+        return {false,
+                QObject::tr("Cannot write in the folder %1: %2")
+                    .arg(folder.nativePath(), staging.errorString())};
     }
     staging.close();
     const FileItem stagingItem(staging.fileName());
@@ -46,18 +48,18 @@ ConverterResult RunConverter(const FileItem &baseFolder, TargetFormat format, co
     // A new target gets the permissions a shell redirection would give it; an existing one
     // keeps its own.
     const QFileInfo target(output.path());
-    const QFile::Permissions permissions = target.exists()
-        ? target.permissions()
-        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
-            | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions permissions = target.exists() ? target.permissions()
+                                                           : QFile::ReadOwner | QFile::WriteOwner
+            | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
     QFile::setPermissions(stagingItem.path(), permissions);
 
     // rename(2) replaces the target in one step; QFile::rename refuses an existing target.
     if (std::rename(QFile::encodeName(stagingItem.path()).constData(),
                     QFile::encodeName(output.path()).constData())
         != 0) {
-        return {false, QObject::tr("Cannot replace %1: %2")
-                           .arg(output.nativePath(), QString::fromLocal8Bit(std::strerror(errno)))};
+        return {false,
+                QObject::tr("Cannot replace %1: %2")
+                    .arg(output.nativePath(), QString::fromLocal8Bit(std::strerror(errno)))};
     }
     staging.setAutoRemove(false);
     return {true, run.errorText};

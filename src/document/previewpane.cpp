@@ -11,8 +11,7 @@ QUrl pageUrl(const FileItem &page, const QString &fragment)
     return url;
 }
 
-PreviewPane::PreviewPane(QWidget *parent)
-    : QWidget(parent)
+PreviewPane::PreviewPane(QWidget *parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
     QPalette white = palette();

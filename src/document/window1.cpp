@@ -133,8 +133,8 @@ void Window1::Event_Open()
 
 void Window1::Event_EnableMenuItems()
 {
-    for (QAction *item : {CloseItem(), SaveHTML(), SaveRTF(), SaveLATEX(), ODFItem(), SaveItem(),
-                          PrintItem()})
+    for (QAction *item :
+         {CloseItem(), SaveHTML(), SaveRTF(), SaveLATEX(), ODFItem(), SaveItem(), PrintItem()})
         item->setEnabled(true);
 }
 

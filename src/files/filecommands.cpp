@@ -127,9 +127,10 @@ void openDocument()
     const std::optional<DecodedDocument> document
         = read.bytes ? decodeDocument(*read.bytes) : std::nullopt;
     if (!document) {
-        App()->dialogs().showMessage(tr("The selected file is not a text file."),
-                                     read.bytes ? tr("\u201c%1\u201d holds binary data.").arg(file.nativePath())
-                                                : tr("\u201c%1\u201d: %2").arg(file.nativePath(), read.error));
+        App()->dialogs().showMessage(
+            tr("The selected file is not a text file."),
+            read.bytes ? tr("\u201c%1\u201d holds binary data.").arg(file.nativePath())
+                       : tr("\u201c%1\u201d: %2").arg(file.nativePath(), read.error));
         return;
     }
 
@@ -162,8 +163,7 @@ void saveDocument()
         window->HTMLViewer1->LoadPage(page, preview.fragment);
     } else {
         App()->dialogs().showMessage(
-            tr("The document was saved, but its preview could not be made."),
-            converted.errorText);
+            tr("The document was saved, but its preview could not be made."), converted.errorText);
     }
     window->setWindowTitle(withoutUnsavedMarker(window->windowTitle()));
     window->TextArea1->setFocus();

@@ -7,8 +7,7 @@
 
 FileItem::FileItem(const QString &path)
     : m_path(path.isEmpty() ? QString() : QDir::cleanPath(QDir(path).absolutePath()))
-{
-}
+{ }
 
 QString FileItem::nativePath() const
 {

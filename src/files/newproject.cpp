@@ -20,8 +20,9 @@ QPushButton *makeButton(const QString &caption, const QRect &geometry, QWidget *
 {
     auto *button = new QPushButton(caption, parent);
     button->setGeometry(geometry);
+    // The design's 12-point system font, at the pixel size it was laid out with.
     QFont font = button->font();
-    font.setPointSize(12);
+    font.setPixelSize(12);
     button->setFont(font);
     return button;
 }
@@ -64,12 +65,12 @@ NewProject::NewProject()
     m_content->installEventFilter(this);
     setCentralWidget(m_content);
 
-    BevelButton2 = makeButton(QStringLiteral("Start a New Document"), QRect(59, 288, 222, 30),
-                              m_content);
+    BevelButton2
+        = makeButton(QStringLiteral("Start a New Document"), QRect(59, 288, 222, 30), m_content);
     BevelButton2->setObjectName(QStringLiteral("BevelButton2"));
     BevelButton2->setFocusPolicy(Qt::StrongFocus);
-    BevelButton1 = makeButton(QStringLiteral("Load an Existing Document"),
-                              QRect(59, 330, 222, 30), m_content);
+    BevelButton1 = makeButton(QStringLiteral("Load an Existing Document"), QRect(59, 330, 222, 30),
+                              m_content);
     BevelButton1->setObjectName(QStringLiteral("BevelButton1"));
     BevelButton1->setFocusPolicy(Qt::NoFocus);
 
@@ -105,7 +106,7 @@ void NewProject::BevelButton1_Action()
 
 void NewProject::Event_EnableMenuItems()
 {
-    for (QAction *item : {CloseItem(), SaveHTML(), SaveRTF(), SaveLATEX(), SaveItem(), ODFItem(),
-                          PrintItem()})
+    for (QAction *item :
+         {CloseItem(), SaveHTML(), SaveRTF(), SaveLATEX(), SaveItem(), ODFItem(), PrintItem()})
         item->setEnabled(false);
 }

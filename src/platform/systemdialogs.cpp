@@ -54,9 +54,8 @@ QString SystemDialogs::askSaveFile(const QString &suggestedName, const QList<Fil
 
 QString SystemDialogs::askOpenFile(const QList<FileType> &types)
 {
-    const QString path = QFileDialog::getOpenFileName(dialogParent(), QString(),
-                                                      startFolder(m_lastFolder),
-                                                      dialogFilter(types));
+    const QString path = QFileDialog::getOpenFileName(
+        dialogParent(), QString(), startFolder(m_lastFolder), dialogFilter(types));
     if (!path.isEmpty())
         m_lastFolder = QFileInfo(path).absolutePath();
     return path;
@@ -69,7 +68,8 @@ Dialogs::SaveChoice SystemDialogs::askSaveChanges()
     box.setText(QStringLiteral("Do you want to save changes to this document before closing?"));
     box.setInformativeText(QStringLiteral("If you don't save, your changes will be lost. "));
     QPushButton *save = box.addButton(QStringLiteral("Save"), QMessageBox::AcceptRole);
-    QPushButton *dontSave = box.addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
+    QPushButton *dontSave
+        = box.addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
     box.setDefaultButton(save);
     box.setEscapeButton(dontSave);
     box.exec();

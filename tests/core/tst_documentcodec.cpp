@@ -1,0 +1,117 @@
+#include "files/documentcodec.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(TextEncoding)
+Q_DECLARE_METATYPE(LineEnding)
+
+class TestDocumentCodec : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void roundTrip_data();
+    void roundTrip();
+    void editedTextKeepsTheFileFormat_data();
+    void editedTextKeepsTheFileFormat();
+    void binaryIsNotText_data();
+    void binaryIsNotText();
+    void latin1GainsCharactersOutsideIt();
+};
+
+void TestDocumentCodec::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<LineEnding>("lineEnding");
+
+    QTest::newRow("empty file") << QByteArray() << QString() << TextEncoding::Utf8
+                                << LineEnding::Lf;
+    QTest::newRow("utf-8 with LF, no final line end")
+        << QByteArray("# T\xC3\xADtulo\n\nb\xE2\x80\x94z") << QStringLiteral("# Título\n\nb—z")
+        << TextEncoding::Utf8 << LineEnding::Lf;
+    QTest::newRow("utf-8 with BOM") << QByteArray("\xEF\xBB\xBF# H\n") << QStringLiteral("# H\n")
+                                    << TextEncoding::Utf8WithBom << LineEnding::Lf;
+    QTest::newRow("CRLF") << QByteArray("a\r\nb\r\n\r\nc") << QStringLiteral("a\nb\n\nc")
+                          << TextEncoding::Utf8 << LineEnding::CrLf;
+    QTest::newRow("lone CR") << QByteArray("a\rb\r") << QStringLiteral("a\nb\n")
+                             << TextEncoding::Utf8 << LineEnding::Cr;
+    QTest::newRow("latin-1 (not valid utf-8)")
+        << QByteArray("caf\xE9 na\xEFve\r\n") << QStringLiteral("café naïve\n")
+        << TextEncoding::Latin1 << LineEnding::CrLf;
+    QTest::newRow("no-break space and line separator survive")
+        << QByteArray("a\xC2\xA0"
+                      "b\xE2\x80\xA8"
+                      "c")
+        << QStringLiteral("a\u00A0b\u2028c") << TextEncoding::Utf8 << LineEnding::Lf;
+}
+
+void TestDocumentCodec::roundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    const std::optional<DecodedDocument> decoded = decodeDocument(bytes);
+    QVERIFY(decoded);
+    QTEST(decoded->text, "text");
+    QTEST(decoded->format.encoding, "encoding");
+    QTEST(decoded->format.lineEnding, "lineEnding");
+    const EncodedDocument encoded = encodeDocument(decoded->text, decoded->format);
+    QCOMPARE(encoded.bytes, bytes);
+    QCOMPARE(encoded.format, decoded->format);
+}
+
+void TestDocumentCodec::editedTextKeepsTheFileFormat_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("CRLF file gains a line")
+        << QByteArray("a\r\nb") << QStringLiteral("a\nb\nc") << QByteArray("a\r\nb\r\nc");
+    QTest::newRow("CR file gains a line")
+        << QByteArray("a\rb") << QStringLiteral("a\nX\nb") << QByteArray("a\rX\rb");
+    QTest::newRow("BOM stays") << QByteArray("\xEF\xBB\xBFx") << QStringLiteral("xy")
+                               << QByteArray("\xEF\xBB\xBFxy");
+    QTest::newRow("latin-1 stays latin-1")
+        << QByteArray("\xE9t\xE9") << QStringLiteral("été!") << QByteArray("\xE9t\xE9!");
+    QTest::newRow("mixed ends: the most frequent wins")
+        << QByteArray("a\r\nb\r\nc\nd") << QStringLiteral("a\nb\nc\nd")
+        << QByteArray("a\r\nb\r\nc\r\nd");
+}
+
+void TestDocumentCodec::editedTextKeepsTheFileFormat()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(QString, edited);
+    const std::optional<DecodedDocument> decoded = decodeDocument(original);
+    QVERIFY(decoded);
+    QTEST(encodeDocument(edited, decoded->format).bytes, "expected");
+}
+
+void TestDocumentCodec::binaryIsNotText_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("PNG header") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+    QTest::newRow("UTF-16 text") << QByteArray("\xFF\xFE"
+                                               "a\0b\0",
+                                               6);
+    QTest::newRow("a single NUL at the end") << QByteArray("text\0", 5);
+}
+
+void TestDocumentCodec::binaryIsNotText()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!decodeDocument(bytes));
+}
+
+void TestDocumentCodec::latin1GainsCharactersOutsideIt()
+{
+    // A character Latin-1 cannot hold must not be lost: the document is written as UTF-8.
+    const DocumentFormat latin1 {TextEncoding::Latin1, LineEnding::Lf};
+    const EncodedDocument encoded = encodeDocument(QStringLiteral("\u00E9 \u20AC"), latin1);
+    QCOMPARE(encoded.format.encoding, TextEncoding::Utf8);
+    QCOMPARE(encoded.bytes, QByteArray("\xC3\xA9 \xE2\x82\xAC"));
+}
+
+QTEST_GUILESS_MAIN(TestDocumentCodec)
+#include "tst_documentcodec.moc"

@@ -1,0 +1,131 @@
+#include "files/fileitem.h"
+
+#include "hostilefs.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestFileItem : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pathParts();
+    void readsBytesExactly();
+    void readFailuresCarryTheReason_data();
+    void readFailuresCarryTheReason();
+    void writeReplacesTheWholeFile();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
+};
+
+void TestFileItem::pathParts()
+{
+    const FileItem item(QStringLiteral("/tmp/some dir/../notes.md"));
+    QCOMPARE(item.path(), QStringLiteral("/tmp/notes.md"));
+    QCOMPARE(item.name(), QStringLiteral("notes.md"));
+    QCOMPARE(item.parent().path(), QStringLiteral("/tmp"));
+    QCOMPARE(item.parent().child(QStringLiteral("x.html")).path(), QStringLiteral("/tmp/x.html"));
+    QVERIFY(FileItem(QStringLiteral("/")).parent().isNull());
+    QVERIFY(FileItem().child(QStringLiteral("a")).isNull());
+    QVERIFY(!FileItem().exists());
+}
+
+void TestFileItem::readsBytesExactly()
+{
+    QTemporaryDir dir;
+    const QByteArray bytes("a\r\nb\rc\n\xFF\xFE", 9);
+    QFile file(dir.filePath(QStringLiteral("f.txt")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    const FileItem::ReadResult read = FileItem(file.fileName()).readAll();
+    QVERIFY(read.bytes);
+    QCOMPARE(*read.bytes, bytes);
+}
+
+void TestFileItem::readFailuresCarryTheReason_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing file") << QStringLiteral("missing.md");
+    QTest::newRow("a folder") << QStringLiteral("folder.md");
+}
+
+void TestFileItem::readFailuresCarryTheReason()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("folder.md"));
+    const FileItem::ReadResult read = FileItem(dir.filePath(name)).readAll();
+    QVERIFY(!read.bytes);
+    QVERIFY(!read.error.isEmpty());
+}
+
+void TestFileItem::writeReplacesTheWholeFile()
+{
+    QTemporaryDir dir;
+    const FileItem item(dir.filePath(QStringLiteral("doc.md")));
+    QCOMPARE(item.writeAll("a much longer first version"), QString());
+    QCOMPARE(item.writeAll("short"), QString());
+    QCOMPARE(*item.readAll().bytes, QByteArray("short"));
+    QCOMPARE(item.writeAll(QByteArray()), QString());
+    QCOMPARE(QFileInfo(item.path()).size(), 0);
+}
+
+void TestFileItem::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("folder vanished") << QStringLiteral("vanished");
+    QTest::newRow("parent is a file") << QStringLiteral("notdir");
+    QTest::newRow("read-only file") << QStringLiteral("rofile");
+    QTest::newRow("read-only folder") << QStringLiteral("rodir");
+    QTest::newRow("full disk") << QStringLiteral("full");
+}
+
+void TestFileItem::failedWriteKeepsTheOldFile()
+{
+    QFETCH(QString, situation);
+    QTemporaryDir dir;
+    const QByteArray old("the old text\n");
+    const QByteArray fresh(64 * 1024, 'n');
+    QString target = dir.filePath(QStringLiteral("doc.md"));
+    std::unique_ptr<hostilefs::ReadOnly> readOnly;
+    std::unique_ptr<hostilefs::SmallDisk> disk;
+    bool oldFileExists = true;
+
+    if (situation == QLatin1String("full")) {
+        disk = std::make_unique<hostilefs::SmallDisk>(32);
+        if (!disk->ok())
+            QSKIP(qPrintable(QStringLiteral("no tmpfs here: ") + disk->error()));
+        target = disk->path() + QStringLiteral("/doc.md");
+    }
+    if (situation == QLatin1String("vanished")) {
+        target = dir.filePath(QStringLiteral("gone/doc.md"));
+        oldFileExists = false;
+    } else if (situation == QLatin1String("notdir")) {
+        QVERIFY(FileItem(dir.filePath(QStringLiteral("plain"))).writeAll("x").isEmpty());
+        target = dir.filePath(QStringLiteral("plain/doc.md"));
+        oldFileExists = false;
+    } else {
+        QVERIFY(FileItem(target).writeAll(old).isEmpty());
+    }
+    if (situation == QLatin1String("full"))
+        disk->fill();
+    if (situation == QLatin1String("rofile") || situation == QLatin1String("rodir")) {
+        readOnly = std::make_unique<hostilefs::ReadOnly>(
+            situation == QLatin1String("rofile") ? target : dir.path());
+        if (!readOnly->ok())
+            QSKIP(qPrintable(QStringLiteral("cannot make it read-only: ") + readOnly->error()));
+    }
+
+    const QString error = FileItem(target).writeAll(fresh);
+    QVERIFY2(!error.isEmpty(), "the write must report its failure");
+    if (oldFileExists)
+        QCOMPARE(*FileItem(target).readAll().bytes, old);
+    else
+        QVERIFY(!QFile::exists(target));
+}
+
+QTEST_GUILESS_MAIN(TestFileItem)
+#include "tst_fileitem.moc"
