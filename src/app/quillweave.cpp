@@ -3,6 +3,7 @@
 #include "app/menubar1.h"
 #include "app/menuenabler.h"
 #include "document/window1.h"
+#include "export/exportcommands.h"
 #include "files/filecommands.h"
 #include "files/newproject.h"
 #include "info/about.h"
@@ -252,21 +253,25 @@ bool Quillweave::CloseItem_Action()
 
 bool Quillweave::SaveHTML_Action()
 {
+    exportDocument(TargetFormat::Html);
     return true;
 }
 
 bool Quillweave::SaveRTF_Action()
 {
+    exportDocument(TargetFormat::Rtf);
     return true;
 }
 
 bool Quillweave::SaveLATEX_Action()
 {
+    exportDocument(TargetFormat::Latex);
     return true;
 }
 
 bool Quillweave::ODFItem_Action()
 {
+    exportDocument(TargetFormat::OpenDocument);
     return true;
 }
 
