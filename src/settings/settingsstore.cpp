@@ -1,9 +1,65 @@
 #include "settings/settingsstore.h"
 
-void loadSettingsFile()
-{
+#include "app/quillweave.h"
+#include "document/window1.h"
+#include "settings/preferences.h"
+#include "settings/settingsfile.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace {
+const QString kSettingsFileName = QStringLiteral("Quillweave.prefs");
 }
 
-void saveSettingsFile()
+FileItem settingsFileItem()
 {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (folder.isEmpty())
+        return {};
+    return FileItem(folder).child(kSettingsFileName);
+}
+
+void loadSettingsFile()
+{
+    const FileItem file = settingsFileItem();
+    if (!file.exists())
+        return;
+    const FileItem::ReadResult read = file.readAll();
+    if (!read.bytes)
+        return; // unreadable: as if there were no file
+    const StoredFontChoice choice = parseSettingsFile(*read.bytes);
+
+    App()->GlobalFontSize = choice.fontSize;
+    App()->GlobalFontType = choice.fontType;
+    // Selecting the items from code runs no change handler, so the editor is set here.
+    class Preferences *preferences = Preferences(ShowIfNew::No);
+    preferences->Event_Open();
+    QPlainTextEdit *editor = Window1(ShowIfNew::No)->TextArea1;
+    Preferences::setEditorTextSize(editor, preferences->selectedTextSize());
+    Preferences::setEditorTextFont(editor, preferences->selectedTextFont());
+}
+
+bool saveSettingsFile()
+{
+    const Quillweave *app = App();
+    const SettingsValues values {app->GlobalFontSize, app->GlobalFontType, app->AutoSavePref,
+                                 app->AutoSaveTime};
+    const FileItem file = settingsFileItem();
+    QString error;
+    if (file.isNull())
+        error = QStringLiteral("the user's configuration folder is not known");
+    else if (!QDir().mkpath(file.parent().path()))
+        error = QStringLiteral("its folder could not be created");
+    else
+        error = file.writeAll(formatSettingsFile(values));
+    if (error.isEmpty())
+        return true;
+    const QString report = QStringLiteral("Quillweave: the settings could not be saved to %1: %2\n")
+                               .arg(file.isNull() ? kSettingsFileName : file.nativePath(), error);
+    std::fputs(report.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    return false;
 }

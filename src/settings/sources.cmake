@@ -1,4 +1,5 @@
 list(APPEND QW_CORE_SOURCES
+    settings/settingsfile.cpp
 )
 list(APPEND QW_UI_SOURCES
     settings/preferences.cpp
