@@ -31,9 +31,12 @@ ConverterResult RunConverter(const FileItem &baseFolder, TargetFormat format, co
                              const FileItem &output)
 {
     const FileItem folder = output.parent();
-    QTemporaryFile staging(folder.path() + QStringLiteral("/.") + output.name()
+    // The staging name keeps only the start of the target's name: a target name near the file
+    // system's limit (255 bytes) leaves no room for a longer name beside it. fileName() is
+    // where QTemporaryFile gives its file a name on Linux, so it is checked as well as open().
+    QTemporaryFile staging(folder.path() + QStringLiteral("/.") + output.name().left(64)
                            + QStringLiteral(".XXXXXX"));
-    if (!staging.open()) {
+    if (!staging.open() || staging.fileName().isEmpty()) {
         return {false,
                 QObject::tr("Cannot write in the folder %1: %2")
                     .arg(folder.nativePath(), staging.errorString())};
