@@ -1,0 +1,165 @@
+#include "converter/convertercommand.h"
+#include "converter/outputnames.h"
+#include "files/fileitem.h"
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(TargetFormat)
+
+// The names of the files the converter writes, and the command lines that write them.
+// Every expected value here is written out by hand from the naming rules.
+class TestOutputNames : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void namesFromDocName_data();
+    void namesFromDocName();
+    void exportSuffixes_data();
+    void exportSuffixes();
+    void commandLine_data();
+    void commandLine();
+};
+
+void TestOutputNames::namesFromDocName_data()
+{
+    QTest::addColumn<QString>("docName");
+    QTest::addColumn<QString>("tickName");
+    QTest::addColumn<QString>("tickFragment");
+    QTest::addColumn<QString>("saveName");
+    QTest::addColumn<QString>("exportName"); // for ".rtf"
+
+    const QString place = QStringLiteral("CurrentPlace");
+    QTest::newRow("no extension") << "notes"
+                                  << "notes.html" << place << "notes.html"
+                                  << "notes.rtf";
+    QTest::newRow(".md: the tick has no .md case") << "notes.md"
+                                                   << "notes.md.html" << place << "notes.html"
+                                                   << "notes.md.rtf";
+    QTest::newRow(".txt") << "notes.txt"
+                          << "notes.html" << QString() << "notes.html"
+                          << "notes.rtf";
+    QTest::newRow(".markdown holds no .md")
+        << "notes.markdown"
+        << "notes.markdown.html" << place << "notes.markdown.html"
+        << "notes.markdown.rtf";
+    QTest::newRow(".txt wins over .md") << "draft.txt.md"
+                                        << "draft.tx.html" << QString() << "draft.tx.html"
+                                        << "draft.tx.rtf";
+    QTest::newRow(".txt in the middle cuts the end") << "a.txt b"
+                                                     << "a.t.html" << QString() << "a.t.html"
+                                                     << "a.t.rtf";
+    QTest::newRow("upper-case .TXT") << "NOTES.TXT"
+                                     << "NOTES.html" << QString() << "NOTES.html"
+                                     << "NOTES.rtf";
+    QTest::newRow("upper-case .MD") << "Notes.MD"
+                                    << "Notes.MD.html" << place << "Notes.html"
+                                    << "Notes.MD.rtf";
+    QTest::newRow(".md in the middle cuts the end")
+        << "my.md.notes"
+        << "my.md.notes.html" << place << "my.md.no.html"
+        << "my.md.notes.rtf";
+    QTest::newRow("blanks and non-ASCII kept")
+        << "Brief an Jürgen.md"
+        << "Brief an Jürgen.md.html" << place << "Brief an Jürgen.html"
+        << "Brief an Jürgen.md.rtf";
+}
+
+void TestOutputNames::namesFromDocName()
+{
+    QFETCH(QString, docName);
+    QFETCH(QString, tickName);
+    QFETCH(QString, tickFragment);
+    QFETCH(QString, saveName);
+    QFETCH(QString, exportName);
+
+    const PreviewName tick = tickPreviewName(docName);
+    QCOMPARE(tick.fileName, tickName);
+    QCOMPARE(tick.fragment, tickFragment);
+
+    const PreviewName save = savePreviewName(docName);
+    QCOMPARE(save.fileName, saveName);
+    QCOMPARE(save.fragment, QString());
+
+    QCOMPARE(exportSuggestedName(docName, QStringLiteral(".rtf")), exportName);
+}
+
+void TestOutputNames::exportSuffixes_data()
+{
+    QTest::addColumn<QString>("docName");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("html from .txt") << "notes.txt"
+                                    << ".html"
+                                    << "notes.html";
+    QTest::newRow("tex from .txt") << "notes.txt"
+                                   << ".tex"
+                                   << "notes.tex";
+    QTest::newRow("odt from .txt") << "notes.txt"
+                                   << ".odt"
+                                   << "notes.odt";
+    QTest::newRow("html from .md") << "notes.md"
+                                   << ".html"
+                                   << "notes.md.html";
+    QTest::newRow("odt from draft.txt.md") << "draft.txt.md"
+                                           << ".odt"
+                                           << "draft.tx.odt";
+}
+
+void TestOutputNames::exportSuffixes()
+{
+    QFETCH(QString, docName);
+    QFETCH(QString, suffix);
+    QFETCH(QString, expected);
+    QCOMPARE(exportSuggestedName(docName, suffix), expected);
+}
+
+void TestOutputNames::commandLine_data()
+{
+    QTest::addColumn<QString>("base");
+    QTest::addColumn<TargetFormat>("format");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("expected");
+
+    const QString base = QStringLiteral("/opt/Quill weave");
+    const QString input = QStringLiteral("/home/ann/My Documents/field notes.md");
+    QTest::newRow("html") << base << TargetFormat::Html << input
+                          << "/home/ann/My Documents/field notes.html"
+                          << "'/opt/Quill weave'/libexec/quillweave/multimarkdown "
+                             "'/home/ann/My Documents/field notes.md' > "
+                             "'/home/ann/My Documents/field notes.html'";
+    QTest::newRow("rtf") << base << TargetFormat::Rtf << input << "/tmp/out put/field notes.rtf"
+                         << "'/opt/Quill weave'/libexec/quillweave/multimarkdown -t rtf "
+                            "'/home/ann/My Documents/field notes.md' > "
+                            "'/tmp/out put/field notes.rtf'";
+    QTest::newRow("latex") << base << TargetFormat::Latex << input
+                           << "/home/ann/My Documents/field notes.tex"
+                           << "'/opt/Quill weave'/libexec/quillweave/multimarkdown -t latex "
+                              "'/home/ann/My Documents/field notes.md' > "
+                              "'/home/ann/My Documents/field notes.tex'";
+    QTest::newRow("odf") << base << TargetFormat::OpenDocument << input
+                         << "/home/ann/My Documents/field notes.odt"
+                         << "'/opt/Quill weave'/libexec/quillweave/multimarkdown -t odf "
+                            "'/home/ann/My Documents/field notes.md' > "
+                            "'/home/ann/My Documents/field notes.odt'";
+    QTest::newRow("quotes in every path")
+        << "/opt/it's" << TargetFormat::Html << "/home/o'neil/a \"b\".md"
+        << "/home/o'neil/a \"b\".html"
+        << "'/opt/it'\\''s'/libexec/quillweave/multimarkdown '/home/o'\\''neil/a \"b\".md' > "
+           "'/home/o'\\''neil/a \"b\".html'";
+}
+
+void TestOutputNames::commandLine()
+{
+    QFETCH(QString, base);
+    QFETCH(TargetFormat, format);
+    QFETCH(QString, input);
+    QFETCH(QString, output);
+    QFETCH(QString, expected);
+    QCOMPARE(converterCommandLine(FileItem(base), format, FileItem(input), FileItem(output)),
+             expected);
+}
+
+QTEST_GUILESS_MAIN(TestOutputNames)
+#include "tst_outputnames.moc"
