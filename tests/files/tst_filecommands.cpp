@@ -1,0 +1,455 @@
+#include "document/previewpane.h"
+#include "document/window1.h"
+#include "files/newproject.h"
+#include "testapp.h"
+
+#include "docfixtures.h"
+#include "hostilefs.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+Q_DECLARE_METATYPE(Dialogs::SaveChoice)
+
+class TestFileCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void newFromTheMenu_data();
+    void newFromTheMenu();
+    void newCancelledFromTheWelcomeWindowShowsBoth();
+    void newFromTheWelcomeWindow_data();
+    void newFromTheWelcomeWindow();
+    void openLeavesTheDocumentUnmarked();
+    void openFailuresChangeNothing_data();
+    void openFailuresChangeNothing();
+    void openAsksAboutUnsavedChanges_data();
+    void openAsksAboutUnsavedChanges();
+    void saveWritesConvertsAndShows_data();
+    void saveWritesConvertsAndShows();
+    void saveOfAnEmptyEditorLeavesAnEmptyFile();
+    void saveWithoutAFileAsksForOne();
+    void saveWithAFailingConverterKeepsTheOldPreview();
+    void failedWriteKeepsTheFileAndTheMarker_data();
+    void failedWriteKeepsTheFileAndTheMarker();
+    void close_data();
+    void close();
+    void roundTrip_data();
+    void roundTrip();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    // A document window bound to `name` in the test folder, holding `text`, with the marker.
+    class Window1 *editedDocument(const QString &name, const QString &text);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestFileCommands::init()
+{
+    resetApplication();
+    App()->setBaseFolder(FileItem(QStringLiteral(QW_STAGE_DIR)));
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestFileCommands::cleanup()
+{
+    QW_VERIFY_DIALOGS();
+}
+
+class Window1 *TestFileCommands::editedDocument(const QString &name, const QString &text)
+{
+    auto *w = Window1();
+    w->openFile = FileItem(path(name));
+    w->DocName = name;
+    w->setWindowTitle(name);
+    w->TextArea1->setPlainText(text);
+    return w;
+}
+
+void TestFileCommands::newFromTheMenu_data()
+{
+    QTest::addColumn<bool>("existing"); // a file is already there and must be emptied
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("new file") << false << false;
+    QTest::newRow("onto an existing file") << true << false;
+    QTest::newRow("cancelled") << false << true;
+}
+
+void TestFileCommands::newFromTheMenu()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, cancel);
+    if (existing)
+        QVERIFY(writeBytes(path(QStringLiteral("Example.md")), "old content"));
+    auto *w = editedDocument(QStringLiteral("before.md"), QStringLiteral("text shown last"));
+    const QString title = w->windowTitle();
+    auto *welcome = NewProject(ShowIfNew::No);
+
+    fakeDialogs().expectSaveFile(cancel ? QString() : path(QStringLiteral("Example.md")),
+                                 [w] { QVERIFY(!w->isVisible()); });
+    QVERIFY(App()->NewItem_Action());
+    QCOMPARE(fakeDialogs().suggestedNames, QStringList {"Example.md"});
+    QCOMPARE(fakeDialogs().filters.first().size(), 2);
+    QCOMPARE(fakeDialogs().filters.first()[0].name, QStringLiteral("Text File (*.txt)"));
+    QCOMPARE(fakeDialogs().filters.first()[1].name, QStringLiteral("Mark Down (*.md)"));
+
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->editorText(), QStringLiteral("text shown last"));
+    QVERIFY(w->TextUpdated);
+    if (cancel) {
+        QCOMPARE(w->windowTitle(), title);
+        QCOMPARE(w->DocName, QStringLiteral("before.md"));
+        QVERIFY(!QFile::exists(path(QStringLiteral("Example.md"))));
+        return;
+    }
+    QVERIFY(!welcome->isVisible());
+    QCOMPARE(w->DocName, QStringLiteral("Example.md"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Example.md"));
+    QCOMPARE(w->openFile.path(), path(QStringLiteral("Example.md")));
+    QCOMPARE(readBytes(path(QStringLiteral("Example.md"))), QByteArray());
+}
+
+void TestFileCommands::newCancelledFromTheWelcomeWindowShowsBoth()
+{
+    auto *welcome = NewProject();
+    Window1(ShowIfNew::No)->hide();
+    fakeDialogs().expectSaveFile(QString());
+    App()->NewItem_Action();
+    QVERIFY(welcome->isVisible());
+    QVERIFY(Window1()->isVisible());
+    QVERIFY(Window1()->openFile.isNull());
+    QCOMPARE(Window1()->editorText(), QStringLiteral("Type your Markdown text here."));
+}
+
+void TestFileCommands::newFromTheWelcomeWindow_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("chosen") << false;
+    QTest::newRow("cancelled changes nothing") << true;
+}
+
+void TestFileCommands::newFromTheWelcomeWindow()
+{
+    QFETCH(bool, cancel);
+    auto *welcome = NewProject();
+    auto *w = Window1(ShowIfNew::No);
+    w->hide();
+    fakeDialogs().expectSaveFile(cancel ? QString() : path(QStringLiteral("fresh.txt")),
+                                 [w, welcome] {
+                                     QVERIFY(welcome->isVisible());
+                                     QVERIFY(!w->isVisible());
+                                 });
+    QTest::mouseClick(welcome->BevelButton2, Qt::LeftButton);
+    QCOMPARE(fakeDialogs().suggestedNames, QStringList {"Example.md"});
+    QCOMPARE(welcome->isVisible(), cancel);
+    QCOMPARE(w->isVisible(), !cancel);
+    QCOMPARE(QFile::exists(path(QStringLiteral("fresh.txt"))), !cancel);
+    QCOMPARE(w->windowTitle(), cancel ? QStringLiteral("Default") : QStringLiteral("fresh.txt"));
+}
+
+void TestFileCommands::openLeavesTheDocumentUnmarked()
+{
+    QVERIFY(writeBytes(path(QStringLiteral("notes.md")), "# Notes\n\nSome text."));
+    auto *welcome = NewProject();
+    fakeDialogs().expectOpenFile(path(QStringLiteral("notes.md")));
+    QTest::mouseClick(welcome->BevelButton1, Qt::LeftButton);
+    auto *w = Window1(ShowIfNew::No);
+    QVERIFY(w->isVisible());
+    QVERIFY(!welcome->isVisible());
+    QCOMPARE(w->editorText(), QStringLiteral("# Notes\n\nSome text."));
+    QCOMPARE(w->windowTitle(), QStringLiteral("notes.md"));
+    QCOMPARE(w->DocName, QStringLiteral("notes.md"));
+    QCOMPARE(w->openFile.path(), path(QStringLiteral("notes.md")));
+    QVERIFY(!w->TextUpdated);
+}
+
+void TestFileCommands::openFailuresChangeNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content"); // empty: the file is not created
+    QTest::newRow("vanished file") << QStringLiteral("gone.md") << QByteArray();
+    QTest::newRow("binary file") << QStringLiteral("picture.md")
+                                 << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+    QTest::newRow("a folder") << QStringLiteral("folder.md") << QByteArray();
+}
+
+void TestFileCommands::openFailuresChangeNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    if (!content.isEmpty())
+        QVERIFY(writeBytes(path(name), content));
+    if (name == QLatin1String("folder.md"))
+        QVERIFY(QDir(m_dir->path()).mkdir(name));
+    auto *w = editedDocument(QStringLiteral("current.md"), QStringLiteral("keep me"));
+    auto *welcome = NewProject();
+
+    fakeDialogs().expectOpenFile(path(name));
+    fakeDialogs().expectMessage(QStringLiteral("The selected file is not a text file."));
+    App()->OpenItem_Action();
+    QVERIFY(welcome->isVisible());
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->editorText(), QStringLiteral("keep me"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("current.md (Unsaved)"));
+    QCOMPARE(w->DocName, QStringLiteral("current.md"));
+    QVERIFY(w->TextUpdated);
+    // The message names the file and the reason.
+    QVERIFY(fakeDialogs().messages.first().contains(path(name)));
+}
+
+void TestFileCommands::openAsksAboutUnsavedChanges_data()
+{
+    QTest::addColumn<Dialogs::SaveChoice>("answer");
+    QTest::addColumn<QByteArray>("oldFileAfter");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("Save writes the old document first")
+        << Dialogs::SaveChoice::Save << QByteArray("unsaved words") << true;
+    QTest::newRow("Don't Save drops the changes")
+        << Dialogs::SaveChoice::DontSave << QByteArray("on disk") << true;
+    QTest::newRow("dismissed alert keeps everything")
+        << Dialogs::SaveChoice::Cancelled << QByteArray("on disk") << false;
+}
+
+void TestFileCommands::openAsksAboutUnsavedChanges()
+{
+    QFETCH(Dialogs::SaveChoice, answer);
+    QFETCH(bool, opened);
+    QVERIFY(writeBytes(path(QStringLiteral("old.md")), "on disk"));
+    QVERIFY(writeBytes(path(QStringLiteral("other.md")), "other document"));
+    auto *w = editedDocument(QStringLiteral("old.md"), QStringLiteral("unsaved words"));
+    fakeDialogs().expectOpenFile(path(QStringLiteral("other.md")));
+    fakeDialogs().expectSaveChanges(answer);
+    App()->OpenItem_Action();
+    QTEST(readBytes(path(QStringLiteral("old.md"))), "oldFileAfter");
+    QCOMPARE(w->editorText(),
+             opened ? QStringLiteral("other document") : QStringLiteral("unsaved words"));
+    QCOMPARE(w->windowTitle(),
+             opened ? QStringLiteral("other.md") : QStringLiteral("old.md (Unsaved)"));
+}
+
+void TestFileCommands::saveWritesConvertsAndShows_data()
+{
+    QTest::addColumn<QString>("docName");
+    QTest::addColumn<QString>("preview");
+    QTest::newRow("notes.md") << QStringLiteral("notes.md") << QStringLiteral("notes.html");
+    QTest::newRow("notes.txt") << QStringLiteral("notes.txt") << QStringLiteral("notes.html");
+    QTest::newRow("notes.markdown")
+        << QStringLiteral("notes.markdown") << QStringLiteral("notes.markdown.html");
+    QTest::newRow("draft.txt.md") << QStringLiteral("draft.txt.md")
+                                  << QStringLiteral("draft.tx.html");
+    QTest::newRow("no extension") << QStringLiteral("notes") << QStringLiteral("notes.html");
+    QTest::newRow("hostile name") << QStringLiteral("it's $(touch canary) `x`; \u00e9.md")
+                                  << QStringLiteral("it's $(touch canary) `x`; \u00e9.html");
+}
+
+void TestFileCommands::saveWritesConvertsAndShows()
+{
+    QFETCH(QString, docName);
+    QFETCH(QString, preview);
+    auto *w = editedDocument(docName, QStringLiteral("# A Heading\n\nSome *emphasis*."));
+    QVERIFY(w->windowTitle().endsWith(QStringLiteral(" (Unsaved)")));
+    w->TextUpdated = false;
+    QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);
+
+    QVERIFY(App()->SaveItem_Action());
+
+    QCOMPARE(readBytes(path(docName)), QByteArray("# A Heading\n\nSome *emphasis*."));
+    const QByteArray html = readBytes(path(preview));
+    QVERIFY2(html.contains("A Heading</h1>"), html.constData());
+    QCOMPARE(w->HTMLViewer1->currentUrl(), QUrl::fromLocalFile(path(preview)));
+    QCOMPARE(w->windowTitle(), docName);
+    QVERIFY(!w->TextUpdated); // Save leaves it as it was
+    QVERIFY(loaded.wait(20000) || !loaded.isEmpty());
+    QVERIFY(loaded.last().first().toBool());
+    QVERIFY(previewText(w->HTMLViewer1).contains(QStringLiteral("A Heading")));
+    QVERIFY(!QFile::exists(path(QStringLiteral("canary"))));
+    QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("canary"))));
+}
+
+void TestFileCommands::saveOfAnEmptyEditorLeavesAnEmptyFile()
+{
+    QVERIFY(writeBytes(path(QStringLiteral("e.md")), "something"));
+    auto *w = editedDocument(QStringLiteral("e.md"), QString());
+    App()->SaveItem_Action();
+    QCOMPARE(QFileInfo(path(QStringLiteral("e.md"))).size(), 0);
+    QCOMPARE(w->windowTitle(), QStringLiteral("e.md"));
+}
+
+void TestFileCommands::saveWithoutAFileAsksForOne()
+{
+    auto *w = Window1();
+    QTest::keyClicks(w->TextArea1, QStringLiteral("x"));
+    // Cancelled: nothing is written and nothing is said.
+    fakeDialogs().expectSaveFile(QString());
+    App()->SaveItem_Action();
+    QVERIFY(w->openFile.isNull());
+    QVERIFY(w->windowTitle().endsWith(QStringLiteral(" (Unsaved)")));
+    QW_VERIFY_DIALOGS();
+
+    fakeDialogs().expectSaveFile(path(QStringLiteral("chosen.md")));
+    App()->SaveItem_Action();
+    QCOMPARE(w->openFile.path(), path(QStringLiteral("chosen.md")));
+    QCOMPARE(w->windowTitle(), QStringLiteral("chosen.md"));
+    QCOMPARE(readBytes(path(QStringLiteral("chosen.md"))), w->editorText().toUtf8());
+    QVERIFY(QFile::exists(path(QStringLiteral("chosen.html"))));
+}
+
+void TestFileCommands::saveWithAFailingConverterKeepsTheOldPreview()
+{
+    QTemporaryDir base;
+    QVERIFY(installFailingConverter(base.path(), "converter says: the input is bad"));
+    App()->setBaseFolder(FileItem(base.path()));
+    QVERIFY(writeBytes(path(QStringLiteral("notes.html")), "<p>old preview</p>"));
+    auto *w = editedDocument(QStringLiteral("notes.md"), QStringLiteral("# New"));
+
+    fakeDialogs().expectMessage(QStringLiteral("converter says: the input is bad"));
+    App()->SaveItem_Action();
+    QCOMPARE(readBytes(path(QStringLiteral("notes.md"))), QByteArray("# New"));
+    QCOMPARE(readBytes(path(QStringLiteral("notes.html"))), QByteArray("<p>old preview</p>"));
+    QVERIFY(w->HTMLViewer1->currentUrl().isEmpty());
+    // The document itself is on disk: the marker goes.
+    QCOMPARE(w->windowTitle(), QStringLiteral("notes.md"));
+}
+
+void TestFileCommands::failedWriteKeepsTheFileAndTheMarker_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("read-only file") << QStringLiteral("rofile");
+    QTest::newRow("read-only folder") << QStringLiteral("rodir");
+    QTest::newRow("vanished folder") << QStringLiteral("vanished");
+    QTest::newRow("full disk") << QStringLiteral("full");
+}
+
+void TestFileCommands::failedWriteKeepsTheFileAndTheMarker()
+{
+    QFETCH(QString, situation);
+    std::unique_ptr<hostilefs::SmallDisk> disk;
+    QString folder = m_dir->path();
+    if (situation == QLatin1String("full")) {
+        disk = std::make_unique<hostilefs::SmallDisk>(32);
+        if (!disk->ok())
+            QSKIP(qPrintable(disk->error()));
+        folder = disk->path();
+    } else if (situation == QLatin1String("vanished")) {
+        folder = path(QStringLiteral("gone"));
+    }
+    const QString doc = folder + QStringLiteral("/doc.md");
+    if (situation != QLatin1String("vanished"))
+        QVERIFY(writeBytes(doc, "old text"));
+    if (disk)
+        disk->fill();
+    std::unique_ptr<hostilefs::ReadOnly> readOnly;
+    if (situation.startsWith(QLatin1String("ro"))) {
+        readOnly = std::make_unique<hostilefs::ReadOnly>(
+            situation == QLatin1String("rofile") ? doc : folder);
+        if (!readOnly->ok())
+            QSKIP(qPrintable(readOnly->error()));
+    }
+
+    auto *w = Window1();
+    w->openFile = FileItem(doc);
+    w->DocName = QStringLiteral("doc.md");
+    w->setWindowTitle(QStringLiteral("doc.md"));
+    w->TextArea1->setPlainText(QString(40000, QLatin1Char('w')));
+
+    // Save: the message names the file; nothing is converted; the marker stays.
+    fakeDialogs().expectMessage(FileItem(doc).nativePath());
+    App()->SaveItem_Action();
+    QCOMPARE(w->windowTitle(), QStringLiteral("doc.md (Unsaved)"));
+    QCOMPARE(readBytes(doc),
+             situation == QLatin1String("vanished") ? QByteArray("<missing>")
+                                                    : QByteArray("old text"));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/doc.html")));
+    QW_VERIFY_DIALOGS();
+
+    // Close with "Save": the same message, and the window stays so nothing is lost.
+    fakeDialogs().expectSaveChanges(Dialogs::SaveChoice::Save);
+    fakeDialogs().expectMessage(FileItem(doc).nativePath());
+    App()->CloseItem_Action();
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->editorText(), QString(40000, QLatin1Char('w')));
+}
+
+void TestFileCommands::close_data()
+{
+    QTest::addColumn<bool>("marker");
+    QTest::addColumn<Dialogs::SaveChoice>("answer");
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::newRow("no marker: no alert")
+        << false << Dialogs::SaveChoice::Cancelled << QByteArray("saved");
+    QTest::newRow("Save writes, converts nothing")
+        << true << Dialogs::SaveChoice::Save << QByteArray("edited");
+    QTest::newRow("Don't Save leaves the file")
+        << true << Dialogs::SaveChoice::DontSave << QByteArray("saved");
+    QTest::newRow("dismissed alert acts as Don't Save")
+        << true << Dialogs::SaveChoice::Cancelled << QByteArray("saved");
+}
+
+void TestFileCommands::close()
+{
+    QFETCH(bool, marker);
+    QFETCH(Dialogs::SaveChoice, answer);
+    QVERIFY(writeBytes(path(QStringLiteral("c.md")), "saved"));
+    auto *w = editedDocument(QStringLiteral("c.md"), QStringLiteral("edited"));
+    if (!marker)
+        w->setWindowTitle(QStringLiteral("c.md"));
+    if (marker)
+        fakeDialogs().expectSaveChanges(answer);
+    QVERIFY(App()->CloseItem_Action());
+    QVERIFY(!w->isVisible());
+    QVERIFY(existingNewProject() && existingNewProject()->isVisible());
+    QTEST(readBytes(path(QStringLiteral("c.md"))), "onDisk");
+    QVERIFY(!QFile::exists(path(QStringLiteral("c.html"))));
+    // The hidden window keeps its document.
+    QCOMPARE(w->editorText(), QStringLiteral("edited"));
+    QCOMPARE(w->DocName, QStringLiteral("c.md"));
+}
+
+void TestFileCommands::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("afterTypingX"); // what Save writes after one more character
+    QTest::newRow("UTF-8 with BOM") << QByteArray("\xEF\xBB\xBF# T\xC3\xADtulo\n")
+                                    << QByteArray("\xEF\xBB\xBF# T\xC3\xADtulo\nX");
+    QTest::newRow("CRLF") << QByteArray("a\r\nb\r\n") << QByteArray("a\r\nb\r\nX");
+    QTest::newRow("lone CR") << QByteArray("a\rb\r") << QByteArray("a\rb\rX");
+    QTest::newRow("Latin-1") << QByteArray("caf\xE9\n") << QByteArray("caf\xE9\nX");
+    QTest::newRow("empty file") << QByteArray() << QByteArray("X");
+    QTest::newRow("mixed line ends")
+        << QByteArray("a\r\nb\nc\r\n") << QByteArray("a\r\nb\r\nc\r\nX");
+    QTest::newRow("no-break space") << QByteArray("a\xC2\xA0"
+                                                  "b")
+                                    << QByteArray("a\xC2\xA0"
+                                                  "bX");
+}
+
+void TestFileCommands::roundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, afterTypingX);
+    const QString doc = path(QStringLiteral("r.md"));
+    QVERIFY(writeBytes(doc, bytes));
+    fakeDialogs().expectOpenFile(doc);
+    App()->OpenItem_Action();
+    auto *w = Window1();
+    App()->SaveItem_Action();
+    QCOMPARE(readBytes(doc), bytes);
+
+    QTextCursor end = w->TextArea1->textCursor();
+    end.movePosition(QTextCursor::End);
+    w->TextArea1->setTextCursor(end);
+    QTest::keyClicks(w->TextArea1, QStringLiteral("X"));
+    App()->SaveItem_Action();
+    QCOMPARE(readBytes(doc), afterTypingX);
+}
+
+QW_GUI_TEST_MAIN(TestFileCommands)
+#include "tst_filecommands.moc"

@@ -1,0 +1,52 @@
+#pragma once
+
+// Small helpers for tests that work with document files on disk.
+
+#include "document/previewpane.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+inline bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A converter that always fails, installed below `base` where the program looks for it.
+inline bool installFailingConverter(const QString &base, const QByteArray &message)
+{
+    const QString folder = base + QStringLiteral("/libexec/quillweave");
+    if (!QDir().mkpath(folder))
+        return false;
+    const QString script = folder + QStringLiteral("/multimarkdown");
+    return writeBytes(script, "#!/bin/sh\necho '" + message + "' >&2\nexit 3\n")
+        && QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// The text the preview pane shows once its page has loaded (empty on timeout).
+inline QString previewText(PreviewPane *pane)
+{
+    QString text;
+    bool done = false;
+    pane->view()->page()->toPlainText([&](const QString &result) {
+        text = result;
+        done = true;
+    });
+    QDeadlineTimer deadline(20000);
+    while (!done && !deadline.hasExpired())
+        QTest::qWait(10);
+    return text;
+}
