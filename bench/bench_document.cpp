@@ -1,0 +1,147 @@
+// Prints how long the main road takes: Save until the preview has loaded, next to the
+// converter's own time on the same file; opening a 10 MB document; one keystroke with 1 MB
+// loaded. Figures only; nothing is asserted.
+
+#include "app/quillweave.h"
+#include "document/previewpane.h"
+#include "document/window1.h"
+#include "files/filecommands.h"
+#include "platform/dialogs.h"
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kRuns = 5;
+
+// Answers the open dialog with one path; nothing else is expected.
+class BenchDialogs : public Dialogs
+{
+public:
+    QString openPath;
+    QString askSaveFile(const QString &, const QList<FileType> &) override { return {}; }
+    QString askOpenFile(const QList<FileType> &) override { return openPath; }
+    SaveChoice askSaveChanges() override { return SaveChoice::DontSave; }
+    void showMessage(const QString &text, const QString &detail) override
+    {
+        std::fprintf(stderr, "message: %s %s\n", qPrintable(text), qPrintable(detail));
+    }
+};
+
+QByteArray document(qsizetype bytes)
+{
+    QByteArray out = "Title: Benchmark\n\n# Benchmark\n\n";
+    for (int n = 1; out.size() < bytes; ++n) {
+        const QByteArray note = QByteArray::number(n);
+        out += "## A section heading " + note
+            + "\n\nSome prose with *emphasis*, **strong words**, a [link](http://example.org) "
+              "and `code`. It goes on for a while so that the paragraph wraps in the editor.[^n"
+            + note + "]\n\n[^n" + note
+            + "]: A footnote.\n\n- first point\n- second point\n\n"
+              "| Name | Value |\n|------|-------|\n| a | 1 |\n| b | 2 |\n\n"
+              "```\nlet x = 1;\n```\n\n";
+    }
+    out.truncate(bytes);
+    return out;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double converterAlone(const QString &input, const QString &output)
+{
+    QProcess p;
+    p.setStandardOutputFile(output);
+    QElapsedTimer t;
+    t.start();
+    p.start(App()->baseFolder().path() + QStringLiteral("/libexec/quillweave/multimarkdown"),
+            {input});
+    p.waitForFinished(-1);
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    Quillweave app(argc, argv);
+    app.setBaseFolder(FileItem(QStringLiteral(QW_STAGE_DIR)));
+    auto dialogs = std::make_unique<BenchDialogs>();
+    BenchDialogs *bench = dialogs.get();
+    app.setDialogs(std::move(dialogs));
+    QTemporaryDir dir;
+
+    auto *w = Window1();
+    if (!QTest::qWaitForWindowExposed(w))
+        std::fprintf(stderr, "the window was not exposed\n");
+    // Warm the web engine up so that its start is not counted against the first save.
+    QSignalSpy warm(w->HTMLViewer1, &PreviewPane::loadFinished);
+    w->HTMLViewer1->LoadPage(FileItem(QStringLiteral("/dev/null")));
+    warm.wait(30000);
+
+    std::printf("%-8s %14s %22s %8s\n", "size", "converter ms", "Save to preview ms", "ratio");
+    for (const qsizetype size : {10 * 1024, 100 * 1024, 1024 * 1024}) {
+        const QString path = dir.filePath(QStringLiteral("bench%1.md").arg(size));
+        const QByteArray text = document(size);
+        FileItem(path).writeAll(text);
+        QList<double> alone, saved;
+        for (int run = 0; run < kRuns; ++run)
+            alone << converterAlone(path, dir.filePath(QStringLiteral("alone.html")));
+        w->openFile = FileItem(path);
+        w->DocName = FileItem(path).name();
+        w->TextArea1->setPlainText(QString::fromUtf8(text));
+        for (int run = 0; run < kRuns; ++run) {
+            QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);
+            QElapsedTimer t;
+            t.start();
+            saveDocument();
+            if (loaded.isEmpty())
+                loaded.wait(60000);
+            saved << t.nsecsElapsed() / 1e6;
+        }
+        std::printf("%-8s %14.0f %22.0f %8.2f\n",
+                    qPrintable(QStringLiteral("%1 KB").arg(size / 1024)), median(alone),
+                    median(saved), median(saved) / median(alone));
+    }
+
+    // Opening a 10 MB document, through the Open command.
+    const QString big = dir.filePath(QStringLiteral("big.md"));
+    FileItem(big).writeAll(document(10 * 1024 * 1024));
+    bench->openPath = big;
+    w->setWindowTitle(QStringLiteral("x"));
+    QList<double> opens;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer t;
+        t.start();
+        openDocument();
+        QCoreApplication::processEvents();
+        opens << t.nsecsElapsed() / 1e6;
+    }
+    std::printf("open 10 MB document: %.0f ms (median of 3)\n", median(opens));
+
+    // One keystroke, repainted, with 1 MB in the editor.
+    w->TextArea1->setPlainText(QString::fromUtf8(document(1024 * 1024)));
+    w->TextArea1->setFocus();
+    QList<double> keys;
+    for (int key = 0; key < 50; ++key) {
+        QElapsedTimer t;
+        t.start();
+        QTest::keyClick(w->TextArea1, Qt::Key_A);
+        w->TextArea1->viewport()->repaint();
+        keys << t.nsecsElapsed() / 1e6;
+    }
+    std::printf("keystroke with 1 MB loaded: %.2f ms (median of 50)\n", median(keys));
+    return 0;
+}
