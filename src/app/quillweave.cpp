@@ -4,12 +4,14 @@
 #include "app/menuenabler.h"
 #include "document/window1.h"
 #include "export/exportcommands.h"
+#include "export/printcommand.h"
 #include "files/filecommands.h"
 #include "files/newproject.h"
 #include "info/about.h"
 #include "info/helplinks.h"
 #include "platform/desktop.h"
 #include "platform/systemdialogs.h"
+#include "platform/systemprinting.h"
 #include "settings/preferences.h"
 #include "settings/settingsstore.h"
 
@@ -31,6 +33,7 @@ Quillweave::Quillweave(int &argc, char **argv)
     : QApplication(argc, argv),
       m_dialogs(std::make_unique<SystemDialogs>()),
       m_desktop(std::make_unique<SystemDesktop>()),
+      m_printing(std::make_unique<SystemPrinting>()),
       m_baseFolder(QDir::cleanPath(applicationDirPath() + QStringLiteral("/..")))
 {
     setApplicationName(QStringLiteral("Quillweave"));
@@ -65,6 +68,11 @@ void Quillweave::setDialogs(std::unique_ptr<Dialogs> dialogs)
 void Quillweave::setDesktop(std::unique_ptr<Desktop> desktop)
 {
     m_desktop = std::move(desktop);
+}
+
+void Quillweave::setPrinting(std::unique_ptr<Printing> printing)
+{
+    m_printing = std::move(printing);
 }
 
 FileItem Quillweave::resourcesFolder() const
@@ -154,6 +162,7 @@ void Quillweave::updateMenuEnabling()
 {
     // AutoEnable: every item starts enabled, then the window in front has its say.
     m_menuBar->setDocumentCommandsEnabled(true);
+    qDebug("DBG enabling front=%s", activeWindow() ? activeWindow()->objectName().toUtf8().constData() : "none");
     if (auto *enabler = dynamic_cast<MenuEnabler *>(activeWindow()))
         enabler->Event_EnableMenuItems();
 }
@@ -277,5 +286,6 @@ bool Quillweave::ODFItem_Action()
 
 bool Quillweave::PrintItem_Action()
 {
+    printDocument();
     return true;
 }

@@ -58,6 +58,8 @@ public:
     void setDialogs(std::unique_ptr<Dialogs> dialogs);
     Desktop &desktop() const { return *m_desktop; }
     void setDesktop(std::unique_ptr<Desktop> desktop);
+    Printing &printing() const { return *m_printing; }
+    void setPrinting(std::unique_ptr<Printing> printing);
 
     // The folder above the program's bin/: the converter is below it in libexec/quillweave/,
     // the resources in share/quillweave/.
@@ -80,6 +82,7 @@ private:
     std::unique_ptr<class MenuBar1> m_menuBar;
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<Desktop> m_desktop;
+    std::unique_ptr<Printing> m_printing;
     FileItem m_baseFolder;
     bool m_quitting = false;
     bool m_closed = false;

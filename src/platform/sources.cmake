@@ -5,4 +5,5 @@ list(APPEND QW_CORE_SOURCES
 list(APPEND QW_UI_SOURCES
     platform/systemdialogs.cpp
     platform/desktop.cpp
+    platform/systemprinting.cpp
 )
