@@ -1,13 +1,47 @@
 #include "info/about.h"
 
 #include "app/menubar1.h"
+#include "app/quillweave.h"
+#include "info/helplinks.h"
 
 #include <QAction>
+#include <QFrame>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 
 namespace {
+
 SingleWindow<class About> aboutInstance;
+
+constexpr int kWidth = 600;
+constexpr int kHeight = 400;
+
+const QString kLicenceFileName = QStringLiteral("converter-licence.txt");
+
+// The window's sizes come from a design drawn where a point was a pixel: its texts are set in
+// pixels so that they fit the boxes laid out for them (at 96 dpi a 12-point line is 16 px and
+// the credit lines would run into the licence notice).
+QFont designFont(const QString &family, int pixels, bool bold = false)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
 }
+
+QLabel *makeLabel(const char *name, const QString &text, const QRect &geometry,
+                  Qt::Alignment alignment, const QFont &font, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    label->setAlignment(alignment);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
 
 class About *About(ShowIfNew show)
 {
@@ -19,19 +53,79 @@ class About *existingAbout()
     return aboutInstance.existing();
 }
 
+QString aboutCreditText()
+{
+    return QStringLiteral("Made by the Quillweave developers\n"
+                          "%1\n"
+                          "Built for %2 processors\n"
+                          "Version %3 %4, %5\n")
+        .arg(quillweavePageUrl().toString(), QStringLiteral(QW_ARCH_NAME),
+             QStringLiteral(QW_VERSION), QLatin1String(kReleaseStage),
+             QLatin1String(kReleaseMonth));
+}
+
+QString converterLicenceText()
+{
+    const FileItem file = App()->resourcesFolder().child(kLicenceFileName);
+    const FileItem::ReadResult read = file.readAll();
+    if (!read.bytes)
+        return QStringLiteral("The converter's licence notice is missing (%1: %2).")
+            .arg(file.nativePath(), read.error);
+    return QString::fromUtf8(*read.bytes);
+}
+
 About::About()
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("About"));
     setWindowTitle(QStringLiteral("About QuillweavePPC"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                   | Qt::CustomizeWindowHint);
     setMenuBar(MenuBar1()->createBarFor(this));
-    setCentralWidget(new QWidget(this));
-    centralWidget()->setFixedSize(600, 400);
+
+    auto *content = new QWidget(this);
+    content->setObjectName(QStringLiteral("content"));
+    content->setFixedSize(kWidth, kHeight);
+    content->setAutoFillBackground(true);
+    QPalette colours = content->palette();
+    colours.setColor(QPalette::Window, Qt::white);
+    colours.setColor(QPalette::WindowText, Qt::black);
+    colours.setColor(QPalette::Base, Qt::white);
+    colours.setColor(QPalette::Text, Qt::black);
+    content->setPalette(colours);
+    setCentralWidget(content);
+
+    const QString helvetica = QStringLiteral("Helvetica");
+    StaticText1 = makeLabel("StaticText1", aboutCreditText(), QRect(20, 74, 560, 126),
+                            Qt::AlignHCenter | Qt::AlignTop, designFont(helvetica, 12), content);
+    StaticText2 = makeLabel("StaticText2", QStringLiteral("QuillweavePPC"), QRect(20, 15, 560, 31),
+                            Qt::AlignCenter, designFont(helvetica, 24, true), content);
+
+    // A read-only text box rather than a label: the notice is longer than its box, and the
+    // user can scroll through it and copy from it.
+    StaticText3 = new QPlainTextEdit(content);
+    StaticText3->setObjectName(QStringLiteral("StaticText3"));
+    StaticText3->setGeometry(20, 135, 560, 246);
+    StaticText3->setReadOnly(true);
+    StaticText3->setFrameShape(QFrame::NoFrame);
+    StaticText3->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    StaticText3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StaticText3->setFont(designFont(QStringLiteral("Courier"), 9));
+    StaticText3->setPlainText(converterLicenceText());
+
+    Separator1 = new QFrame(content);
+    Separator1->setObjectName(QStringLiteral("Separator1"));
+    Separator1->setFrameShape(QFrame::HLine);
+    Separator1->setFrameShadow(QFrame::Sunken);
+    Separator1->setGeometry(172, 58, 256, 4);
+
+    setFixedSize(kWidth, kHeight + menuBar()->sizeHint().height());
 }
 
 void About::Event_EnableMenuItems()
 {
-    for (QAction *item : {CloseItem(), SaveHTML(), SaveRTF(), SaveLATEX(), SaveItem(), ODFItem(),
-                          PrintItem()})
+    for (QAction *item :
+         {CloseItem(), SaveHTML(), SaveRTF(), SaveLATEX(), SaveItem(), ODFItem(), PrintItem()})
         item->setEnabled(false);
 }
