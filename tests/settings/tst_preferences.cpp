@@ -33,6 +33,7 @@ private Q_SLOTS:
     void reopeningShowsTheLastChoice();
     void pickWithoutDocumentWindowCreatesIt();
     void pickWithHiddenDocumentWindowKeepsItHidden();
+    void pickingTheSameItemAgainReachesANewDocumentWindow();
     void fontNameThatIsNotInstalledIsGivenAsItIs();
 
 private:
@@ -280,6 +281,24 @@ void TestPreferences::pickWithHiddenDocumentWindowKeepsItHidden()
     QCOMPARE(existingWindow1(), document);
     QVERIFY(!document->isVisible());
     QCOMPARE(document->TextArea1->font().family(), QStringLiteral("Andale Mono"));
+}
+
+void TestPreferences::pickingTheSameItemAgainReachesANewDocumentWindow()
+{
+    App()->Event_Open();
+    auto *w = Preferences();
+    pick(w->PopupMenu1, 6);
+    QPointer<class Window1> first = Window1();
+    first->show();
+    QVERIFY(first->close());
+    QTRY_VERIFY(!first);
+
+    // A new document window starts with its own font, until the user picks again, even
+    // the item that is already selected.
+    QCOMPARE(Window1()->TextArea1->font().pointSize(), 14);
+    QCOMPARE(w->PopupMenu1->currentIndex(), 6);
+    pick(w->PopupMenu1, 6);
+    QCOMPARE(Window1()->TextArea1->font().pointSize(), 24);
 }
 
 void TestPreferences::fontNameThatIsNotInstalledIsGivenAsItIs()
