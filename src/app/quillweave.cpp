@@ -162,7 +162,6 @@ void Quillweave::updateMenuEnabling()
 {
     // AutoEnable: every item starts enabled, then the window in front has its say.
     m_menuBar->setDocumentCommandsEnabled(true);
-    qDebug("DBG enabling front=%s", activeWindow() ? activeWindow()->objectName().toUtf8().constData() : "none");
     if (auto *enabler = dynamic_cast<MenuEnabler *>(activeWindow()))
         enabler->Event_EnableMenuItems();
 }
