@@ -16,6 +16,8 @@ SingleWindow<class About> aboutInstance;
 
 constexpr int kWidth = 600;
 constexpr int kHeight = 400;
+constexpr int kCreditTop = 74;
+constexpr int kLicenceTop = 135;
 
 const QString kLicenceFileName = QStringLiteral("converter-licence.txt");
 
@@ -27,6 +29,16 @@ QFont designFont(const QString &family, int pixels, bool bold = false)
     QFont font(family);
     font.setPixelSize(pixels);
     font.setBold(bold);
+    return font;
+}
+
+// The design's font, made smaller where the installed face has a taller line than the design
+// assumed, so that `lines` lines always fit in `height` pixels.
+QFont fittingFont(const QString &family, int pixels, int lines, int height, bool bold = false)
+{
+    QFont font = designFont(family, pixels, bold);
+    while (font.pixelSize() > 8 && QFontMetrics(font).lineSpacing() * lines > height)
+        font.setPixelSize(font.pixelSize() - 1);
     return font;
 }
 
@@ -97,16 +109,17 @@ About::About()
     setCentralWidget(content);
 
     const QString helvetica = QStringLiteral("Helvetica");
-    StaticText1 = makeLabel("StaticText1", aboutCreditText(), QRect(20, 74, 560, 126),
-                            Qt::AlignHCenter | Qt::AlignTop, designFont(helvetica, 12), content);
+    StaticText1 = makeLabel("StaticText1", aboutCreditText(), QRect(20, kCreditTop, 560, 126),
+                            Qt::AlignHCenter | Qt::AlignTop,
+                            fittingFont(helvetica, 12, 4, kLicenceTop - kCreditTop), content);
     StaticText2 = makeLabel("StaticText2", QStringLiteral("QuillweavePPC"), QRect(20, 15, 560, 31),
-                            Qt::AlignCenter, designFont(helvetica, 24, true), content);
+                            Qt::AlignCenter, fittingFont(helvetica, 24, 1, 31, true), content);
 
     // A read-only text box rather than a label: the notice is longer than its box, and the
     // user can scroll through it and copy from it.
     StaticText3 = new QPlainTextEdit(content);
     StaticText3->setObjectName(QStringLiteral("StaticText3"));
-    StaticText3->setGeometry(20, 135, 560, 246);
+    StaticText3->setGeometry(20, kLicenceTop, 560, 246);
     StaticText3->setReadOnly(true);
     StaticText3->setFrameShape(QFrame::NoFrame);
     StaticText3->setLineWrapMode(QPlainTextEdit::WidgetWidth);

@@ -84,7 +84,9 @@ QList<QStringList> pdfPageLines(const QString &path)
     QList<QStringList> pages;
     if (!ok)
         return pages;
-    QStringList pageTexts = text.split(QLatin1Char('\f'));
+    // Compatibility forms are folded: a font may name its Greek mu glyph "mu", which
+    // pdftotext gives back as the micro sign.
+    QStringList pageTexts = text.normalized(QString::NormalizationForm_KC).split(QLatin1Char('\f'));
     // pdftotext ends every page with a form feed, the last one too.
     if (!pageTexts.isEmpty() && pageTexts.last().trimmed().isEmpty())
         pageTexts.removeLast();
@@ -92,7 +94,7 @@ QList<QStringList> pdfPageLines(const QString &path)
         QStringList lines;
         for (const QString &line : pageText.split(QLatin1Char('\n'))) {
             if (!line.trimmed().isEmpty())
-                lines << line.trimmed();
+                lines << line.trimmed().normalized(QString::NormalizationForm_KC);
         }
         pages << lines;
     }
@@ -106,7 +108,7 @@ QList<QStringList> nonEmptyTrimmed(const QList<QStringList> &pages)
         QStringList lines;
         for (const QString &line : page) {
             if (!line.trimmed().isEmpty())
-                lines << line.trimmed();
+                lines << line.trimmed().normalized(QString::NormalizationForm_KC);
         }
         result << lines;
     }
