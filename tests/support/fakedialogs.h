@@ -2,6 +2,7 @@
 
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "platform/printing.h"
 
 #include <QList>
 #include <QStringList>
@@ -31,6 +32,9 @@ public:
     void expectSaveChanges(SaveChoice answer, std::function<void()> whileShown = {});
     void expectMessage(const QString &mustContain = {});
 
+    // Records a failure found elsewhere (another seam asked for something nobody expected).
+    void reportProblem(const QString &problem) { m_problems << problem; }
+
     // Empty when every expected dialog came, in order, and no other; otherwise what went wrong.
     QString problems() const;
     void reset();
@@ -50,6 +54,22 @@ private:
 
     QList<Expectation> m_script;
     QStringList m_problems;
+};
+
+// The print dialog, when no test asked for it: the call is reported as a problem of the
+// dialogs and answered as cancelled, so a test never blocks on a real print dialog.
+class UnexpectedPrinting : public Printing
+{
+public:
+    explicit UnexpectedPrinting(FakeDialogs *dialogs) : m_dialogs(dialogs) { }
+    PrintJob openPrinterDialog() override
+    {
+        m_dialogs->reportProblem(QStringLiteral("unexpected print dialog"));
+        return {};
+    }
+
+private:
+    FakeDialogs *m_dialogs;
 };
 
 class FakeDesktop : public Desktop

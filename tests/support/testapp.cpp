@@ -35,6 +35,7 @@ void resetApplication()
     app->AutoSavePref = false;
     app->AutoSaveTime = 0;
     g_dialogs->reset();
+    app->setPrinting(std::make_unique<UnexpectedPrinting>(g_dialogs));
     g_desktop->opened.clear();
 }
 
@@ -52,5 +53,6 @@ int runGuiTest(QObject *testObject, int argc, char **argv)
     g_desktop = desktop.get();
     app.setDialogs(std::move(dialogs));
     app.setDesktop(std::move(desktop));
+    app.setPrinting(std::make_unique<UnexpectedPrinting>(g_dialogs));
     return QTest::qExec(testObject, argc, argv);
 }
