@@ -1,7 +1,18 @@
 #include "document/previewpane.h"
 
+#include <QPainter>
 #include <QTimer>
 #include <QWebEngineView>
+
+namespace {
+
+// Inside a one-pixel frame like the editor's.
+QRect viewArea(const QRect &pane)
+{
+    return pane.adjusted(1, 1, -1, -1);
+}
+
+} // namespace
 
 QUrl pageUrl(const FileItem &page, const QString &fragment)
 {
@@ -13,21 +24,19 @@ QUrl pageUrl(const FileItem &page, const QString &fragment)
 
 PreviewPane::PreviewPane(QWidget *parent) : QWidget(parent)
 {
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 QWebEngineView *PreviewPane::view()
 {
     if (!m_view) {
         m_view = new QWebEngineView(this);
-        m_view->setGeometry(rect());
+        m_view->setGeometry(viewArea(rect()));
         connect(m_view, &QWebEngineView::loadFinished, this, &PreviewPane::loadFinished);
+        // Until there is a page, the pane shows its own hint instead of an empty view.
+        m_view->setVisible(!m_url.isEmpty());
         if (!m_url.isEmpty())
             m_view->load(m_url);
-        m_view->show();
     }
     return m_view;
 }
@@ -36,6 +45,7 @@ void PreviewPane::LoadPage(const FileItem &page, const QString &fragment)
 {
     m_url = pageUrl(page, fragment);
     view()->load(m_url);
+    m_view->show();
 }
 
 void PreviewPane::showEvent(QShowEvent *event)
@@ -54,5 +64,19 @@ void PreviewPane::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_view)
-        m_view->setGeometry(rect());
+        m_view->setGeometry(viewArea(rect()));
+}
+
+void PreviewPane::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.setPen(QColor(0xb4, 0xb4, 0xb4));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (m_url.isEmpty()) {
+        painter.setPen(QColor(0x8a, 0x8a, 0x8a));
+        painter.drawText(viewArea(rect()).adjusted(12, 12, -12, -12),
+                         Qt::AlignCenter | Qt::TextWordWrap,
+                         tr("Save the document (Ctrl+S) to see its page here."));
+    }
 }

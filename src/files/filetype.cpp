@@ -8,6 +8,19 @@ QList<FileType> documentFileTypes()
     };
 }
 
+qsizetype typeIndexForName(const QString &fileName, const QList<FileType> &types)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return 0;
+    const QString extension = fileName.mid(dot + 1);
+    for (qsizetype i = 0; i < types.size(); ++i) {
+        if (types[i].extensions.contains(extension, Qt::CaseInsensitive))
+            return i;
+    }
+    return 0;
+}
+
 QString dialogFilter(const QList<FileType> &types)
 {
     QStringList labels;

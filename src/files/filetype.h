@@ -15,5 +15,10 @@ struct FileType
 // The two types of the New and Open dialogs, text first.
 QList<FileType> documentFileTypes();
 
+// The type a file called `fileName` belongs to, by its extension (ignoring case): the index in
+// `types`, or 0 when none matches. The save dialog starts on it, so that "Example.md" is
+// offered under "Mark Down (*.md)".
+qsizetype typeIndexForName(const QString &fileName, const QList<FileType> &types);
+
 // A name filter for QFileDialog: the labels joined by ";;".
 QString dialogFilter(const QList<FileType> &types);

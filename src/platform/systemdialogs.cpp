@@ -38,9 +38,13 @@ QString SystemDialogs::askSaveFile(const QString &suggestedName, const QList<Fil
     dialog.setNameFilter(dialogFilter(types));
     dialog.setDirectory(startFolder(m_lastFolder));
     dialog.selectFile(suggestedName);
-    // A typed name without an extension gets the one of the selected type.
-    if (!types.isEmpty())
-        dialog.setDefaultSuffix(types.first().extensions.value(0));
+    // The dialog starts on the type of the suggested name, and a typed name without an
+    // extension gets the one of the selected type.
+    if (!types.isEmpty()) {
+        const FileType &type = types[typeIndexForName(suggestedName, types)];
+        dialog.selectNameFilter(type.name);
+        dialog.setDefaultSuffix(type.extensions.value(0));
+    }
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&dialog, &types](const QString &filter) {
                          dialog.setDefaultSuffix(suffixOf(types, filter));

@@ -34,6 +34,7 @@ void resetApplication()
     app->GlobalFontSize = 0;
     app->AutoSavePref = false;
     app->AutoSaveTime = 0;
+    app->setBaseFolder(FileItem(QStringLiteral(QW_STAGE_DIR)));
     g_dialogs->reset();
     app->setPrinting(std::make_unique<UnexpectedPrinting>(g_dialogs));
     g_desktop->opened.clear();

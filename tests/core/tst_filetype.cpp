@@ -1,0 +1,86 @@
+#include "export/exportformats.h"
+#include "files/filetype.h"
+
+#include <QTest>
+
+class TestFileType : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void documentTypes();
+    void exportTypes_data();
+    void exportTypes();
+    void typeOfASuggestedName_data();
+    void typeOfASuggestedName();
+};
+
+void TestFileType::documentTypes()
+{
+    const QList<FileType> types = documentFileTypes();
+    QCOMPARE(types.size(), 2);
+    QCOMPARE(types[0].name, QStringLiteral("Text File (*.txt)"));
+    QCOMPARE(types[0].macType, QStringLiteral("TEXT"));
+    QCOMPARE(types[0].extensions, QStringList {"txt"});
+    QCOMPARE(types[1].name, QStringLiteral("Mark Down (*.md)"));
+    QCOMPARE(types[1].macType, QStringLiteral("TEXT"));
+    QCOMPARE(types[1].extensions, QStringList {"md"});
+    QCOMPARE(dialogFilter(types), QStringLiteral("Text File (*.txt);;Mark Down (*.md)"));
+}
+
+void TestFileType::exportTypes_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("macType");
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("HTML") << int(TargetFormat::Html) << "HTML File (*.html)"
+                          << "HTML"
+                          << "html"
+                          << ".html";
+    QTest::newRow("RTF") << int(TargetFormat::Rtf) << "RTF File (*.rtf)"
+                         << "RTF"
+                         << "rtf"
+                         << ".rtf";
+    QTest::newRow("LaTeX") << int(TargetFormat::Latex) << "LaTeX File (*.tex)"
+                           << "TEX"
+                           << "tex"
+                           << ".tex";
+    QTest::newRow("ODT") << int(TargetFormat::OpenDocument) << "ODT File (*.odt)"
+                         << "ODT"
+                         << "odt"
+                         << ".odt";
+}
+
+void TestFileType::exportTypes()
+{
+    QFETCH(int, target);
+    const ExportFormat format = exportFormat(TargetFormat(target));
+    QCOMPARE(int(format.target), target);
+    QTEST(format.type.name, "name");
+    QTEST(format.type.macType, "macType");
+    QTEST(format.type.extensions.value(0), "extension");
+    QTEST(format.suffix, "suffix");
+}
+
+void TestFileType::typeOfASuggestedName_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("index");
+    QTest::newRow("Example.md is Markdown") << "Example.md" << 1;
+    QTest::newRow("notes.txt is text") << "notes.txt" << 0;
+    QTest::newRow("upper case extension") << "NOTES.MD" << 1;
+    QTest::newRow("no extension: the first type") << "notes" << 0;
+    QTest::newRow("unknown extension: the first type") << "notes.markdown" << 0;
+    QTest::newRow("only the last extension counts") << "a.md.txt" << 0;
+}
+
+void TestFileType::typeOfASuggestedName()
+{
+    QFETCH(QString, fileName);
+    QTEST(int(typeIndexForName(fileName, documentFileTypes())), "index");
+}
+
+QTEST_GUILESS_MAIN(TestFileType)
+#include "tst_filetype.moc"

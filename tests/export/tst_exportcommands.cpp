@@ -1,0 +1,220 @@
+#include "document/window1.h"
+#include "testapp.h"
+
+#include "docfixtures.h"
+
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+class TestExportCommands : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup() { QW_VERIFY_DIALOGS(); }
+
+    void suggestedNameAndTypeAndCancel_data();
+    void suggestedNameAndTypeAndCancel();
+    void exportWritesTheChosenFile_data();
+    void exportWritesTheChosenFile();
+    void exportUsesTheDocumentAsLastSaved();
+    void noDocumentFileSaysSoAndWritesNothing();
+    void exportOverTheDocumentIsRefused_data();
+    void exportOverTheDocumentIsRefused();
+    void failingConverterLeavesTheTargetAlone();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    class Window1 *savedDocument(const QString &name, const QByteArray &text);
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+namespace {
+
+bool runExport(const QString &item)
+{
+    Quillweave *app = App();
+    if (item == QLatin1String("SaveHTML"))
+        return app->SaveHTML_Action();
+    if (item == QLatin1String("SaveRTF"))
+        return app->SaveRTF_Action();
+    if (item == QLatin1String("SaveLATEX"))
+        return app->SaveLATEX_Action();
+    return app->ODFItem_Action();
+}
+
+} // namespace
+
+void TestExportCommands::init()
+{
+    resetApplication();
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+class Window1 *TestExportCommands::savedDocument(const QString &name, const QByteArray &text)
+{
+    writeBytes(path(name), text);
+    auto *w = Window1();
+    w->TextArea1->setPlainText(QString::fromUtf8(text));
+    w->openFile = FileItem(path(name));
+    w->DocName = name;
+    w->setWindowTitle(name);
+    w->activateWindow();
+    return w;
+}
+
+void TestExportCommands::suggestedNameAndTypeAndCancel_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("docName");
+    QTest::addColumn<QString>("suggested");
+    QTest::addColumn<QString>("typeName");
+    QTest::newRow("HTML of notes.txt") << "SaveHTML"
+                                       << "notes.txt"
+                                       << "notes.html"
+                                       << "HTML File (*.html)";
+    QTest::newRow("RTF of notes.txt") << "SaveRTF"
+                                      << "notes.txt"
+                                      << "notes.rtf"
+                                      << "RTF File (*.rtf)";
+    QTest::newRow("LaTeX of notes.txt") << "SaveLATEX"
+                                        << "notes.txt"
+                                        << "notes.tex"
+                                        << "LaTeX File (*.tex)";
+    QTest::newRow("ODT of notes.txt") << "ODFItem"
+                                      << "notes.txt"
+                                      << "notes.odt"
+                                      << "ODT File (*.odt)";
+    QTest::newRow("notes.md keeps .md") << "SaveHTML"
+                                        << "notes.md"
+                                        << "notes.md.html"
+                                        << "HTML File (*.html)";
+    QTest::newRow("ODT of notes.md") << "ODFItem"
+                                     << "notes.md"
+                                     << "notes.md.odt"
+                                     << "ODT File (*.odt)";
+    QTest::newRow("draft.txt.md cuts four") << "SaveHTML"
+                                            << "draft.txt.md"
+                                            << "draft.tx.html"
+                                            << "HTML File (*.html)";
+}
+
+void TestExportCommands::suggestedNameAndTypeAndCancel()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, docName);
+    auto *w = savedDocument(docName, "# Title\n");
+    w->HTMLViewer1->setFocusPolicy(Qt::StrongFocus);
+    w->HTMLViewer1->setFocus();
+    const QStringList before = QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden);
+
+    fakeDialogs().expectSaveFile(QString());
+    QVERIFY(runExport(item));
+    QTEST(fakeDialogs().suggestedNames.value(0), "suggested");
+    QCOMPARE(fakeDialogs().filters.value(0).size(), 1);
+    QTEST(fakeDialogs().filters.value(0).value(0).name, "typeName");
+    // Cancelled: nothing written, the editor has the focus back.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), before);
+    QCOMPARE(w->focusWidget(), w->TextArea1);
+}
+
+void TestExportCommands::exportWritesTheChosenFile_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QByteArray>("mustStartWith");
+    QTest::addColumn<QByteArray>("mustContain");
+    QTest::newRow("HTML") << "SaveHTML"
+                          << "out.html" << QByteArray("<!DOCTYPE html>")
+                          << QByteArray("Exported Title</h1>");
+    QTest::newRow("RTF") << "SaveRTF"
+                         << "out.rtf" << QByteArray("{\\rtf") << QByteArray("Exported Title");
+    QTest::newRow("LaTeX") << "SaveLATEX"
+                           << "out.tex" << QByteArray() << QByteArray("\\begin{document}");
+    QTest::newRow("ODT is a zip") << "ODFItem"
+                                  << "out.odt" << QByteArray("PK\x03\x04")
+                                  << QByteArray("content.xml");
+    QTest::newRow("HTML over the last preview")
+        << "SaveHTML"
+        << "doc.html" << QByteArray("<!DOCTYPE html>") << QByteArray("Exported Title</h1>");
+}
+
+void TestExportCommands::exportWritesTheChosenFile()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, target);
+    QFETCH(QByteArray, mustStartWith);
+    QFETCH(QByteArray, mustContain);
+    writeBytes(path(QStringLiteral("doc.html")), "<p>old preview</p>");
+    auto *w = savedDocument(QStringLiteral("doc.md"), "# Exported Title\n\nBody *text*.\n");
+    fakeDialogs().expectSaveFile(path(target));
+    QVERIFY(runExport(item));
+    const QByteArray out = readBytes(path(target));
+    QVERIFY2(out.startsWith(mustStartWith), out.left(80).constData());
+    QVERIFY2(out.contains(mustContain), out.left(200).constData());
+    QCOMPARE(readBytes(path(QStringLiteral("doc.md"))),
+             QByteArray("# Exported Title\n\nBody *text*.\n"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("doc.md"));
+    QCOMPARE(w->focusWidget(), w->TextArea1);
+}
+
+void TestExportCommands::exportUsesTheDocumentAsLastSaved()
+{
+    auto *w = savedDocument(QStringLiteral("doc.md"), "# On Disk\n");
+    QTest::keyClicks(w->TextArea1, QStringLiteral("Only In The Editor"));
+    fakeDialogs().expectSaveFile(path(QStringLiteral("out.html")));
+    App()->SaveHTML_Action();
+    const QByteArray out = readBytes(path(QStringLiteral("out.html")));
+    QVERIFY(out.contains("On Disk"));
+    QVERIFY(!out.contains("Only In The Editor"));
+    QVERIFY(w->windowTitle().endsWith(QStringLiteral(" (Unsaved)")));
+}
+
+void TestExportCommands::noDocumentFileSaysSoAndWritesNothing()
+{
+    auto *w = Window1();
+    fakeDialogs().expectMessage(QStringLiteral("no file"));
+    QVERIFY(App()->SaveRTF_Action());
+    QCOMPARE(w->focusWidget(), w->TextArea1);
+}
+
+void TestExportCommands::exportOverTheDocumentIsRefused_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("the document itself") << false;
+    QTest::newRow("a link to the document") << true;
+}
+
+void TestExportCommands::exportOverTheDocumentIsRefused()
+{
+    QFETCH(bool, throughLink);
+    savedDocument(QStringLiteral("doc.md"), "# Precious\n");
+    QString target = path(QStringLiteral("doc.md"));
+    if (throughLink) {
+        target = path(QStringLiteral("link.html"));
+        QVERIFY(QFile::link(path(QStringLiteral("doc.md")), target));
+    }
+    fakeDialogs().expectSaveFile(target);
+    fakeDialogs().expectMessage(QStringLiteral("over itself"));
+    App()->SaveHTML_Action();
+    QCOMPARE(readBytes(path(QStringLiteral("doc.md"))), QByteArray("# Precious\n"));
+}
+
+void TestExportCommands::failingConverterLeavesTheTargetAlone()
+{
+    QTemporaryDir base;
+    QVERIFY(installFailingConverter(base.path(), "rtf writer broke"));
+    App()->setBaseFolder(FileItem(base.path()));
+    savedDocument(QStringLiteral("doc.md"), "# T\n");
+    writeBytes(path(QStringLiteral("old.rtf")), "{\\rtf1 old export}");
+    fakeDialogs().expectSaveFile(path(QStringLiteral("old.rtf")));
+    fakeDialogs().expectMessage(QStringLiteral("rtf writer broke"));
+    App()->SaveRTF_Action();
+    QCOMPARE(readBytes(path(QStringLiteral("old.rtf"))), QByteArray("{\\rtf1 old export}"));
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList {"doc.md", "old.rtf"}));
+}
+
+QW_GUI_TEST_MAIN(TestExportCommands)
+#include "tst_exportcommands.moc"
