@@ -91,12 +91,13 @@ int main(int argc, char **argv)
     w->HTMLViewer1->LoadPage(FileItem(QStringLiteral("/dev/null")));
     warm.wait(30000);
 
-    std::printf("%-8s %14s %22s %8s\n", "size", "converter ms", "Save to preview ms", "ratio");
+    std::printf("%-8s %14s %18s %22s %8s\n", "size", "converter ms", "Save returns ms",
+                "Save to preview ms", "ratio");
     for (const qsizetype size : {10 * 1024, 100 * 1024, 1024 * 1024}) {
         const QString path = dir.filePath(QStringLiteral("bench%1.md").arg(size));
         const QByteArray text = document(size);
         FileItem(path).writeAll(text);
-        QList<double> alone, saved;
+        QList<double> alone, returned, saved;
         for (int run = 0; run < kRuns; ++run)
             alone << converterAlone(path, dir.filePath(QStringLiteral("alone.html")));
         w->openFile = FileItem(path);
@@ -107,13 +108,14 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             t.start();
             saveDocument();
+            returned << t.nsecsElapsed() / 1e6;
             if (loaded.isEmpty())
                 loaded.wait(60000);
             saved << t.nsecsElapsed() / 1e6;
         }
-        std::printf("%-8s %14.0f %22.0f %8.2f\n",
+        std::printf("%-8s %14.0f %18.0f %22.0f %8.2f\n",
                     qPrintable(QStringLiteral("%1 KB").arg(size / 1024)), median(alone),
-                    median(saved), median(saved) / median(alone));
+                    median(returned), median(saved), median(saved) / median(alone));
     }
 
     // Opening a 10 MB document, through the Open command.
