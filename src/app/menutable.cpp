@@ -50,17 +50,3 @@ const QList<const char *> &documentCommandNames()
         = {"CloseItem", "SaveHTML", "SaveRTF", "SaveLATEX", "ODFItem", "SaveItem", "PrintItem"};
     return names;
 }
-
-bool documentCommandsEnabled(FrontWindow front)
-{
-    switch (front) {
-    case FrontWindow::None:
-    case FrontWindow::Document:
-        return true;
-    case FrontWindow::Welcome:
-    case FrontWindow::About:
-    case FrontWindow::Preferences:
-        return false;
-    }
-    return true;
-}

@@ -27,7 +27,3 @@ const QList<MenuEntry> &menuTable();
 // The seven commands that need a document: enabled only while the document window (or no
 // window of the program) is in front.
 const QList<const char *> &documentCommandNames();
-
-enum class FrontWindow { None, Document, Welcome, About, Preferences };
-
-bool documentCommandsEnabled(FrontWindow front);

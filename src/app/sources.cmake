@@ -4,4 +4,5 @@ list(APPEND QW_CORE_SOURCES
 list(APPEND QW_UI_SOURCES
     app/quillweave.cpp
     app/menubar1.cpp
+    app/fixedwindow.cpp
 )

@@ -133,9 +133,7 @@ void Window1::Event_Open()
 
 void Window1::Event_EnableMenuItems()
 {
-    for (QAction *item :
-         {CloseItem(), SaveHTML(), SaveRTF(), SaveLATEX(), ODFItem(), SaveItem(), PrintItem()})
-        item->setEnabled(true);
+    MenuBar1()->setDocumentCommandsEnabled(true);
 }
 
 void Window1::Event_Resized()

@@ -1,5 +1,6 @@
 #include "files/newproject.h"
 
+#include "app/fixedwindow.h"
 #include "app/menubar1.h"
 #include "app/quillweave.h"
 #include "files/filecommands.h"
@@ -51,19 +52,9 @@ QPixmap quillweavebackground()
 
 NewProject::NewProject()
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("NewProject"));
-    setWindowTitle(QStringLiteral("Welcome to QuillweavePPC."));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                   | Qt::CustomizeWindowHint);
-    setMenuBar(MenuBar1()->createBarFor(this));
-
-    m_content = new QWidget(this);
-    m_content->setObjectName(QStringLiteral("content"));
-    m_content->setFixedSize(kWidth, kHeight);
+    m_content = setUpFixedWindow(this, QStringLiteral("NewProject"),
+                                 QStringLiteral("Welcome to QuillweavePPC."), {kWidth, kHeight});
     m_content->installEventFilter(this);
-    setCentralWidget(m_content);
 
     BevelButton2
         = makeButton(QStringLiteral("Start a New Document"), QRect(59, 288, 222, 30), m_content);
@@ -77,7 +68,6 @@ NewProject::NewProject()
     connect(BevelButton2, &QPushButton::clicked, this, &NewProject::BevelButton2_Action);
     connect(BevelButton1, &QPushButton::clicked, this, &NewProject::BevelButton1_Action);
 
-    setFixedSize(kWidth, kHeight + menuBar()->sizeHint().height());
     BevelButton2->setFocus();
 }
 
@@ -106,7 +96,5 @@ void NewProject::BevelButton1_Action()
 
 void NewProject::Event_EnableMenuItems()
 {
-    for (QAction *item :
-         {CloseItem(), SaveHTML(), SaveRTF(), SaveLATEX(), SaveItem(), ODFItem(), PrintItem()})
-        item->setEnabled(false);
+    MenuBar1()->setDocumentCommandsEnabled(false);
 }

@@ -1,5 +1,6 @@
 #include "info/about.h"
 
+#include "app/fixedwindow.h"
 #include "app/menubar1.h"
 #include "app/quillweave.h"
 #include "info/helplinks.h"
@@ -88,17 +89,8 @@ QString converterLicenceText()
 
 About::About()
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("About"));
-    setWindowTitle(QStringLiteral("About QuillweavePPC"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                   | Qt::CustomizeWindowHint);
-    setMenuBar(MenuBar1()->createBarFor(this));
-
-    auto *content = new QWidget(this);
-    content->setObjectName(QStringLiteral("content"));
-    content->setFixedSize(kWidth, kHeight);
+    QWidget *content = setUpFixedWindow(this, QStringLiteral("About"),
+                                        QStringLiteral("About QuillweavePPC"), {kWidth, kHeight});
     content->setAutoFillBackground(true);
     QPalette colours = content->palette();
     colours.setColor(QPalette::Window, Qt::white);
@@ -106,7 +98,6 @@ About::About()
     colours.setColor(QPalette::Base, Qt::white);
     colours.setColor(QPalette::Text, Qt::black);
     content->setPalette(colours);
-    setCentralWidget(content);
 
     const QString helvetica = QStringLiteral("Helvetica");
     StaticText1 = makeLabel("StaticText1", aboutCreditText(), QRect(20, kCreditTop, 560, 126),
@@ -132,13 +123,9 @@ About::About()
     Separator1->setFrameShape(QFrame::HLine);
     Separator1->setFrameShadow(QFrame::Sunken);
     Separator1->setGeometry(172, 58, 256, 4);
-
-    setFixedSize(kWidth, kHeight + menuBar()->sizeHint().height());
 }
 
 void About::Event_EnableMenuItems()
 {
-    for (QAction *item :
-         {CloseItem(), SaveHTML(), SaveRTF(), SaveLATEX(), SaveItem(), ODFItem(), PrintItem()})
-        item->setEnabled(false);
+    MenuBar1()->setDocumentCommandsEnabled(false);
 }

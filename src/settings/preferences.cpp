@@ -1,5 +1,6 @@
 #include "settings/preferences.h"
 
+#include "app/fixedwindow.h"
 #include "app/menubar1.h"
 #include "app/quillweave.h"
 #include "document/window1.h"
@@ -56,18 +57,8 @@ class Preferences *existingPreferences()
 
 Preferences::Preferences()
 {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("Preferences"));
-    setWindowTitle(QStringLiteral("Preferences"));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
-                   | Qt::CustomizeWindowHint);
-    setMenuBar(MenuBar1()->createBarFor(this));
-
-    auto *content = new QWidget(this);
-    content->setObjectName(QStringLiteral("content"));
-    content->setFixedSize(kWidth, kHeight);
-    setCentralWidget(content);
+    QWidget *content = setUpFixedWindow(this, QStringLiteral("Preferences"),
+                                        QStringLiteral("Preferences"), {kWidth, kHeight});
 
     // Created in tab order: the size list first, then the font list.
     PopupMenu1 = makePopupMenu("PopupMenu1", fontSizeItems(), QRect(213, 45, 242, 20), content);
@@ -89,7 +80,6 @@ Preferences::Preferences()
     PopupMenu1->raise();
     PopupMenu2->raise();
 
-    setFixedSize(kWidth, kHeight + menuBar()->sizeHint().height());
     Event_Open();
 }
 
@@ -140,7 +130,5 @@ void Preferences::PopupMenu2_Change()
 
 void Preferences::Event_EnableMenuItems()
 {
-    for (QAction *item :
-         {CloseItem(), SaveHTML(), SaveRTF(), SaveLATEX(), SaveItem(), ODFItem(), PrintItem()})
-        item->setEnabled(false);
+    MenuBar1()->setDocumentCommandsEnabled(false);
 }
