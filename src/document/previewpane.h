@@ -2,8 +2,11 @@
 
 #include "files/fileitem.h"
 
+#include <QPointF>
 #include <QUrl>
 #include <QWidget>
+
+#include <optional>
 
 class QWebEngineView;
 
@@ -17,7 +20,8 @@ class PreviewPane : public QWidget
 public:
     explicit PreviewPane(QWidget *parent = nullptr);
 
-    // Shows the HTML file `page`, scrolled to the anchor `fragment` when there is one.
+    // Shows the HTML file `page`, scrolled to the anchor `fragment` when there is one. The page
+    // shown already, loaded again after a save, keeps the place the reader was at.
     void LoadPage(const FileItem &page, const QString &fragment = {});
 
     // The URL last asked for (empty before any page).
@@ -38,6 +42,7 @@ protected:
 private:
     QWebEngineView *m_view = nullptr;
     QUrl m_url;
+    std::optional<QPointF> m_keepScroll; // where to scroll once the reloaded page is in
 };
 
 // The file URL for a page with an anchor: "#" in a local path would otherwise be encoded.

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void saveWritesConvertsAndShows_data();
     void saveWritesConvertsAndShows();
     void saveOfAnEmptyEditorLeavesAnEmptyFile();
+    void saveKeepsThePreviewWhereTheReaderWas();
     void saveWithoutAFileAsksForOne();
     void saveWithAFailingConverterKeepsTheOldPreview();
     void failedWriteKeepsTheFileAndTheMarker_data();
@@ -281,6 +282,27 @@ void TestFileCommands::saveOfAnEmptyEditorLeavesAnEmptyFile()
     App()->SaveItem_Action();
     QCOMPARE(QFileInfo(path(QStringLiteral("e.md"))).size(), 0);
     QCOMPARE(w->windowTitle(), QStringLiteral("e.md"));
+}
+
+void TestFileCommands::saveKeepsThePreviewWhereTheReaderWas()
+{
+    QString text = QStringLiteral("# Long\n\n");
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("Paragraph %1 of a long chapter.\n\n").arg(i);
+    auto *w = editedDocument(QStringLiteral("long.md"), text);
+    QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);
+    App()->SaveItem_Action();
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
+    QWebEnginePage *page = w->HTMLViewer1->view()->page();
+    page->runJavaScript(QStringLiteral("window.scrollTo(0, 1500);"));
+    QTRY_VERIFY(page->scrollPosition().y() > 1400);
+
+    QTest::keyClicks(w->TextArea1, QStringLiteral("x"));
+    App()->SaveItem_Action();
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, 20000);
+    // Scrolled back to where it was, not left at the top of the new page.
+    QTRY_VERIFY(page->scrollPosition().y() > 1400);
+    QVERIFY(previewText(w->HTMLViewer1).contains(QStringLiteral("Paragraph 199")));
 }
 
 void TestFileCommands::saveWithoutAFileAsksForOne()
