@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QTimer>
-#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace {
@@ -33,15 +32,7 @@ QWebEngineView *PreviewPane::view()
     if (!m_view) {
         m_view = new QWebEngineView(this);
         m_view->setGeometry(viewArea(rect()));
-        connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
-            if (ok && m_keepScroll) {
-                m_view->page()->runJavaScript(QStringLiteral("window.scrollTo(%1, %2);")
-                                                  .arg(m_keepScroll->x())
-                                                  .arg(m_keepScroll->y()));
-            }
-            m_keepScroll.reset();
-            Q_EMIT loadFinished(ok);
-        });
+        connect(m_view, &QWebEngineView::loadFinished, this, &PreviewPane::loadFinished);
         // Until there is a page, the pane shows its own hint instead of an empty view.
         m_view->setVisible(!m_url.isEmpty());
         if (!m_url.isEmpty())
@@ -52,12 +43,7 @@ QWebEngineView *PreviewPane::view()
 
 void PreviewPane::LoadPage(const FileItem &page, const QString &fragment)
 {
-    const QUrl url = pageUrl(page, fragment);
-    if (m_view && url == m_url && fragment.isEmpty())
-        m_keepScroll = m_view->page()->scrollPosition();
-    else
-        m_keepScroll.reset();
-    m_url = url;
+    m_url = pageUrl(page, fragment);
     view()->load(m_url);
     m_view->show();
 }

@@ -2,11 +2,8 @@
 
 #include "files/fileitem.h"
 
-#include <QPointF>
 #include <QUrl>
 #include <QWidget>
-
-#include <optional>
 
 class QWebEngineView;
 
@@ -20,8 +17,7 @@ class PreviewPane : public QWidget
 public:
     explicit PreviewPane(QWidget *parent = nullptr);
 
-    // Shows the HTML file `page`, scrolled to the anchor `fragment` when there is one. The page
-    // shown already, loaded again after a save, keeps the place the reader was at.
+    // Shows the HTML file `page`, scrolled to the anchor `fragment` when there is one.
     void LoadPage(const FileItem &page, const QString &fragment = {});
 
     // The URL last asked for (empty before any page).
@@ -42,7 +38,6 @@ protected:
 private:
     QWebEngineView *m_view = nullptr;
     QUrl m_url;
-    std::optional<QPointF> m_keepScroll; // where to scroll once the reloaded page is in
 };
 
 // The file URL for a page with an anchor: "#" in a local path would otherwise be encoded.
