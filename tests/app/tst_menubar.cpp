@@ -31,26 +31,6 @@ private Q_SLOTS:
     void editCommandsActOnTheFocusedEditor();
 };
 
-namespace {
-
-QWidget *makeFront(const QString &which)
-{
-    QWidget *w = nullptr;
-    if (which == QLatin1String("document"))
-        w = Window1();
-    else if (which == QLatin1String("welcome"))
-        w = NewProject();
-    else if (which == QLatin1String("about"))
-        w = About();
-    else if (which == QLatin1String("preferences"))
-        w = Preferences();
-    w->show();
-    w->activateWindow();
-    return w;
-}
-
-} // namespace
-
 void TestMenuBar::menusAndItems()
 {
     const QList<QMenu *> menus = MenuBar1()->menus();
@@ -144,7 +124,7 @@ void TestMenuBar::enablingFollowsTheFrontWindow()
 {
     QFETCH(QString, front);
     QFETCH(bool, documentCommands);
-    QWidget *w = makeFront(front);
+    QWidget *w = bringToFront(front);
     QTRY_COMPARE(QApplication::activeWindow(), w);
     // Brought up to date by the change of active window alone, before any menu opens.
     for (const char *name : documentCommandNames())
@@ -161,7 +141,7 @@ void TestMenuBar::disabledShortcutDoesNothing()
     // no window change.
     auto *doc = Window1(ShowIfNew::No);
     doc->setWindowTitle(QStringLiteral("x.md (Unsaved)"));
-    QWidget *welcome = makeFront(QStringLiteral("welcome"));
+    QWidget *welcome = bringToFront(QStringLiteral("welcome"));
     QTRY_COMPARE(QApplication::activeWindow(), welcome);
     QTRY_VERIFY(!MenuBar1()->item(QStringLiteral("SaveItem"))->isEnabled());
     QSignalSpy saves(MenuBar1()->item(QStringLiteral("SaveItem")), &QAction::triggered);
@@ -182,7 +162,7 @@ void TestMenuBar::shortcutsFireOnceInFrontOfEveryWindow()
     QAction *open = MenuBar1()->item(QStringLiteral("OpenItem"));
     for (const QString &front : {QStringLiteral("welcome"), QStringLiteral("document"),
                                  QStringLiteral("about"), QStringLiteral("preferences")}) {
-        QWidget *w = makeFront(front);
+        QWidget *w = bringToFront(front);
         QTRY_COMPARE(QApplication::activeWindow(), w);
         QSignalSpy opens(open, &QAction::triggered);
         fakeDialogs().expectOpenFile(QString());

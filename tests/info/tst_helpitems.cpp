@@ -26,23 +26,6 @@ private Q_SLOTS:
 
 namespace {
 
-QWidget *bringToFront(const QString &which)
-{
-    QWidget *w = nullptr;
-    if (which == QLatin1String("welcome"))
-        w = NewProject();
-    else if (which == QLatin1String("about"))
-        w = About();
-    else if (which == QLatin1String("preferences"))
-        w = Preferences();
-    else if (which == QLatin1String("document"))
-        w = Window1();
-    w->show();
-    w->raise();
-    w->activateWindow();
-    return w;
-}
-
 const QStringList kDocumentCommands
     = {"CloseItem", "SaveHTML", "SaveRTF", "SaveLATEX", "SaveItem", "ODFItem", "PrintItem"};
 const QStringList kAlwaysEnabled

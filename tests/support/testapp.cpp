@@ -40,6 +40,23 @@ void resetApplication()
     g_desktop->opened.clear();
 }
 
+QWidget *bringToFront(const QString &which)
+{
+    QWidget *w = nullptr;
+    if (which == QLatin1String("welcome"))
+        w = NewProject();
+    else if (which == QLatin1String("about"))
+        w = About();
+    else if (which == QLatin1String("preferences"))
+        w = Preferences();
+    else
+        w = Window1();
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
 int runGuiTest(QObject *testObject, int argc, char **argv)
 {
     QStandardPaths::setTestModeEnabled(true);

@@ -13,6 +13,10 @@ FakeDesktop &fakeDesktop();
 // their initial values, the fakes emptied. Call from init().
 void resetApplication();
 
+// Shows one of the program's windows ("document", "welcome", "about", "preferences") and asks
+// for it to become the active window.
+QWidget *bringToFront(const QString &which);
+
 // Fails the current test when the dialogs did not go as scripted.
 #define QW_VERIFY_DIALOGS()                                                                        \
     do {                                                                                           \
