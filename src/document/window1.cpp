@@ -86,8 +86,9 @@ Window1::Window1()
     StaticText1 = new QLabel(tr("Ctrl + F to exit full screen"), m_content);
     StaticText1->setObjectName(QStringLiteral("StaticText1"));
     StaticText1->setAlignment(Qt::AlignCenter);
+    // The design's 12-point system font at the pixel size its 200-pixel box was drawn for.
     QFont hintFont = StaticText1->font();
-    hintFont.setPointSize(12);
+    hintFont.setPixelSize(12);
     StaticText1->setFont(hintFont);
     StaticText1->setStyleSheet(QStringLiteral("color: #737373"));
     StaticText1->setVisible(false);

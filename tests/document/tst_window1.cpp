@@ -58,6 +58,8 @@ void TestWindow1::initialState()
     QCOMPARE(w->HTMLViewer1->geometry(), QRect(610, 20, 570, 760));
     QCOMPARE(w->StaticText1->text(), QStringLiteral("Ctrl + F to exit full screen"));
     QVERIFY(!w->StaticText1->isVisible());
+    // The hint fits its 200-pixel box.
+    QVERIFY(w->StaticText1->fontMetrics().horizontalAdvance(w->StaticText1->text()) <= 200);
     QVERIFY(!w->Timer1->isActive());
     QCOMPARE(w->Timer1->interval(), 8000);
     QVERIFY(w->Timer2->isActive());
