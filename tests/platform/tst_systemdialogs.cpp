@@ -1,0 +1,143 @@
+#include "files/filetype.h"
+#include "platform/systemdialogs.h"
+#include "testapp.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+// The real dialogs, answered by the test once they are up.
+class TestSystemDialogs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { resetApplication(); }
+
+    void saveChangesAlert_data();
+    void saveChangesAlert();
+    void messageShowsTextAndReason();
+    void saveDialogStartsOnTheSuggestedType();
+};
+
+namespace {
+
+// Runs `answer` on the first modal dialog of type D once it is shown.
+template<typename D>
+void whenShown(std::function<void(D *)> answer)
+{
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
+        if (auto *dialog = qobject_cast<D *>(QApplication::activeModalWidget())) {
+            if (dialog->isVisible()) {
+                timer->deleteLater();
+                timer->stop();
+                answer(dialog);
+            }
+        }
+    });
+    timer->start(20);
+}
+
+QPushButton *buttonWithText(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == text)
+            return qobject_cast<QPushButton *>(button);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Dialogs::SaveChoice)
+
+void TestSystemDialogs::saveChangesAlert_data()
+{
+    QTest::addColumn<QString>("press"); // a caption, or "escape"
+    QTest::addColumn<Dialogs::SaveChoice>("expected");
+    QTest::newRow("Save") << QStringLiteral("Save") << Dialogs::SaveChoice::Save;
+    QTest::newRow("Don't Save") << QStringLiteral("Don't Save") << Dialogs::SaveChoice::DontSave;
+    QTest::newRow("Escape acts as Don't Save")
+        << QStringLiteral("escape") << Dialogs::SaveChoice::DontSave;
+}
+
+void TestSystemDialogs::saveChangesAlert()
+{
+    QFETCH(QString, press);
+    QString text, detail;
+    QStringList captions;
+    QString defaultCaption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    whenShown<QMessageBox>([&](QMessageBox *box) {
+        text = box->text();
+        detail = box->informativeText();
+        icon = box->icon();
+        for (QAbstractButton *b : box->buttons())
+            captions << b->text();
+        defaultCaption = box->defaultButton() ? box->defaultButton()->text() : QString();
+        if (press == QLatin1String("escape"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            buttonWithText(box, press)->click();
+    });
+    SystemDialogs dialogs;
+    QTEST(dialogs.askSaveChanges(), "expected");
+    QCOMPARE(text, QStringLiteral("Do you want to save changes to this document before closing?"));
+    QCOMPARE(detail, QStringLiteral("If you don't save, your changes will be lost. "));
+    QCOMPARE(icon, QMessageBox::Warning);
+    captions.sort();
+    QCOMPARE(captions, (QStringList {"Don't Save", "Save"}));
+    QCOMPARE(defaultCaption, QStringLiteral("Save"));
+}
+
+void TestSystemDialogs::messageShowsTextAndReason()
+{
+    QString text, detail;
+    whenShown<QMessageBox>([&](QMessageBox *box) {
+        text = box->text();
+        detail = box->informativeText();
+        box->button(QMessageBox::Ok)->click();
+    });
+    SystemDialogs dialogs;
+    dialogs.showMessage(QStringLiteral("Your changes were not saved."),
+                        QStringLiteral("Permission denied"));
+    QCOMPARE(text, QStringLiteral("Your changes were not saved."));
+    QCOMPARE(detail, QStringLiteral("Permission denied"));
+}
+
+void TestSystemDialogs::saveDialogStartsOnTheSuggestedType()
+{
+    QTemporaryDir dir;
+    QString filter, name;
+    whenShown<QFileDialog>([&](QFileDialog *dialog) {
+        filter = dialog->selectedNameFilter();
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            dialog->reject();
+            return;
+        }
+        name = edit->text();
+        // Typed without an extension: the selected type's is added.
+        dialog->setDirectory(dir.path());
+        edit->setText(QStringLiteral("chapter"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    SystemDialogs dialogs;
+    const QString chosen = dialogs.askSaveFile(QStringLiteral("Example.md"), documentFileTypes());
+    QCOMPARE(filter, QStringLiteral("Mark Down (*.md)"));
+    QCOMPARE(name, QStringLiteral("Example.md"));
+    QCOMPARE(chosen, dir.filePath(QStringLiteral("chapter.md")));
+
+    // Cancelled: an empty answer.
+    whenShown<QFileDialog>([](QFileDialog *dialog) { dialog->reject(); });
+    QVERIFY(dialogs.askSaveFile(QStringLiteral("notes.txt"), documentFileTypes()).isEmpty());
+}
+
+QW_GUI_TEST_MAIN(TestSystemDialogs)
+#include "tst_systemdialogs.moc"
