@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString converterFailure(const ShellResult &run)
@@ -23,6 +25,21 @@ QString converterFailure(const ShellResult &run)
     if (text.isEmpty())
         text = QObject::tr("The converter failed (exit status %1).").arg(run.exitCode);
     return text;
+}
+
+// The process's file creation mask, read without changing it (umask(2) can only be read by
+// setting it, which would race with other threads creating files).
+mode_t processUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("Umask:"))
+                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+        }
+    }
+    return 022;
 }
 
 } // namespace
@@ -48,13 +65,13 @@ ConverterResult RunConverter(const FileItem &baseFolder, TargetFormat format, co
     if (!run.started || run.crashed || run.exitCode != 0)
         return {false, converterFailure(run)};
 
-    // A new target gets the permissions a shell redirection would give it; an existing one
-    // keeps its own.
+    // A new target gets the permissions a shell redirection would give it (0666 less the
+    // umask); an existing one keeps its own.
     const QFileInfo target(output.path());
-    const QFile::Permissions permissions = target.exists() ? target.permissions()
-                                                           : QFile::ReadOwner | QFile::WriteOwner
-            | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
-    QFile::setPermissions(stagingItem.path(), permissions);
+    if (target.exists())
+        QFile::setPermissions(stagingItem.path(), target.permissions());
+    else
+        ::chmod(QFile::encodeName(stagingItem.path()).constData(), 0666 & ~processUmask());
 
     // rename(2) replaces the target in one step; QFile::rename refuses an existing target.
     if (std::rename(QFile::encodeName(stagingItem.path()).constData(),

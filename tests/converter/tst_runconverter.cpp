@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(TargetFormat)
 
 // RunConverter with the converter the program ships (the staged libexec/quillweave), on real
@@ -28,6 +30,7 @@ private Q_SLOTS:
     void formats();
     void openDocumentIsAZip();
     void successReplacesOldTargetKeepingItsPermissions();
+    void newTargetGetsTheUmasksPermissions();
     void failureKeepsOldTarget_data();
     void failureKeepsOldTarget();
     void targetFolderMissing();
@@ -327,6 +330,22 @@ void TestRunConverter::successReplacesOldTargetKeepingItsPermissions()
     QVERIFY(readFile(output.path()).contains("<h1 id=\"hostile\">Hostile</h1>"));
     QCOMPARE(QFileInfo(output.path()).permissions(), ownerOnly);
     QCOMPARE(entries(folder), sorted({QStringLiteral("notes.md"), QStringLiteral("notes.html")}));
+}
+
+void TestRunConverter::newTargetGetsTheUmasksPermissions()
+{
+    // As a shell redirection would create it: 0666 less the process's umask.
+    const QString folder = makeFolder(QStringLiteral("umask"));
+    const FileItem input(folder + QStringLiteral("/notes.md"));
+    QVERIFY(writeFile(input.path(), kHostileText));
+    const mode_t old = ::umask(027);
+    const ConverterResult result = RunConverter(m_base, TargetFormat::Html, input,
+                                                FileItem(folder + QStringLiteral("/new.html")));
+    ::umask(old);
+    QVERIFY2(result.ok, qPrintable(result.errorText));
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(folder + QStringLiteral("/new.html")).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0640));
 }
 
 void TestRunConverter::failureKeepsOldTarget_data()
