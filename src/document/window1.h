@@ -40,8 +40,6 @@ public:
     // line separators are kept. Lines end in "\n".
     QString editorText() const;
 
-    // How the document's file was encoded, so that it is written back the same way.
-    DocumentFormat documentFormat() const { return m_format; }
     // Binds the window to a document just read from disk: `text` is what the file held.
     void setLoadedDocument(const DecodedDocument &document, const QByteArray &bytes);
     // Forgets how the last document was encoded: the next write is plain UTF-8.
@@ -75,7 +73,7 @@ protected:
 
 private:
     QWidget *m_content;
-    DocumentFormat m_format;
+    DocumentFormat m_format; // how the document's file was encoded, to write it back the same way
     QString m_loadedText;
     QByteArray m_loadedBytes;
 };
