@@ -11,8 +11,9 @@ packages=(
     pandoc xdg-utils
     # fonts: Courier-like monospace (FreeMono, Liberation Mono) and a sans for the interface
     fonts-freefont-ttf fonts-liberation fonts-dejavu-core
-    # test: a virtual X server, PDF inspection, zip listing, formatting check
-    xvfb xauth poppler-utils unzip clang-format
+    # test: a virtual X server with a window manager and a keyboard driver for the tests that
+    # use the real program, PDF inspection, zip listing, desktop entry check, formatting check
+    xvfb xauth openbox xdotool poppler-utils unzip desktop-file-utils clang-format
 )
 
 missing=()
