@@ -120,8 +120,12 @@ void newDocument(NewForm form)
 void openDocument()
 {
     const QString path = App()->dialogs().askOpenFile(documentFileTypes());
-    if (path.isEmpty())
-        return;
+    if (!path.isEmpty())
+        openDocumentFile(path);
+}
+
+void openDocumentFile(const QString &path)
+{
     const FileItem file(path);
     const FileItem::ReadResult read = file.readAll();
     const std::optional<DecodedDocument> document

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The File menu's document commands and the welcome window's two buttons. They all work on
 // the single document window and the single welcome window.
 
@@ -13,6 +15,8 @@ enum class NewForm {
 void newDocument(NewForm form);
 // Asks for a document and loads it into the document window.
 void openDocument();
+// Loads the document at `path` as Open does once a file is chosen (a link in the preview).
+void openDocumentFile(const QString &path);
 // Writes the editor's text to the document file, converts it and shows the preview.
 void saveDocument();
 // Offers to save unsaved changes, then hides the document window behind the welcome window.
