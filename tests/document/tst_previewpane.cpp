@@ -399,6 +399,10 @@ void TestPreviewPane::linkToAnotherDocumentOpensItInTheEditor()
     QVERIFY(writeBytes(path(QStringLiteral("doc/sub/other.md")), "# The other document\n"));
     QVERIFY(showPage(QStringLiteral("first.html"),
                      QStringLiteral("<a id=\"go\" href=\"sub/other.md\">other</a>")));
+    // Unsaved changes in the editor: Open's question comes first.
+    QTest::keyClicks(Window1()->TextArea1, QStringLiteral("changed"));
+    QVERIFY(Window1()->windowTitle().endsWith(QStringLiteral(" (Unsaved)")));
+    fakeDialogs().expectSaveChanges(Dialogs::SaveChoice::DontSave);
     QVERIFY(clickElement(pane(), QStringLiteral("go")));
     QTRY_COMPARE(Window1()->TextArea1->toPlainText(), QStringLiteral("# The other document\n"));
     QCOMPARE(Window1()->openFile.path(), path(QStringLiteral("doc/sub/other.md")));
