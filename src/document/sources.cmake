@@ -1,9 +1,11 @@
 list(APPEND QW_CORE_SOURCES
+    document/previewrules.cpp
     document/recoverystore.cpp
     document/resizelayout.cpp
 )
 list(APPEND QW_UI_SOURCES
     document/document.cpp
+    document/previewpage.cpp
     document/previewpane.cpp
     document/window1.cpp
 )

@@ -8,8 +8,10 @@
 #include "document/previewpane.h"
 #include "document/resizelayout.h"
 #include "document/titlemarker.h"
+#include "files/filecommands.h"
 #include "files/filetype.h"
 #include "files/newproject.h"
+#include "platform/desktop.h"
 #include "platform/dialogs.h"
 
 #include <QCloseEvent>
@@ -65,6 +67,9 @@ Window1::Window1()
 
     HTMLViewer1 = new PreviewPane(m_content);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
+    connect(HTMLViewer1, &PreviewPane::openUrlRequested, this,
+            [](const QUrl &url) { App()->desktop().openUrl(url); });
+    connect(HTMLViewer1, &PreviewPane::openDocumentRequested, this, &openDocumentPath);
 
     TextArea1 = new QPlainTextEdit(m_content);
     TextArea1->setObjectName(QStringLiteral("TextArea1"));

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWebEngineScript>
 
 #include <sys/stat.h>
 
@@ -375,7 +376,9 @@ void TestFileCommands::saveKeepsThePreviewWhereTheReaderWas()
     App()->SaveItem_Action();
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
     QWebEnginePage *page = w->HTMLViewer1->view()->page();
-    page->runJavaScript(QStringLiteral("window.scrollTo(0, 1500);"));
+    // In the pane's own world: the page's world runs no script.
+    page->runJavaScript(QStringLiteral("window.scrollTo(0, 1500);"),
+                        QWebEngineScript::ApplicationWorld);
     QTRY_VERIFY(page->scrollPosition().y() > 1400);
 
     QTest::keyClicks(w->TextArea1, QStringLiteral("x"));
