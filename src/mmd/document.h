@@ -40,6 +40,9 @@ struct Document
     Format format = Format::Html;
     std::vector<Fragment> fragments;
     std::unordered_map<std::string, std::string> abbreviations; // used bare in the text
+    // Attributes given on a link definition ("[cat]: cat.png width=40px"), by its address,
+    // for the links and images that use it.
+    std::unordered_map<std::string, std::string> definitionAttributes;
     std::vector<std::string> warnings; // one line each, for standard error
 
     // Appends a fragment and returns its marker.

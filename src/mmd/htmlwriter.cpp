@@ -217,8 +217,15 @@ private:
 
     void attributesAfter(cmark_node *node)
     {
-        if (const Fragment *f = takeLeading(cmark_node_next(node), Fragment::Kind::Attributes))
+        if (const Fragment *f = takeLeading(cmark_node_next(node), Fragment::Kind::Attributes)) {
             m_out.append(f->html);
+            return;
+        }
+        if (!m_doc.definitionAttributes.empty()) {
+            auto it = m_doc.definitionAttributes.find(cmark_node_get_url(node));
+            if (it != m_doc.definitionAttributes.end())
+                m_out.append(it->second);
+        }
     }
 
     void inlineNode(cmark_node *n, int depth)

@@ -58,6 +58,94 @@ bool splitDefinition(std::string_view line, char kind, std::string_view &key,
     return true;
 }
 
+// "key=value key2="v w"" -> HTML attributes, width and height as a style; false when the text
+// is not such a list.
+bool attributesFrom(std::string_view text, std::string &attrs)
+{
+    std::string style;
+    size_t j = 0;
+    while (j < text.size()) {
+        while (j < text.size() && (text[j] == ' ' || text[j] == '\t'))
+            ++j;
+        if (j >= text.size())
+            break;
+        const size_t keyStart = j;
+        while (j < text.size() && text[j] != '=' && text[j] != ' ')
+            ++j;
+        if (j >= text.size() || text[j] != '=' || j == keyStart)
+            return false;
+        const std::string_view key = text.substr(keyStart, j - keyStart);
+        ++j;
+        size_t valueStart = j, valueEnd;
+        if (j < text.size() && (text[j] == '"' || text[j] == '\'')) {
+            const char q = text[j];
+            valueStart = ++j;
+            while (j < text.size() && text[j] != q)
+                ++j;
+            valueEnd = j++;
+        } else {
+            while (j < text.size() && text[j] != ' ')
+                ++j;
+            valueEnd = j;
+        }
+        const std::string_view value
+            = text.substr(valueStart, std::min(valueEnd, text.size()) - valueStart);
+        if (key == "width" || key == "height") {
+            style.append(key);
+            style.push_back(':');
+            appendEscaped(style, value);
+            style.push_back(';');
+        } else {
+            attrs.push_back(' ');
+            attrs.append(escaped(key));
+            attrs.append("=\"");
+            appendEscaped(attrs, value);
+            attrs.push_back('"');
+        }
+    }
+    if (!style.empty())
+        attrs.append(" style=\"" + style + "\"");
+    return !attrs.empty();
+}
+
+// "[label]: url "title" key=value": the definition without its attributes, which are kept by
+// address in `doc`; false when the line is not a link definition with attributes.
+bool definitionWithAttributes(std::string_view line, Document &doc, std::string &out)
+{
+    const std::string_view bare = withoutIndent(line);
+    if (bare.empty() || bare[0] != '[' || bare.size() < 4
+        || std::string_view("^#?>%").find(bare[1]) != std::string_view::npos)
+        return false;
+    const size_t close = bare.find("]:");
+    if (close == std::string_view::npos)
+        return false;
+    size_t j = close + 2;
+    while (j < bare.size() && bare[j] == ' ')
+        ++j;
+    const size_t urlStart = j;
+    while (j < bare.size() && bare[j] != ' ')
+        ++j;
+    const std::string url(bare.substr(urlStart, j - urlStart));
+    size_t restStart = j;
+    while (restStart < bare.size() && bare[restStart] == ' ')
+        ++restStart;
+    size_t attrStart = restStart;
+    if (restStart < bare.size()
+        && (bare[restStart] == '"' || bare[restStart] == '\'' || bare[restStart] == '(')) {
+        const char q = bare[restStart] == '(' ? ')' : bare[restStart];
+        const size_t end = bare.find(q, restStart + 1);
+        if (end == std::string_view::npos)
+            return false;
+        attrStart = end + 1;
+    }
+    std::string attrs;
+    if (url.empty() || attrStart >= bare.size() || !attributesFrom(bare.substr(attrStart), attrs))
+        return false;
+    doc.definitionAttributes[url] = attrs;
+    out = std::string(bare.substr(0, attrStart));
+    return true;
+}
+
 bool isDelimiterRow(std::string_view line)
 {
     line = trimmed(line);
@@ -359,6 +447,10 @@ void Prepass::blockPass(const std::string &body)
         }
         if (splitDefinition(line, '?', key, text)) {
             emit("[^" + labelMark(Fragment::Kind::GlossaryLabel, key) + "]:" + std::string(text));
+            continue;
+        }
+        if (std::string plain; definitionWithAttributes(line, m_doc, plain)) {
+            emit(std::move(plain));
             continue;
         }
         const std::string_view t = trimmed(line);

@@ -296,6 +296,14 @@ void TestMultiMarkdown::blocks_data()
         << QByteArrayList {"<img src=\"cat.png\" alt=\"Cat\" title=\"Puss\" class=\"pet\" "
                            "style=\"width:40px;height:30px;\" />"}
         << QByteArrayList {"width=40px"};
+    QTest::newRow("attributes on a reference definition")
+        << QByteArray("A ![Cat][cat] and a [link][cat].\n\n[cat]: cat.png \"Puss\" width=40px "
+                      "id=\"c1\"\n")
+        << QByteArrayList {"<img src=\"cat.png\" alt=\"Cat\" title=\"Puss\" id=\"c1\" "
+                           "style=\"width:40px;\" />",
+                           "<a href=\"cat.png\" title=\"Puss\" id=\"c1\" "
+                           "style=\"width:40px;\">link</a>"}
+        << QByteArrayList {"[cat]", "width=40px"};
     QTest::newRow("image alone is a figure")
         << QByteArray("![The mill](mill.png)\n")
         << QByteArrayList {"<figure>\n<img src=\"mill.png\" alt=\"The mill\" />\n"
