@@ -22,6 +22,8 @@ namespace {
 constexpr int kInlineNoteRounds = 4; // inline notes inside inline notes, this deep
 constexpr size_t kMaxDestination = 2000; // an address with attributes is looked for this far
 constexpr size_t kMaxTerms = 16; // terms over one definition, at most
+constexpr size_t kLongParagraph = 16384; // bytes; see splitLongParagraph()
+constexpr size_t kMarksPerParagraph = 512;
 
 bool isBlank(std::string_view line)
 {
@@ -229,6 +231,54 @@ std::string keyOf(std::string_view key)
         k.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
     }
     return k;
+}
+
+// libcmark-gfm takes time quadratic in the number of emphasis marks and brackets of one
+// paragraph (thousands of links among emphasis on one line take minutes). A paragraph with
+// more than kMarksPerParagraph of them is cut into paragraphs of about that many, at a blank
+// or line end outside brackets: no document a person writes has such a paragraph, and a
+// hostile one is then converted in linear time.
+std::string splitLongParagraph(std::string_view chunk)
+{
+    std::string out;
+    out.reserve(chunk.size() + chunk.size() / 256);
+    size_t marks = 0;
+    long depth = 0;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < chunk.size(); ++i) {
+        const char c = chunk[i];
+        out.push_back(c);
+        if (c == '\\' && i + 1 < chunk.size()) {
+            out.push_back(chunk[++i]);
+            continue;
+        }
+        if (c == '[') {
+            ++depth;
+            ++marks;
+        } else if (c == ']') {
+            depth = depth > 0 ? depth - 1 : 0;
+            ++marks;
+        } else if (c == '*' || c == '_') {
+            ++marks;
+        } else if (c == '\n') {
+            lineStart = i + 1;
+        }
+        if (marks < kMarksPerParagraph || depth != 0)
+            continue;
+        if (c == '\n') {
+            // only before a line that can only continue a paragraph
+            const char next = i + 1 < chunk.size() ? chunk[i + 1] : ' ';
+            if (std::isalpha(static_cast<unsigned char>(next))) {
+                out.push_back('\n');
+                marks = 0;
+            }
+        } else if (c == ' ' && i - lineStart > kLongParagraph && chunk[lineStart] != '|'
+                   && chunk.find('|', lineStart) > i) {
+            out.append("\n\n");
+            marks = 0;
+        }
+    }
+    return out;
 }
 
 class Prepass
@@ -529,7 +579,8 @@ std::string Prepass::inlinePass(const std::vector<std::string> &lines,
     std::string chunk;
     auto flush = [&] {
         if (!chunk.empty()) {
-            out.append(inlineChunk(chunk));
+            out.append(
+                inlineChunk(chunk.size() > kLongParagraph ? splitLongParagraph(chunk) : chunk));
             chunk.clear();
         }
     };

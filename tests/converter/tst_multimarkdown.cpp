@@ -482,6 +482,13 @@ void TestMultiMarkdown::awkward_data()
     QTest::newRow("variables from metadata")
         << QByteArray("Title: My Doc\nVersion Number: 1.2\n\n[%title] v[%versionnumber] [%none]\n")
         << QByteArrayList {"<p>My Doc v1.2 [%none]</p>"} << QByteArrayList {};
+    QTest::newRow("a long paragraph of prose stays one paragraph")
+        << QByteArray("Some *quiet* words, and a [link](u) here, then a good many plain words "
+                      "follow, as they do in the long paragraphs of legal or academic prose that "
+                      "run on for pages. ")
+                .repeated(100)
+            + "End.\n"
+        << QByteArrayList {"for pages. End.</p>"} << QByteArrayList {"</p>\n<p>"};
     QTest::newRow("html footer") << QByteArray("HTML Footer: <p class=\"f\">end</p>\n\nBody.\n")
                                  << QByteArrayList {"<p>Body.</p>\n<p class=\"f\">end</p>\n"}
                                  << QByteArrayList {};
@@ -556,6 +563,10 @@ void TestMultiMarkdown::pathologicalInputEnds_data()
     }();
     QTest::newRow("one long line") << QByteArray("word *em* $x$ {++a++} ").repeated(200000);
     QTest::newRow("a long line of inline notes") << QByteArray("word [^a b] ").repeated(100000);
+    QTest::newRow("emphasis and links on one line")
+        << QByteArray("word *em* [l](u) ").repeated(100000);
+    QTest::newRow("emphasis and links over many lines")
+        << QByteArray("word *em* [l](u)\n").repeated(100000);
 }
 
 // Each ends with a whole page; the time they take is measured in the benchmark.
