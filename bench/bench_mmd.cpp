@@ -155,7 +155,7 @@ int main(int argc, char **argv)
             ? median({"pandoc", "-f", "markdown_mmd", "-t", "html", file}, bytes >= 1000000 ? 3 : 5)
             : -1;
         const double c = cmark ? median({"cmark-gfm", "-e", "table", "-e", "strikethrough", "-e",
-                                         "autolink", "--footnotes", file},
+                                         "autolink", file},
                                         runs)
                                : -1;
         std::printf("%-8s %9.3f %9.3f %9.3f %12.1f %12.2f\n", name, a, p, c,
