@@ -154,10 +154,10 @@ int main(int argc, char **argv)
         const double p = pandoc && bytes < 10000000
             ? median({"pandoc", "-f", "markdown_mmd", "-t", "html", file}, bytes >= 1000000 ? 3 : 5)
             : -1;
-        const double c = cmark ? median({"cmark-gfm", "-e", "table", "-e", "strikethrough", "-e",
-                                         "autolink", file},
-                                        runs)
-                               : -1;
+        const double c = cmark
+            ? median({"cmark-gfm", "-e", "table", "-e", "strikethrough", "-e", "autolink", file},
+                     runs)
+            : -1;
         std::printf("%-8s %9.3f %9.3f %9.3f %12.1f %12.2f\n", name, a, p, c,
                     p > 0 && a > 0 ? p / a : 0.0, c > 0 && a > 0 ? a / c : 0.0);
         if (bytes >= 10000000) {

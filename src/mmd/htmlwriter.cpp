@@ -91,7 +91,7 @@ private:
             size_t len;
             const Fragment *f = fragment(markerAt(text, i, len));
             if (f) {
-                out.append(f->kind == Fragment::Kind::FootnoteLabel ? f->source : f->source);
+                out.append(f->source);
                 i += len;
             } else {
                 out.push_back(text[i++]);

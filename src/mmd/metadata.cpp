@@ -54,7 +54,6 @@ std::string unquoted(std::string_view v)
 
 size_t readYaml(std::string_view text, size_t pos, Metadata &meta)
 {
-    const size_t start = pos;
     Metadata found;
     while (pos < text.size()) {
         size_t next;
@@ -95,7 +94,6 @@ size_t readYaml(std::string_view text, size_t pos, Metadata &meta)
         pos = next;
     }
     // No closing line: not a metadata block after all.
-    (void)start;
     return 0;
 }
 
