@@ -2,6 +2,7 @@ list(APPEND QW_CORE_SOURCES
     document/resizelayout.cpp
 )
 list(APPEND QW_UI_SOURCES
+    document/busysign.cpp
     document/previewpane.cpp
     document/window1.cpp
 )
