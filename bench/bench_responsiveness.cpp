@@ -1,0 +1,188 @@
+// How long the event loop stands still: the worst lateness of a 10 ms timer while Save runs
+// (from the Save command until the preview has loaded), opening 10 MB documents, and the first
+// keystrokes with them loaded. Figures only; nothing is asserted.
+//   bench_responsiveness [--no-save] [--no-open]
+
+#include "app/quillweave.h"
+#include "document/previewpane.h"
+#include "document/window1.h"
+#include "files/filecommands.h"
+#include "platform/dialogs.h"
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+class BenchDialogs : public Dialogs
+{
+public:
+    QString openPath;
+    QString askSaveFile(const QString &, const QList<FileType> &) override { return {}; }
+    QString askOpenFile(const QList<FileType> &) override { return openPath; }
+    SaveChoice askSaveChanges() override { return SaveChoice::DontSave; }
+    void showMessage(const QString &text, const QString &detail) override
+    {
+        std::fprintf(stderr, "message: %s %s\n", qPrintable(text), qPrintable(detail.left(300)));
+    }
+};
+
+// Notes the longest gap between the ticks of a 10 ms timer, less the 10 ms.
+class LatenessProbe
+{
+public:
+    LatenessProbe()
+    {
+        m_timer.setInterval(10);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
+    }
+    void start()
+    {
+        m_worst = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    // Also counts the time since the last tick, for a probe stopped inside a long call.
+    double stop()
+    {
+        tick();
+        m_timer.stop();
+        return m_worst;
+    }
+
+private:
+    void tick()
+    {
+        const double now = m_clock.nsecsElapsed() / 1e6;
+        m_worst = std::max(m_worst, now - m_last - 10);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_last = 0;
+    double m_worst = 0;
+};
+
+QByteArray document(qsizetype bytes)
+{
+    QByteArray out = "Title: Benchmark\n\n# Benchmark\n\n";
+    for (int n = 1; out.size() < bytes; ++n) {
+        const QByteArray note = QByteArray::number(n);
+        out += "## A section heading " + note
+            + "\n\nSome prose with *emphasis*, **strong words**, a [link](http://example.org) "
+              "and `code`. It goes on for a while so that the paragraph wraps in the editor.[^n"
+            + note + "]\n\n[^n" + note + "]: A footnote.\n\n- first point\n- second point\n\n";
+    }
+    out.truncate(bytes);
+    return out;
+}
+
+QByteArray singleLine(qsizetype bytes)
+{
+    QByteArray out;
+    out.reserve(bytes);
+    while (out.size() < bytes)
+        out += "word after word on one endless line, ";
+    out.truncate(bytes);
+    return out;
+}
+
+double keystroke(class Window1 *w)
+{
+    QElapsedTimer t;
+    t.start();
+    QTest::keyClick(w->TextArea1, Qt::Key_A);
+    w->TextArea1->viewport()->repaint();
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    Quillweave app(argc, argv);
+    const QStringList args = app.arguments();
+    app.setBaseFolder(FileItem(QStringLiteral(QW_STAGE_DIR)));
+    auto dialogs = std::make_unique<BenchDialogs>();
+    BenchDialogs *bench = dialogs.get();
+    app.setDialogs(std::move(dialogs));
+    QTemporaryDir dir;
+
+    auto *w = Window1();
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w))
+        std::fprintf(stderr, "the window was not exposed\n");
+    LatenessProbe probe;
+
+    if (!args.contains(QStringLiteral("--no-save"))) {
+        QSignalSpy warm(w->HTMLViewer1, &PreviewPane::loadFinished);
+        w->HTMLViewer1->LoadPage(FileItem(QStringLiteral("/dev/null")));
+        warm.wait(30000);
+        std::printf("%-8s %16s %18s %20s\n", "size", "Save returns ms", "Save to preview ms",
+                    "worst stall ms");
+        for (const qsizetype size : {100 * 1024, 1024 * 1024, 5 * 1024 * 1024}) {
+            const QString path = dir.filePath(QStringLiteral("bench%1.md").arg(size));
+            FileItem(path).writeAll({});
+            w->openFile = FileItem(path);
+            w->DocName = FileItem(path).name();
+            w->TextArea1->setPlainText(QString::fromUtf8(document(size)));
+            QCoreApplication::processEvents();
+            QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);
+            QElapsedTimer t;
+            t.start();
+            probe.start();
+            saveDocument();
+            const double returned = t.nsecsElapsed() / 1e6;
+            if (loaded.isEmpty())
+                loaded.wait(300000);
+            const double worst = probe.stop();
+            std::printf("%-8s %16.0f %18.0f %20.0f\n",
+                        qPrintable(QStringLiteral("%1 KB").arg(size / 1024)), returned,
+                        t.nsecsElapsed() / 1e6, worst);
+        }
+    }
+
+    if (!args.contains(QStringLiteral("--no-open"))) {
+        const struct
+        {
+            const char *name;
+            QByteArray text;
+        } bigOnes[] = {{"10 MB of lines", document(10 * 1024 * 1024)},
+                       {"10 MB on one line", singleLine(10 * 1024 * 1024)}};
+        for (const auto &big : bigOnes) {
+            const QString path = dir.filePath(QStringLiteral("big.md"));
+            FileItem(path).writeAll(big.text);
+            bench->openPath = path;
+            w->setWindowTitle(QStringLiteral("x"));
+            QElapsedTimer t;
+            t.start();
+            probe.start();
+            openDocument();
+            const double opened = t.nsecsElapsed() / 1e6;
+            w->repaint();
+            QCoreApplication::processEvents();
+            const double shown = t.nsecsElapsed() / 1e6;
+            const double stall = probe.stop();
+            w->TextArea1->setFocus();
+            const double first = keystroke(w);
+            QList<double> keys;
+            for (int key = 0; key < 5; ++key)
+                keys << keystroke(w);
+            std::sort(keys.begin(), keys.end());
+            std::printf("%s: open %.0f ms, shown %.0f ms, worst stall %.0f ms; first keystroke "
+                        "%.1f ms, then %.1f ms (median of 5)\n",
+                        big.name, opened, shown, stall, first, keys[2]);
+        }
+    }
+    return 0;
+}
