@@ -1,7 +1,7 @@
 // How long the event loop stands still: the worst lateness of a 10 ms timer while Save runs
 // (from the Save command until the preview has loaded), opening 10 MB documents, and the first
 // keystrokes with them loaded. Figures only; nothing is asserted.
-//   bench_responsiveness [--no-save] [--no-open]
+//   bench_responsiveness [--no-save] [--no-open] [--lines-only]
 
 #include "app/quillweave.h"
 #include "document/previewpane.h"
@@ -160,6 +160,8 @@ int main(int argc, char **argv)
         } bigOnes[] = {{"10 MB of lines", document(10 * 1024 * 1024)},
                        {"10 MB on one line", singleLine(10 * 1024 * 1024)}};
         for (const auto &big : bigOnes) {
+            if (args.contains(QStringLiteral("--lines-only")) && big.text.count('\n') < 2)
+                continue;
             const QString path = dir.filePath(QStringLiteral("big.md"));
             FileItem(path).writeAll(big.text);
             bench->openPath = path;
