@@ -3,7 +3,7 @@
 #include "app/menubar1.h"
 #include "app/quillweave.h"
 #include "converter/outputnames.h"
-#include "converter/runconverter.h"
+#include "document/documentconversions.h"
 #include "document/previewpane.h"
 #include "document/resizelayout.h"
 #include "document/titlemarker.h"
@@ -60,6 +60,13 @@ Window1::Window1()
 
     HTMLViewer1 = new PreviewPane(m_content);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
+    Conversions = new DocumentConversions(HTMLViewer1, this);
+    connect(Conversions, &DocumentConversions::failed, this,
+            [](const QString &text, const QString &detail) {
+                App()->dialogs().showMessage(text, detail);
+            });
+    // Quitting closes no hidden window: the conversions stop here, leaving nothing behind.
+    connect(qApp, &QCoreApplication::aboutToQuit, Conversions, &DocumentConversions::stopAll);
 
     TextArea1 = new QPlainTextEdit(m_content);
     TextArea1->setObjectName(QStringLiteral("TextArea1"));
@@ -216,6 +223,7 @@ void Window1::closeEvent(QCloseEvent *event)
 
 void Window1::Event_Close()
 {
+    Conversions->stopAll();
     if (hasUnsavedMarker(windowTitle())) {
         if (App()->dialogs().askSaveChanges() == Dialogs::SaveChoice::Save) {
             const QString error = writeDocument();
@@ -248,13 +256,8 @@ void Window1::Timer1_Action()
         return;
     }
     const PreviewName preview = tickPreviewName(DocName);
-    const FileItem page = folder.child(preview.fileName);
-    const ConverterResult converted
-        = RunConverter(App()->baseFolder(), TargetFormat::Html, openFile, page);
-    if (converted.ok)
-        HTMLViewer1->LoadPage(page, preview.fragment);
-    else
-        App()->dialogs().showMessage(tr("The preview could not be made."), converted.errorText);
+    Conversions->startPreview(App()->baseFolder(), openFile, folder.child(preview.fileName),
+                              preview.fragment, tr("The preview could not be made."));
     setWindowTitle(withoutUnsavedMarker(windowTitle()));
     TextUpdated = false;
 }

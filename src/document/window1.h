@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 
+class DocumentConversions;
 class PreviewPane;
 class QLabel;
 class QPlainTextEdit;
@@ -35,6 +36,9 @@ public:
     QTimer *Timer1; // the save-and-preview tick, every 8 s while it runs
     QTimer *Timer2; // the focus tick, every 2 s
     QLabel *StaticText1; // the full-screen hint
+    // The document's conversions: the preview's and the exports. They run beside the event loop
+    // and stop when the document leaves the window.
+    DocumentConversions *Conversions;
 
     // The editor's text exactly: unlike QPlainTextEdit::toPlainText(), no-break spaces and
     // line separators are kept. Lines end in "\n".

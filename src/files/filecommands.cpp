@@ -2,8 +2,7 @@
 
 #include "app/quillweave.h"
 #include "converter/outputnames.h"
-#include "converter/runconverter.h"
-#include "document/previewpane.h"
+#include "document/documentconversions.h"
 #include "document/titlemarker.h"
 #include "document/window1.h"
 #include "files/documentcodec.h"
@@ -41,6 +40,7 @@ void showDocumentWindow()
 void bindNewFile(const FileItem &file)
 {
     auto *window = Window1();
+    window->Conversions->stopAll();
     window->DocName = file.name();
     window->setWindowTitle(file.name());
     window->openFile = file;
@@ -138,6 +138,7 @@ void openDocument()
     if (window && !offerToSave(window))
         return;
     window = Window1(ShowIfNew::No);
+    window->Conversions->stopAll();
     // Setting the text marks the document changed; the steps after it unmark the new document.
     window->TextArea1->setPlainText(document->text);
     window->setLoadedDocument(*document, *read.bytes);
@@ -155,16 +156,12 @@ void saveDocument()
     if (!ensureDocumentFile(window) || !writeOrReport(window))
         return;
 
+    // Save returns once the text is on disk; the page follows when the converter is done, and a
+    // Save before that supersedes the running conversion.
     const PreviewName preview = savePreviewName(window->DocName);
-    const FileItem page = window->openFile.parent().child(preview.fileName);
-    const ConverterResult converted
-        = RunConverter(App()->baseFolder(), TargetFormat::Html, window->openFile, page);
-    if (converted.ok) {
-        window->HTMLViewer1->LoadPage(page, preview.fragment);
-    } else {
-        App()->dialogs().showMessage(
-            tr("The document was saved, but its preview could not be made."), converted.errorText);
-    }
+    window->Conversions->startPreview(
+        App()->baseFolder(), window->openFile, window->openFile.parent().child(preview.fileName),
+        preview.fragment, tr("The document was saved, but its preview could not be made."));
     window->setWindowTitle(withoutUnsavedMarker(window->windowTitle()));
     window->TextArea1->setFocus();
 }
@@ -183,6 +180,7 @@ void closeDocument()
             window->TextUpdated = false;
         }
     }
+    window->Conversions->stopAll();
     window->setVisible(false);
     NewProject()->setVisible(true);
 }

@@ -261,6 +261,7 @@ void TestFileCommands::saveWritesConvertsAndShows()
     QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);
 
     QVERIFY(App()->SaveItem_Action());
+    QVERIFY(waitForConversions());
 
     QCOMPARE(readBytes(path(docName)), QByteArray("# A Heading\n\nSome *emphasis*."));
     const QByteArray html = readBytes(path(preview));
@@ -280,6 +281,7 @@ void TestFileCommands::saveOfAnEmptyEditorLeavesAnEmptyFile()
     QVERIFY(writeBytes(path(QStringLiteral("e.md")), "something"));
     auto *w = editedDocument(QStringLiteral("e.md"), QString());
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(QFileInfo(path(QStringLiteral("e.md"))).size(), 0);
     QCOMPARE(w->windowTitle(), QStringLiteral("e.md"));
 }
@@ -292,6 +294,7 @@ void TestFileCommands::saveKeepsThePreviewWhereTheReaderWas()
     auto *w = editedDocument(QStringLiteral("long.md"), text);
     QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
     QWebEnginePage *page = w->HTMLViewer1->view()->page();
     page->runJavaScript(QStringLiteral("window.scrollTo(0, 1500);"));
@@ -299,6 +302,7 @@ void TestFileCommands::saveKeepsThePreviewWhereTheReaderWas()
 
     QTest::keyClicks(w->TextArea1, QStringLiteral("x"));
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, 20000);
     // Scrolled back to where it was, not left at the top of the new page.
     QTRY_VERIFY(page->scrollPosition().y() > 1400);
@@ -312,12 +316,14 @@ void TestFileCommands::saveWithoutAFileAsksForOne()
     // Cancelled: nothing is written and nothing is said.
     fakeDialogs().expectSaveFile(QString());
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QVERIFY(w->openFile.isNull());
     QVERIFY(w->windowTitle().endsWith(QStringLiteral(" (Unsaved)")));
     QW_VERIFY_DIALOGS();
 
     fakeDialogs().expectSaveFile(path(QStringLiteral("chosen.md")));
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(w->openFile.path(), path(QStringLiteral("chosen.md")));
     QCOMPARE(w->windowTitle(), QStringLiteral("chosen.md"));
     QCOMPARE(readBytes(path(QStringLiteral("chosen.md"))), w->editorText().toUtf8());
@@ -334,6 +340,7 @@ void TestFileCommands::saveWithAFailingConverterKeepsTheOldPreview()
 
     fakeDialogs().expectMessage(QStringLiteral("converter says: the input is bad"));
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(readBytes(path(QStringLiteral("notes.md"))), QByteArray("# New"));
     QCOMPARE(readBytes(path(QStringLiteral("notes.html"))), QByteArray("<p>old preview</p>"));
     QVERIFY(w->HTMLViewer1->currentUrl().isEmpty());
@@ -385,6 +392,7 @@ void TestFileCommands::failedWriteKeepsTheFileAndTheMarker()
     // Save: the message names the file; nothing is converted; the marker stays.
     fakeDialogs().expectMessage(FileItem(doc).nativePath());
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(w->windowTitle(), QStringLiteral("doc.md (Unsaved)"));
     QCOMPARE(readBytes(doc),
              situation == QLatin1String("vanished") ? QByteArray("<missing>")
@@ -463,6 +471,7 @@ void TestFileCommands::roundTrip()
     App()->OpenItem_Action();
     auto *w = Window1();
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(readBytes(doc), bytes);
 
     QTextCursor end = w->TextArea1->textCursor();
@@ -470,6 +479,7 @@ void TestFileCommands::roundTrip()
     w->TextArea1->setTextCursor(end);
     QTest::keyClicks(w->TextArea1, QStringLiteral("X"));
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(readBytes(doc), afterTypingX);
 }
 

@@ -73,6 +73,7 @@ void TestPreviewTick::tickWritesConvertsAndShows()
     QFETCH(QString, fragment);
     auto *w = tickingWindow(docName, QStringLiteral("## Ticked"));
     w->Timer1_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(readBytes(path(docName)), QByteArray("## Ticked"));
     QVERIFY(readBytes(path(page)).contains("Ticked</h2>"));
     QUrl expected = QUrl::fromLocalFile(path(page));
@@ -87,9 +88,11 @@ void TestPreviewTick::noChangeNoWork()
 {
     auto *w = tickingWindow(QStringLiteral("n.txt"), QStringLiteral("text"));
     w->Timer1_Action();
+    QVERIFY(waitForConversions());
     QVERIFY(QFile::remove(path(QStringLiteral("n.txt"))));
     QVERIFY(QFile::remove(path(QStringLiteral("n.html"))));
     w->Timer1_Action();
+    QVERIFY(waitForConversions());
     QVERIFY(!QFile::exists(path(QStringLiteral("n.txt"))));
     QVERIFY(!QFile::exists(path(QStringLiteral("n.html"))));
 }
@@ -98,10 +101,12 @@ void TestPreviewTick::saveThenTickConvertsOnceMore()
 {
     auto *w = tickingWindow(QStringLiteral("s.md"), QStringLiteral("# One"));
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(w->windowTitle(), QStringLiteral("s.md"));
     QVERIFY(w->TextUpdated);
     QVERIFY(!QFile::exists(path(QStringLiteral("s.md.html"))));
     w->Timer1_Action();
+    QVERIFY(waitForConversions());
     QVERIFY(readBytes(path(QStringLiteral("s.md.html"))).contains("One</h1>"));
     QCOMPARE(w->windowTitle(), QStringLiteral("s.md"));
     QVERIFY(!w->TextUpdated);
@@ -113,11 +118,13 @@ void TestPreviewTick::missingDocumentFileSaysSo()
     w->Timer1->stop();
     fakeDialogs().expectMessage(QStringLiteral("Something bad happened"));
     w->Timer1_Action();
+    QVERIFY(waitForConversions());
     QW_VERIFY_DIALOGS();
     // Nothing moved on: the next tick tries again and says it again.
     QVERIFY(w->TextUpdated);
     fakeDialogs().expectMessage(QStringLiteral("Something bad happened"));
     w->Timer1_Action();
+    QVERIFY(waitForConversions());
 }
 
 void TestPreviewTick::newLeavesTheTextToBeWrittenByTheTick()
@@ -128,6 +135,7 @@ void TestPreviewTick::newLeavesTheTextToBeWrittenByTheTick()
     App()->NewItem_Action();
     QCOMPARE(readBytes(path(QStringLiteral("new.md"))), QByteArray());
     w->Timer1_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(readBytes(path(QStringLiteral("new.md"))),
              QByteArray("Type your Markdown text here."));
 }
@@ -140,6 +148,7 @@ void TestPreviewTick::declinedChangesNeverReachTheFile()
     App()->CloseItem_Action();
     QVERIFY(!w->isVisible());
     w->Timer1_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(readBytes(path(QStringLiteral("d.md"))), QByteArray("kept"));
 }
 
