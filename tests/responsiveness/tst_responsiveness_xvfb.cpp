@@ -257,6 +257,8 @@ void TestResponsiveness::typingRightAfterSaveIsKept()
     QTRY_VERIFY2_WITH_TIMEOUT(readFile(m_docs + QStringLiteral("/notes.html")).contains("finally"),
                               readFile(m_docs + QStringLiteral("/notes.html")).constData(), 60000);
     QTRY_COMPARE(entries(m_docs), (QStringList {"notes.html", "notes.md"}));
+    // The web view came without re-creating the window: the X window is the one from before.
+    QCOMPARE(waitForWindow(QStringLiteral("^notes\\.md")), m_documentWindow);
 }
 
 void TestResponsiveness::closeDuringASlowConversion()
