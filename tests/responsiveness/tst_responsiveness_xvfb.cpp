@@ -23,6 +23,7 @@ private Q_SLOTS:
     void typingRightAfterSaveIsKept();
     void closeDuringASlowConversion();
     void secondSaveSupersedesTheFirst();
+    void quitDuringASlowConversion();
     void killedProgramTakesTheConverterWithIt();
 
 private:
@@ -319,6 +320,26 @@ void TestResponsiveness::secondSaveSupersedesTheFirst()
                  QByteArray("Start.\n first second"));
     QCOMPARE(readFile(doc), QByteArray("Start.\n first second"));
     QTRY_COMPARE(entries(m_docs), (QStringList {"notes.html", "notes.md"}));
+}
+
+void TestResponsiveness::quitDuringASlowConversion()
+{
+    QVERIFY(stageProgram(sleepingConverter(logPath(), "300")));
+    const QString doc = m_docs + QStringLiteral("/notes.md");
+    QVERIFY(writeFile(doc, "Start.\n"));
+    QVERIFY(startWithDocument(doc));
+    key(QStringLiteral("ctrl+End"));
+    type(QStringLiteral("abc"));
+    key(QStringLiteral("ctrl+s"));
+    QTRY_VERIFY_WITH_TIMEOUT(!logLines(logPath(), "child").isEmpty(), 10000);
+    QSignalSpy finished(&m_program, &QProcess::finished);
+    key(QStringLiteral("ctrl+q"));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(m_program.exitCode(), 0);
+    QCOMPARE(readFile(doc), QByteArray("Start.\nabc"));
+    QTRY_VERIFY(processGone(logLines(logPath(), "start").first().toLongLong()));
+    QTRY_VERIFY(processGone(logLines(logPath(), "child").first().toLongLong()));
+    QCOMPARE(entries(m_docs), QStringList {"notes.md"});
 }
 
 void TestResponsiveness::killedProgramTakesTheConverterWithIt()
