@@ -4,6 +4,7 @@
 //   bench_responsiveness [--no-save] [--no-open] [--lines-only]
 
 #include "app/quillweave.h"
+#include "document/documentconversions.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
 #include "files/filecommands.h"
@@ -128,8 +129,8 @@ int main(int argc, char **argv)
         QSignalSpy warm(w->HTMLViewer1, &PreviewPane::loadFinished);
         w->HTMLViewer1->LoadPage(FileItem(QStringLiteral("/dev/null")));
         warm.wait(30000);
-        std::printf("%-8s %16s %18s %20s\n", "size", "Save returns ms", "Save to preview ms",
-                    "worst stall ms");
+        std::printf("%-8s %16s %18s %16s %16s\n", "size", "Save returns ms", "Save to preview ms",
+                    "stall conv. ms", "stall load ms");
         for (const qsizetype size : {100 * 1024, 1024 * 1024, 5 * 1024 * 1024}) {
             const QString path = dir.filePath(QStringLiteral("bench%1.md").arg(size));
             FileItem(path).writeAll({});
@@ -140,15 +141,24 @@ int main(int argc, char **argv)
             QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);
             QElapsedTimer t;
             t.start();
-            probe.start();
             saveDocument();
             const double returned = t.nsecsElapsed() / 1e6;
+            // The worst stall from the return of Save (which writes the document) until the
+            // converter has ended, and from there until the page has loaded in the web view.
+            double converting = -1;
+            const auto noteConverted
+                = QObject::connect(w->Conversions, &DocumentConversions::previewShown, w, [&] {
+                      converting = probe.stop();
+                      probe.start();
+                  });
+            probe.start();
             if (loaded.isEmpty())
                 loaded.wait(300000);
-            const double worst = probe.stop();
-            std::printf("%-8s %16.0f %18.0f %20.0f\n",
+            const double loading = probe.stop();
+            QObject::disconnect(noteConverted);
+            std::printf("%-8s %16.0f %18.0f %16.0f %16.0f\n",
                         qPrintable(QStringLiteral("%1 KB").arg(size / 1024)), returned,
-                        t.nsecsElapsed() / 1e6, worst);
+                        t.nsecsElapsed() / 1e6, converting, loading);
         }
     }
 
