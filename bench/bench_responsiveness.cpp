@@ -113,7 +113,10 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Quillweave app(argc, argv);
     const QStringList args = app.arguments();
-    app.setBaseFolder(FileItem(QStringLiteral(QW_STAGE_DIR)));
+    // QW_BENCH_BASE names another base folder, e.g. one whose converter only sleeps, to tell
+    // the program's own stalls from those the converter's CPU use causes on a busy machine.
+    const QString base = qEnvironmentVariable("QW_BENCH_BASE", QStringLiteral(QW_STAGE_DIR));
+    app.setBaseFolder(FileItem(base));
     auto dialogs = std::make_unique<BenchDialogs>();
     BenchDialogs *bench = dialogs.get();
     app.setDialogs(std::move(dialogs));

@@ -14,10 +14,14 @@
 #include <utility>
 
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// How much lower than the program's own the converter's scheduling priority is.
+constexpr int kConverterNiceness = 5;
 
 // The process's file creation mask, read without changing it (umask(2) can only be read by
 // setting it, which would race with other threads creating files).
@@ -51,6 +55,8 @@ void detachIntoOwnSession()
 {
     ::setsid();
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // A conversion is background work: on a busy machine the window's thread comes first.
+    ::setpriority(PRIO_PROCESS, 0, ::getpriority(PRIO_PROCESS, 0) + kConverterNiceness);
 }
 
 } // namespace

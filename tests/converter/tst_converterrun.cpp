@@ -74,6 +74,18 @@ bool processGone(qint64 pid)
     return close < 0 || line.mid(close + 2, 1) == "Z";
 }
 
+// The scheduling niceness of a process, from /proc.
+int niceOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -100;
+    const QByteArray line = stat.readAll();
+    // After "pid (name) ": state is the 3rd field, nice the 19th.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 16 ? fields[16].toInt() : -100;
+}
+
 qint64 readPid(const QString &path)
 {
     return readFile(path).trimmed().toLongLong();
@@ -212,6 +224,8 @@ void TestConverterRun::stopEndsShellConverterAndItsChildren()
     // exec: the converter took over the shell's process.
     QCOMPARE(converter, shell);
     QVERIFY(!processGone(child));
+    // Background work: its priority is below the program's own.
+    QCOMPARE(niceOf(converter), niceOf(QCoreApplication::applicationPid()) + 5);
     QCOMPARE(readFile(staging.path()), QByteArray("half a page"));
 
     if (byDestructor) {
