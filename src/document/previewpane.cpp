@@ -3,6 +3,8 @@
 #include "document/previewpage.h"
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QOpenGLWidget>
 #include <QPainter>
 #include <QTimer>
 #include <QToolTip>
@@ -15,6 +17,13 @@ namespace {
 QRect viewArea(const QRect &pane)
 {
     return pane.adjusted(1, 1, -1, -1);
+}
+
+// Platforms whose windows compose a web view through OpenGL; offscreen ones have none.
+bool windowsComposeWithOpenGL()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
 }
 
 } // namespace
@@ -30,6 +39,12 @@ QUrl pageUrl(const FileItem &page, const QString &fragment)
 PreviewPane::PreviewPane(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The web view draws through OpenGL. A window that is already shown when it gets its first
+    // such child re-creates its native window: a black flash, and the keyboard focus leaves
+    // the editor. This hidden OpenGL widget makes the window OpenGL-capable from its first
+    // showing on, without starting the web engine (about 60 ms and 5 MB at that first showing).
+    if (windowsComposeWithOpenGL())
+        (new QOpenGLWidget(this))->setVisible(false);
 }
 
 PreviewPane::~PreviewPane()
