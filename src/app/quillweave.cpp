@@ -243,20 +243,25 @@ void Quillweave::quitProgram()
 
 void Quillweave::commitData(QSessionManager &manager)
 {
+    if (!commitDocument(manager.allowsInteraction()))
+        manager.cancel();
+}
+
+bool Quillweave::commitDocument(bool mayAsk)
+{
     auto *window = existingWindow1();
     if (!window || !window->document()->isModified())
-        return;
-    if (manager.allowsInteraction()) {
-        // A cancel, or a save that failed, cancels the logout; the program goes on as before.
+        return true;
+    if (mayAsk) {
         if (!window->maybeSave())
-            manager.cancel();
-        else if (window->document()->isModified())
+            return false;
+        if (window->document()->isModified())
             window->forgetDocument(); // the user chose not to save
-        return;
+        return true;
     }
-    // No question may be asked: the changes stay in the recovery copy, offered at next start.
     m_recovery->write(window->openFile().path(), window->document()->bytesToWrite());
     m_recovery->flush();
+    return true;
 }
 
 bool Quillweave::AboutItem_Action()

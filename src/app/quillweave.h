@@ -83,6 +83,11 @@ public:
     // True when a copy was restored into the document window.
     bool offerRecovery();
 
+    // The desktop's session is ending. With `mayAsk`, unsaved changes are asked about as on
+    // Quit; without, they stay in the recovery copy, written now, and are offered at the next
+    // start. False when the user cancelled or the save failed: the session end is cancelled.
+    bool commitDocument(bool mayAsk);
+
     // The File menu's Quit and the desktop's quit request: every visible window closes
     // through its own close handling, then the program ends. Nothing closes and the program
     // goes on when the user cancels the save-changes question or the document cannot be saved.

@@ -38,6 +38,8 @@ private Q_SLOTS:
     void recoveryAfterAKill_data();
     void recoveryAfterAKill();
     void quitCancelledKeepsEverything();
+    void sessionEnd_data();
+    void sessionEnd();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -305,6 +307,48 @@ void TestDocument::quitCancelledKeepsEverything()
     QVERIFY(!App()->isQuitting());
     QVERIFY(w->isVisible());
     QCOMPARE(w->editorText(), QStringLiteral("savedtyped "));
+}
+
+void TestDocument::sessionEnd_data()
+{
+    QTest::addColumn<bool>("mayAsk");
+    QTest::addColumn<int>("answer"); // a Dialogs::SaveChoice, or -1 when nothing is asked
+    QTest::addColumn<bool>("goesOn"); // the session may end
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::newRow("asked, Save") << true << int(Dialogs::SaveChoice::Save) << true
+                                 << QByteArray("savedtyped ");
+    QTest::newRow("asked, Don't Save")
+        << true << int(Dialogs::SaveChoice::DontSave) << true << QByteArray("saved");
+    QTest::newRow("asked, cancelled: the logout is cancelled")
+        << true << int(Dialogs::SaveChoice::Cancelled) << false << QByteArray("saved");
+    QTest::newRow("no question allowed: a recovery copy")
+        << false << -1 << true << QByteArray("saved");
+}
+
+void TestDocument::sessionEnd()
+{
+    QFETCH(bool, mayAsk);
+    QFETCH(int, answer);
+    QFETCH(bool, goesOn);
+    auto *w = openedDocument(QStringLiteral("s.md"), "saved");
+    w->show();
+    QTest::keyClicks(w->TextArea1, QStringLiteral("typed "));
+    if (answer >= 0)
+        fakeDialogs().expectSaveChanges(Dialogs::SaveChoice(answer));
+    QCOMPARE(App()->commitDocument(mayAsk), goesOn);
+    QTEST(readBytes(path(QStringLiteral("s.md"))), "onDisk");
+    App()->recoveryStore()->flush();
+    // Saved or declined text leaves no copy; text that could not be asked about is in one.
+    if (goesOn)
+        QCOMPARE(recoveryCopies().size(), mayAsk ? 0 : 1);
+    if (!mayAsk)
+        QVERIFY(readBytes(App()->recoveryStore()->folder() + QLatin1Char('/')
+                          + recoveryCopies().first())
+                    .endsWith("savedtyped "));
+    if (!goesOn)
+        QCOMPARE(w->editorText(), QStringLiteral("savedtyped "));
+    // The program can still show its welcome window afterwards.
+    QVERIFY(!App()->isQuitting());
 }
 
 QW_GUI_TEST_MAIN(TestDocument)
