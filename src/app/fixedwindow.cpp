@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QShortcut>
 
 QWidget *setUpFixedWindow(QMainWindow *window, const QString &name, const QString &title,
                           QSize size)
@@ -22,4 +23,11 @@ QWidget *setUpFixedWindow(QMainWindow *window, const QString &name, const QStrin
     window->setCentralWidget(content);
     window->setFixedSize(size.width(), size.height() + window->menuBar()->sizeHint().height());
     return content;
+}
+
+void closeOnEscape(QWidget *window)
+{
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setObjectName(QStringLiteral("closeOnEscape"));
+    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
 }

@@ -10,6 +10,7 @@
 #include "files/filetype.h"
 #include "files/newproject.h"
 #include "platform/dialogs.h"
+#include "settings/recentdocuments.h"
 
 #include <QObject>
 #include <QPlainTextEdit>
@@ -119,9 +120,13 @@ void newDocument(NewForm form)
 
 void openDocument()
 {
-    const QString path = App()->dialogs().askOpenFile(documentFileTypes());
-    if (path.isEmpty())
-        return;
+    const QString path = App()->dialogs().askOpenFile(openFileTypes());
+    if (!path.isEmpty())
+        openDocumentPath(path);
+}
+
+OpenResult openDocumentPath(const QString &path)
+{
     const FileItem file(path);
     const FileItem::ReadResult read = file.readAll();
     const std::optional<DecodedDocument> document
@@ -131,12 +136,12 @@ void openDocument()
             tr("The selected file is not a text file."),
             read.bytes ? tr("\u201c%1\u201d holds binary data.").arg(file.nativePath())
                        : tr("\u201c%1\u201d: %2").arg(file.nativePath(), read.error));
-        return;
+        return OpenResult::Failed;
     }
 
     auto *window = existingWindow1();
     if (window && !offerToSave(window))
-        return;
+        return OpenResult::Kept;
     window = Window1(ShowIfNew::No);
     // Setting the text marks the document changed; the steps after it unmark the new document.
     window->TextArea1->setPlainText(document->text);
@@ -147,6 +152,8 @@ void openDocument()
     window->DocName = file.name();
     window->setWindowTitle(file.name());
     window->TextUpdated = false;
+    rememberRecentDocument(file.path());
+    return OpenResult::Opened;
 }
 
 void saveDocument()
