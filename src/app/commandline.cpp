@@ -10,9 +10,10 @@ constexpr auto kProgramName = "quillweave";
 
 QString absolutePathOf(const QString &argument, const QString &currentFolder)
 {
-    if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+    // Only a full "file:///..." URL: "file:notes.md" is a file name with a colon in it.
+    if (argument.startsWith(QLatin1String("file://"), Qt::CaseInsensitive)) {
         const QUrl url(argument);
-        if (url.isLocalFile())
+        if (url.isLocalFile() && QDir::isAbsolutePath(url.toLocalFile()))
             return QDir::cleanPath(url.toLocalFile());
     }
     return QDir::cleanPath(QDir(currentFolder).absoluteFilePath(argument));
@@ -37,10 +38,13 @@ CommandLine parseCommandLine(const QStringList &arguments, const QString &curren
     // other programs expect from "quillweave --help --bogus".
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
         line.action = CommandLine::Action::ShowHelp;
-        // The parser names the program after the running application, which does not exist
-        // yet when help is asked for.
-        line.output = parser.helpText().replace(QLatin1String("<executable_name>"),
-                                                QLatin1String(kProgramName));
+        // The parser names the program by the path it was started with, or by a placeholder
+        // before the application exists; the help names it as users type it.
+        line.output = parser.helpText();
+        const QString usage = QStringLiteral("Usage: ");
+        const qsizetype end = line.output.indexOf(QLatin1String(" [options]"));
+        if (line.output.startsWith(usage) && end > usage.size())
+            line.output.replace(usage.size(), end - usage.size(), QLatin1String(kProgramName));
         return line;
     }
     if (parser.isSet(version)) {
