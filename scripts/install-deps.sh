@@ -13,7 +13,7 @@ packages=(
     fonts-freefont-ttf fonts-liberation fonts-dejavu-core
     # test: a virtual X server with a window manager and a keyboard driver for the tests that
     # use the real program, PDF inspection, zip listing, desktop entry check, formatting check
-    xvfb xauth openbox xdotool poppler-utils unzip desktop-file-utils clang-format
+    xvfb xauth x11-utils openbox xdotool poppler-utils unzip desktop-file-utils clang-format
 )
 
 missing=()

@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
-# Runs the whole test suite. Tests that need a real X server get one from Xvfb when there is
-# no display; the rest use Qt's offscreen platform (set per test by CTest).
+# Runs the whole test suite. Most tests use Qt's offscreen platform (set per test by CTest);
+# those that need a real X server start a private Xvfb of their own when there is no display
+# (tests/support/with-x-server.sh).
 set -euo pipefail
 build=${1:-build}
 cd "$build"
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure
-fi
 exec ctest --output-on-failure

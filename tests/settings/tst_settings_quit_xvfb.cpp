@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,7 +91,9 @@ QByteArray readFile(const QString &path)
 void TestSettingsQuit::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server: run under xvfb-run");
+        QSKIP("needs an X server: CTest runs it through tests/support/with-x-server.sh");
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("needs xdotool to press keys: scripts/install-deps.sh installs it");
     m_display = xcb_connect(nullptr, nullptr);
     QVERIFY(!xcb_connection_has_error(m_display));
     QVERIFY2(QFile::exists(kProgram), qPrintable(kProgram));
