@@ -2,9 +2,9 @@
 
 #include "app/menubar1.h"
 
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QShortcut>
 
 QWidget *setUpFixedWindow(QMainWindow *window, const QString &name, const QString &title,
                           QSize size)
@@ -25,9 +25,32 @@ QWidget *setUpFixedWindow(QMainWindow *window, const QString &name, const QStrin
     return content;
 }
 
+namespace {
+
+// Sees the keys that reach the window itself: those its controls left alone. An open list or
+// menu takes its own Escape first, so Escape closes the list, and only the next one the window.
+class EscapeCloses : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+                static_cast<QWidget *>(parent())->close();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 void closeOnEscape(QWidget *window)
 {
-    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
-    escape->setObjectName(QStringLiteral("closeOnEscape"));
-    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
+    window->installEventFilter(new EscapeCloses(window));
 }
