@@ -6,6 +6,7 @@
 #include "testapp.h"
 
 #include "docfixtures.h"
+#include "hostilefs.h"
 
 #include <QAction>
 #include <QDropEvent>
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void unreadableDropLeavesEverything();
     void recentDocuments();
     void missingRecentDocumentLeavesTheList();
+    void readOnlySettingsFolderStillOpens();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -379,6 +381,26 @@ void TestOpenFromElsewhere::missingRecentDocumentLeavesTheList()
     QCOMPARE(::recentDocuments(), QStringList {path(QStringLiteral("kept.md"))});
     QCOMPARE(recentItems(),
              (QStringList {path(QStringLiteral("kept.md")), "-", "ClearRecentItem"}));
+}
+
+void TestOpenFromElsewhere::readOnlySettingsFolderStillOpens()
+{
+    // The list cannot be written: the document opens all the same, without a dialog about
+    // the list (standard error says why), and the list keeps what it had.
+    rememberRecentDocument(path(QStringLiteral("earlier.md")));
+    const QByteArray before = readBytes(recentDocumentsFileItem().path());
+    QVERIFY(writeBytes(path(QStringLiteral("notes.md")), "notes"));
+    {
+        hostilefs::ReadOnly locked(recentDocumentsFileItem().parent().path());
+        if (!locked.ok())
+            QSKIP(qPrintable(QStringLiteral("cannot make a folder read-only here: ")
+                             + locked.error()));
+        App()->openStartFiles({path(QStringLiteral("notes.md"))});
+        QCOMPARE(Window1()->windowTitle(), QStringLiteral("notes.md"));
+        QCOMPARE(Window1()->editorText(), QStringLiteral("notes"));
+        QCOMPARE(readBytes(recentDocumentsFileItem().path()), before);
+    }
+    QCOMPARE(::recentDocuments(), QStringList {path(QStringLiteral("earlier.md"))});
 }
 
 QW_GUI_TEST_MAIN(TestOpenFromElsewhere)

@@ -148,8 +148,13 @@ void TestSystemDialogs::openDialogStartsOnMarkdownAndText()
     whenShown<QFileDialog>([&](QFileDialog *dialog) {
         filters = dialog->nameFilters();
         selected = dialog->selectedNameFilter();
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            dialog->reject();
+            return;
+        }
         dialog->setDirectory(dir.path());
-        dialog->selectFile(dir.filePath(QStringLiteral("notes.markdown")));
+        edit->setText(QStringLiteral("notes.markdown"));
         QMetaObject::invokeMethod(dialog, "accept");
     });
     QVERIFY(QFile(dir.filePath(QStringLiteral("notes.markdown"))).open(QIODevice::WriteOnly));
