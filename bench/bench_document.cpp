@@ -3,6 +3,7 @@
 // loaded. Figures only; nothing is asserted.
 
 #include "app/quillweave.h"
+#include "document/document.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
 #include "files/filecommands.h"
@@ -30,6 +31,7 @@ public:
     QString askSaveFile(const QString &, const QList<FileType> &) override { return {}; }
     QString askOpenFile(const QList<FileType> &) override { return openPath; }
     SaveChoice askSaveChanges() override { return SaveChoice::DontSave; }
+    int askChoice(const QString &, const QString &, const QStringList &) override { return 0; }
     void showMessage(const QString &text, const QString &detail) override
     {
         std::fprintf(stderr, "message: %s %s\n", qPrintable(text), qPrintable(detail));
@@ -100,8 +102,7 @@ int main(int argc, char **argv)
         QList<double> alone, returned, saved;
         for (int run = 0; run < kRuns; ++run)
             alone << converterAlone(path, dir.filePath(QStringLiteral("alone.html")));
-        w->openFile = FileItem(path);
-        w->DocName = FileItem(path).name();
+        w->document()->bindFile(FileItem(path));
         w->TextArea1->setPlainText(QString::fromUtf8(text));
         for (int run = 0; run < kRuns; ++run) {
             QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);

@@ -5,6 +5,8 @@
 #include "app/menubar1.h"
 #include "app/menuenabler.h"
 #include "app/recentmenu.h"
+#include "document/document.h"
+#include "document/recoverystore.h"
 #include "document/window1.h"
 #include "export/exportcommands.h"
 #include "export/printcommand.h"
@@ -22,8 +24,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSessionManager>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
@@ -40,7 +44,8 @@ Quillweave::Quillweave(int &argc, char **argv)
       m_dialogs(std::make_unique<SystemDialogs>()),
       m_desktop(std::make_unique<SystemDesktop>()),
       m_printing(std::make_unique<SystemPrinting>()),
-      m_baseFolder(QDir::cleanPath(applicationDirPath() + QStringLiteral("/..")))
+      m_baseFolder(QDir::cleanPath(applicationDirPath() + QStringLiteral("/.."))),
+      m_recovery(std::make_unique<RecoveryStore>(RecoveryStore::defaultFolder()))
 {
     setApplicationName(QStringLiteral("Quillweave"));
     setApplicationVersion(QStringLiteral(QW_VERSION));
@@ -52,9 +57,7 @@ Quillweave::Quillweave(int &argc, char **argv)
 
     connect(this, &QGuiApplication::focusWindowChanged, this, &Quillweave::updateMenuEnabling);
     connect(m_menuBar.get(), &MenuBar1::aboutToShowMenu, this, &Quillweave::updateMenuEnabling);
-    // The desktop's quit (session end) closes the windows itself; from then on the program is
-    // quitting, so a closing document window does not bring the welcome window back.
-    connect(this, &QGuiApplication::commitDataRequest, this, [this] { m_quitting = true; });
+    connect(this, &QGuiApplication::commitDataRequest, this, &Quillweave::commitData);
     connect(this, &QCoreApplication::aboutToQuit, this, &Quillweave::Event_Close);
 }
 
@@ -66,6 +69,11 @@ Quillweave::~Quillweave()
     delete existingAbout();
     delete existingPreferences();
     m_menuBar.reset();
+}
+
+void Quillweave::setRecoveryFolder(const QString &folder)
+{
+    m_recovery = std::make_unique<RecoveryStore>(folder);
 }
 
 void Quillweave::setDialogs(std::unique_ptr<Dialogs> dialogs)
@@ -196,6 +204,7 @@ void Quillweave::Event_Open()
     Window1()->Timer1->stop();
     NewProject()->setVisible(true);
     loadSettingsFile();
+    offerRecovery();
     updateMenuEnabling();
 }
 
@@ -213,6 +222,37 @@ void Quillweave::openStartFiles(const QStringList &paths)
     openDocumentPath(paths.first());
 }
 
+bool Quillweave::offerRecovery()
+{
+    const QList<RecoveryStore::Orphan> orphans = RecoveryStore::findOrphans(m_recovery->folder());
+    for (const RecoveryStore::Orphan &orphan : orphans) {
+        const std::optional<DecodedDocument> text = decodeDocument(orphan.bytes);
+        if (!text) {
+            RecoveryStore::discard(orphan);
+            continue;
+        }
+        const QString name = orphan.documentPath.isEmpty()
+            ? tr("a document that had no file yet")
+            : QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(orphan.documentPath));
+        const int answer = m_dialogs->askChoice(
+            tr("Quillweave ended without saving your changes to %1.").arg(name),
+            tr("A copy of the text from %1 was kept. Restore it into the document window, "
+               "or discard it?")
+                .arg(QLocale().toString(orphan.saved, QLocale::ShortFormat)),
+            {tr("Restore"), tr("Discard")});
+        if (answer == 1) {
+            RecoveryStore::discard(orphan);
+            continue;
+        }
+        if (answer != 0)
+            return false; // asked again at the next start
+        restoreDocument(FileItem(orphan.documentPath), *text);
+        RecoveryStore::discard(orphan);
+        return true;
+    }
+    return false;
+}
+
 void Quillweave::Event_Close()
 {
     if (m_closed)
@@ -224,8 +264,32 @@ void Quillweave::Event_Close()
 void Quillweave::quitProgram()
 {
     m_quitting = true;
+    // The document window first, also when it is hidden: its close handling asks about
+    // unsaved changes, and a cancel or a failed save stops the quit.
+    if (auto *window = existingWindow1(); window && !window->close()) {
+        m_quitting = false;
+        return;
+    }
     closeAllWindows();
     quit();
+}
+
+void Quillweave::commitData(QSessionManager &manager)
+{
+    auto *window = existingWindow1();
+    if (!window || !window->document()->isModified())
+        return;
+    if (manager.allowsInteraction()) {
+        // A cancel, or a save that failed, cancels the logout; the program goes on as before.
+        if (!window->maybeSave())
+            manager.cancel();
+        else if (window->document()->isModified())
+            window->forgetDocument(); // the user chose not to save
+        return;
+    }
+    // No question may be asked: the changes stay in the recovery copy, offered at next start.
+    m_recovery->write(window->openFile().path(), window->document()->bytesToWrite());
+    m_recovery->flush();
 }
 
 bool Quillweave::AboutItem_Action()

@@ -3,6 +3,7 @@
 #include "files/fileitem.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QStringList>
 #include <QtGlobal>
 
@@ -12,6 +13,8 @@ class Dialogs;
 class Desktop;
 class Printing;
 class MenuBar1;
+class QSessionManager;
+class RecoveryStore;
 
 // The application object: holds the application-wide settings, carries every menu command,
 // and opens the program in its first state (the welcome window in front, the other windows
@@ -74,8 +77,22 @@ public:
     void setBaseFolder(const FileItem &folder);
     FileItem resourcesFolder() const;
 
+    // The editor font a document window starts with: Courier 14 until the user chooses one in
+    // Preferences (or the settings file restores one), then that choice.
+    QFont editorFont() const { return m_editorFont; }
+    void setEditorFont(const QFont &font) { m_editorFont = font; }
+
+    // Where copies of unsaved text are kept while the program runs (see RecoveryStore).
+    RecoveryStore *recoveryStore() const { return m_recovery.get(); }
+    // Tests keep their copies in a folder of their own.
+    void setRecoveryFolder(const QString &folder);
+    // Start-up: offers the unsaved text that a program which ended without saving left behind.
+    // True when a copy was restored into the document window.
+    bool offerRecovery();
+
     // The File menu's Quit and the desktop's quit request: every visible window closes
-    // through its own close handling, then the program ends.
+    // through its own close handling, then the program ends. Nothing closes and the program
+    // goes on when the user cancels the save-changes question or the document cannot be saved.
     void quitProgram();
     bool isQuitting() const { return m_quitting; }
 
@@ -85,12 +102,15 @@ public:
 private:
     void bindMenuHandlers();
     void applyEditCommand(const QString &name);
+    void commitData(QSessionManager &manager);
 
     std::unique_ptr<class MenuBar1> m_menuBar;
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<Desktop> m_desktop;
     std::unique_ptr<Printing> m_printing;
     FileItem m_baseFolder;
+    QFont m_editorFont {QStringLiteral("Courier"), 14};
+    std::unique_ptr<RecoveryStore> m_recovery;
     bool m_quitting = false;
     bool m_closed = false;
 };

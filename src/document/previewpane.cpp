@@ -48,6 +48,16 @@ void PreviewPane::LoadPage(const FileItem &page, const QString &fragment)
     m_view->show();
 }
 
+void PreviewPane::clearPage()
+{
+    m_url.clear();
+    if (m_view) {
+        m_view->hide();
+        m_view->setHtml(QString());
+    }
+    update();
+}
+
 void PreviewPane::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -20,6 +20,9 @@ public:
     // Shows the HTML file `page`, scrolled to the anchor `fragment` when there is one.
     void LoadPage(const FileItem &page, const QString &fragment = {});
 
+    // Back to the hint, as before the first page: the page shown belongs to no open document.
+    void clearPage();
+
     // The URL last asked for (empty before any page).
     QUrl currentUrl() const { return m_url; }
     bool hasView() const { return m_view != nullptr; }

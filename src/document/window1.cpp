@@ -4,16 +4,20 @@
 #include "app/quillweave.h"
 #include "converter/outputnames.h"
 #include "converter/runconverter.h"
+#include "document/document.h"
 #include "document/previewpane.h"
 #include "document/resizelayout.h"
 #include "document/titlemarker.h"
+#include "files/filetype.h"
 #include "files/newproject.h"
 #include "platform/dialogs.h"
 
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -24,6 +28,7 @@ SingleWindow<class Window1> window1Instance;
 constexpr int kInitialWidth = 1200;
 constexpr int kInitialHeight = 800;
 constexpr int kMinimumSize = 64;
+constexpr int kDiskBarHeight = 36;
 
 const QString kInitialText = QStringLiteral("Type your Markdown text here.");
 
@@ -68,7 +73,8 @@ Window1::Window1()
     TextArea1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     TextArea1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TextArea1->setTabChangesFocus(false); // Tab types a tab
-    TextArea1->setFont(QFont(QStringLiteral("Courier"), 14));
+    // The font the user chose in Preferences, for a window made again after its close box.
+    TextArea1->setFont(App()->editorFont());
     QPalette editorColours = TextArea1->palette();
     editorColours.setColor(QPalette::Text, Qt::black);
     editorColours.setColor(QPalette::Base, Qt::white);
@@ -76,7 +82,43 @@ Window1::Window1()
     editorColours.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
     editorColours.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     TextArea1->setPalette(editorColours);
-    TextArea1->setPlainText(kInitialText);
+    TextArea1->installEventFilter(this);
+    m_document = new Document(TextArea1, App()->recoveryStore(), this);
+    m_document->reset(kInitialText);
+
+    m_diskBar = new QWidget(m_content);
+    m_diskBar->setObjectName(QStringLiteral("diskChangeBar"));
+    m_diskBar->setAutoFillBackground(true);
+    QPalette barColours = m_diskBar->palette();
+    barColours.setColor(QPalette::Window, QColor(0xFF, 0xF4, 0xCE));
+    barColours.setColor(QPalette::WindowText, Qt::black);
+    m_diskBar->setPalette(barColours);
+    m_diskMessage = new QLabel(m_diskBar);
+    m_reloadButton = new QPushButton(tr("Reload"), m_diskBar);
+    m_reloadButton->setObjectName(QStringLiteral("reloadButton"));
+    auto *keepButton = new QPushButton(tr("Keep Mine"), m_diskBar);
+    keepButton->setObjectName(QStringLiteral("keepMineButton"));
+    auto *barLayout = new QHBoxLayout(m_diskBar);
+    barLayout->setContentsMargins(8, 2, 4, 2);
+    barLayout->addWidget(m_diskMessage, 1);
+    barLayout->addWidget(m_reloadButton);
+    barLayout->addWidget(keepButton);
+    m_diskBar->setVisible(false);
+    connect(m_reloadButton, &QPushButton::clicked, this, [this] {
+        const QString error = m_document->reload();
+        if (!error.isEmpty()) {
+            App()->dialogs().showMessage(tr("The document could not be reloaded."), error);
+            return;
+        }
+        m_textUpdated = false;
+        m_diskBar->setVisible(false);
+        Event_Resized();
+    });
+    connect(keepButton, &QPushButton::clicked, this, [this] {
+        m_document->keepMine();
+        m_diskBar->setVisible(false);
+        Event_Resized();
+    });
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -98,6 +140,13 @@ Window1::Window1()
     setTabOrder(HTMLViewer1, TextArea1);
 
     connect(TextArea1, &QPlainTextEdit::textChanged, this, &Window1::TextArea1_TextChange);
+    connect(m_document, &Document::modificationChanged, this, &Window1::updateTitle);
+    connect(m_document, &Document::fileChanged, this, [this] {
+        m_diskBar->setVisible(false);
+        Event_Resized();
+        updateTitle();
+    });
+    connect(m_document, &Document::changedOnDiskDetected, this, &Window1::showDiskChange);
     connect(Timer1, &QTimer::timeout, this, &Window1::Timer1_Action);
     connect(Timer2, &QTimer::timeout, this, &Window1::Timer2_Action);
     m_content->installEventFilter(this);
@@ -125,6 +174,8 @@ bool Window1::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_content && event->type() == QEvent::Resize)
         Event_Resized();
+    else if (watched == TextArea1 && event->type() == QEvent::FontChange)
+        App()->setEditorFont(TextArea1->font());
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -142,9 +193,48 @@ void Window1::Event_EnableMenuItems()
 void Window1::Event_Resized()
 {
     const Window1Layout layout = layoutForSize(m_content->width(), m_content->height());
-    TextArea1->setGeometry(layout.editor);
+    QRect editor = layout.editor;
+    if (m_diskBar->isVisibleTo(m_content)) {
+        const int bar = qMin(kDiskBarHeight, editor.height());
+        m_diskBar->setGeometry(editor.x(), editor.y(), editor.width(), bar);
+        editor.setTop(editor.top() + bar);
+    }
+    TextArea1->setGeometry(editor);
     HTMLViewer1->setGeometry(layout.preview);
     StaticText1->setGeometry(layout.hint);
+}
+
+QString Window1::DocName() const
+{
+    return m_document->name();
+}
+
+FileItem Window1::openFile() const
+{
+    return m_document->file();
+}
+
+QString Window1::initialText()
+{
+    return kInitialText;
+}
+
+void Window1::updateTitle()
+{
+    setWindowTitle(m_document->isModified() ? withUnsavedMarker(m_document->name())
+                                            : m_document->name());
+}
+
+void Window1::showDiskChange()
+{
+    const bool gone = !m_document->file().exists();
+    m_diskMessage->setText(
+        gone ? tr("\u201c%1\u201d was deleted or moved by another program. Save writes it again.")
+                   .arg(m_document->name())
+             : tr("\u201c%1\u201d was changed by another program.").arg(m_document->name()));
+    m_reloadButton->setVisible(!gone);
+    m_diskBar->setVisible(true);
+    Event_Resized();
 }
 
 void Window1::toggleFullScreen()
@@ -166,99 +256,109 @@ void Window1::toggleFullScreen()
 
 QString Window1::editorText() const
 {
-    QString text = TextArea1->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text;
+    return m_document->text();
 }
 
-void Window1::setLoadedDocument(const DecodedDocument &document, const QByteArray &bytes)
+bool Window1::saveDocumentFile()
 {
-    m_format = document.format;
-    m_loadedText = document.text;
-    m_loadedBytes = bytes;
+    Dialogs &dialogs = App()->dialogs();
+    if (m_document->file().isNull()) {
+        const QString path = dialogs.askSaveFile(QStringLiteral("Example.md"), documentFileTypes());
+        if (path.isEmpty())
+            return false;
+        m_document->bindFile(FileItem(path));
+    } else if (m_document->changedOnDisk()) {
+        const bool gone = !m_document->file().exists();
+        if (!gone
+            && dialogs.askChoice(
+                   tr("\u201c%1\u201d was changed by another program since you opened or saved "
+                      "it.")
+                       .arg(m_document->name()),
+                   tr("Saving replaces that program's version with yours."),
+                   {tr("Save Anyway"), tr("Cancel")})
+                != 0)
+            return false;
+    }
+    const QString error = m_document->save();
+    if (!error.isEmpty()) {
+        dialogs.showMessage(tr("Your changes were not saved."), error);
+        return false;
+    }
+    m_diskBar->setVisible(false);
+    Event_Resized();
+    return true;
 }
 
-void Window1::resetDocumentFormat()
+bool Window1::maybeSave()
 {
-    m_format = {};
-    m_loadedText.clear();
-    m_loadedBytes.clear();
+    if (!m_document->isModified())
+        return true;
+    switch (App()->dialogs().askSaveChanges()) {
+    case Dialogs::SaveChoice::Save:
+        return saveDocumentFile();
+    case Dialogs::SaveChoice::DontSave:
+        return true;
+    case Dialogs::SaveChoice::Cancelled:
+        return false;
+    }
+    return false;
 }
 
-QByteArray Window1::bytesToWrite()
+void Window1::forgetDocument()
 {
-    const QString text = editorText();
-    if (!m_loadedBytes.isNull() && text == m_loadedText)
-        return m_loadedBytes;
-    const EncodedDocument encoded = encodeDocument(text, m_format);
-    m_format = encoded.format;
-    return encoded.bytes;
-}
-
-QString Window1::writeDocument()
-{
-    if (openFile.isNull())
-        return tr("The document has no file to be saved in.");
-    const QByteArray bytes = bytesToWrite();
-    const QString error = openFile.writeAll(bytes);
-    if (!error.isEmpty())
-        return tr("The document could not be saved to \u201c%1\u201d: %2")
-            .arg(openFile.nativePath(), error);
-    // What is on disk now is what a later unedited save writes back.
-    m_loadedText = editorText();
-    m_loadedBytes = bytes;
-    return {};
+    m_document->reset(kInitialText);
+    m_textUpdated = false;
+    HTMLViewer1->clearPage();
 }
 
 void Window1::closeEvent(QCloseEvent *event)
 {
+    // A document that could not be saved keeps its window: nothing is lost.
+    if (!maybeSave()) {
+        event->ignore();
+        return;
+    }
     Event_Close();
     event->accept();
 }
 
 void Window1::Event_Close()
 {
-    if (hasUnsavedMarker(windowTitle())) {
-        if (App()->dialogs().askSaveChanges() == Dialogs::SaveChoice::Save) {
-            const QString error = writeDocument();
-            if (!error.isEmpty())
-                App()->dialogs().showMessage(tr("Your changes were not saved."), error);
-        }
-    }
+    // The changes were saved or declined: the recovery copy goes with the window.
+    m_document->reset(kInitialText);
     if (!App()->isQuitting())
         NewProject()->setVisible(true);
 }
 
 void Window1::TextArea1_TextChange()
 {
-    TextUpdated = true;
-    setWindowTitle(withUnsavedMarker(windowTitle()));
+    m_textUpdated = true;
 }
 
 void Window1::Timer1_Action()
 {
-    if (!TextUpdated)
+    if (!m_textUpdated)
         return;
-    const FileItem folder = openFile.parent();
-    if (openFile.isNull() || folder.isNull()) {
+    const FileItem file = m_document->file();
+    const FileItem folder = file.parent();
+    if (file.isNull() || folder.isNull()) {
         App()->dialogs().showMessage(tr("Something bad happened"));
         return;
     }
-    const QString error = writeDocument();
+    const QString error = m_document->save();
     if (!error.isEmpty()) {
         App()->dialogs().showMessage(tr("Something bad happened"), error);
         return;
     }
-    const PreviewName preview = tickPreviewName(DocName);
+    const PreviewName preview = tickPreviewName(DocName());
     const FileItem page = folder.child(preview.fileName);
     const ConverterResult converted
-        = RunConverter(App()->baseFolder(), TargetFormat::Html, openFile, page);
+        = RunConverter(App()->baseFolder(), TargetFormat::Html, file, page);
     if (converted.ok)
         HTMLViewer1->LoadPage(page, preview.fragment);
     else
         App()->dialogs().showMessage(tr("The preview could not be made."), converted.errorText);
-    setWindowTitle(withoutUnsavedMarker(windowTitle()));
-    TextUpdated = false;
+    m_textUpdated = false;
 }
 
 void Window1::Timer2_Action()

@@ -2,13 +2,14 @@
 
 #include "app/menuenabler.h"
 #include "app/singlewindow.h"
-#include "files/documentcodec.h"
 #include "files/fileitem.h"
 
 #include <QMainWindow>
 
+class Document;
 class PreviewPane;
 class QLabel;
+class QPushButton;
 class QPlainTextEdit;
 class QTimer;
 
@@ -22,12 +23,14 @@ public:
     Window1();
     ~Window1() override;
 
-    // Document state.
-    bool TextUpdated = true; // the text changed since the last save-and-preview tick
-    QString DocName = QStringLiteral("Default"); // the document file's name
-    bool GeneratePreview = false; // declared only
-    FileItem openFile; // the document file; null until New or Open binds one
-    bool WebGotsFocus = false; // declared only
+    // The open document; the names below are its public face.
+    Document *document() const { return m_document; }
+    // The text changed since the last save-and-preview tick.
+    bool TextUpdated() const { return m_textUpdated; }
+    // The document file's name ("Default" before New or Open binds one).
+    QString DocName() const;
+    // The document file; null until New or Open binds one.
+    FileItem openFile() const;
 
     // Controls.
     PreviewPane *HTMLViewer1;
@@ -36,21 +39,24 @@ public:
     QTimer *Timer2; // the focus tick, every 2 s
     QLabel *StaticText1; // the full-screen hint
 
-    // The editor's text exactly: unlike QPlainTextEdit::toPlainText(), no-break spaces and
-    // line separators are kept. Lines end in "\n".
+    // The editor's text exactly (see Document::text).
     QString editorText() const;
 
-    // Binds the window to a document just read from disk: `text` is what the file held.
-    void setLoadedDocument(const DecodedDocument &document, const QByteArray &bytes);
-    // Forgets how the last document was encoded: the next write is plain UTF-8.
-    void resetDocumentFormat();
-    // The bytes to write for the editor's text: the file's own bytes when the text is as it
-    // was read, so that a document saved without an edit stays byte for byte the same.
-    QByteArray bytesToWrite();
+    // The text this window starts with, and shows again once its document is let go.
+    static QString initialText();
 
-    // Writes the editor's text over the document file. Returns an empty string on success,
-    // otherwise a message naming the file and the reason, ready to show.
-    QString writeDocument();
+    // Before the document's text leaves the editor (New, Open, Close, the close box, Quit,
+    // session end): when it has unsaved changes, asks whether to save them. True when the
+    // command may go on: the changes were saved, or the user chose not to save them. False
+    // when the user cancelled or the save failed (the failure was shown): nothing may close.
+    bool maybeSave();
+    // Saves the document, asking first when another program changed its file and asking for
+    // a file when it has none. False when nothing was written; a failure was shown.
+    bool saveDocumentFile();
+    // The document is let go: no file, the initial text, unmodified, no recovery copy.
+    void forgetDocument();
+    // The tick flag, for the commands that load or drop a document.
+    void setTextUpdated(bool updated) { m_textUpdated = updated; }
 
     void toggleFullScreen();
 
@@ -72,10 +78,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void updateTitle();
+    void showDiskChange();
+    void layoutDiskBar();
+
     QWidget *m_content;
-    DocumentFormat m_format; // how the document's file was encoded, to write it back the same way
-    QString m_loadedText;
-    QByteArray m_loadedBytes;
+    Document *m_document;
+    bool m_textUpdated = true;
+    QWidget *m_diskBar; // "changed by another program" with Reload / Keep Mine
+    QLabel *m_diskMessage;
+    QPushButton *m_reloadButton;
 };
 
 // The single document window: the live one, or a fresh one in its initial state, shown at once

@@ -24,24 +24,24 @@ bool sameFile(const FileItem &a, const FileItem &b)
 void exportTo(class Window1 *window, const ExportFormat &format)
 {
     Dialogs &dialogs = App()->dialogs();
-    if (window->openFile.isNull()) {
+    if (window->openFile().isNull()) {
         dialogs.showMessage(QObject::tr("There is nothing to export yet."),
                             QObject::tr("The document has no file. Save it first, then export."));
         return;
     }
     const QString path
-        = dialogs.askSaveFile(exportSuggestedName(window->DocName, format.suffix), {format.type});
+        = dialogs.askSaveFile(exportSuggestedName(window->DocName(), format.suffix), {format.type});
     if (path.isEmpty())
         return;
     const FileItem target(path);
     // The document would be replaced by its own export.
-    if (sameFile(target, window->openFile)) {
+    if (sameFile(target, window->openFile())) {
         dialogs.showMessage(QObject::tr("The document cannot be exported over itself."),
                             QObject::tr("Choose another file name for the export."));
         return;
     }
     const ConverterResult converted
-        = RunConverter(App()->baseFolder(), format.target, window->openFile, target);
+        = RunConverter(App()->baseFolder(), format.target, window->openFile(), target);
     if (!converted.ok) {
         dialogs.showMessage(QObject::tr("The document could not be exported to \u201c%1\u201d.")
                                 .arg(target.nativePath()),

@@ -1,7 +1,6 @@
 #include "files/documentcodec.h"
 
 #include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace {
 
@@ -38,6 +37,107 @@ bool fitsLatin1(const QString &text)
     return true;
 }
 
+// The length of the valid UTF-8 sequence that starts at `p` (at most `left` bytes), 0 when
+// none does. Overlong forms, surrogates and code points above U+10FFFF are not valid.
+int validSequenceLength(const uchar *p, qsizetype left, char32_t *codePoint)
+{
+    const uchar lead = p[0];
+    int length;
+    char32_t value;
+    if (lead < 0x80) {
+        *codePoint = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (left < length)
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (p[i] & 0x3F);
+    }
+    const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
+    if (overlong || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+        return 0;
+    *codePoint = value;
+    return length;
+}
+
+// UTF-8 with stray bytes kept as lone surrogates; the counts decide whether it is UTF-8 at all.
+struct Utf8Reading
+{
+    QString text;
+    qsizetype multiByte = 0; // valid sequences of two bytes or more
+    qsizetype stray = 0;
+};
+
+Utf8Reading readUtf8(QByteArrayView bytes)
+{
+    Utf8Reading out;
+    out.text.reserve(bytes.size());
+    const auto *p = reinterpret_cast<const uchar *>(bytes.data());
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size;) {
+        char32_t codePoint = 0;
+        const int length = validSequenceLength(p + i, size - i, &codePoint);
+        if (length == 0) {
+            out.text.append(QChar(char16_t(kStrayByteBase + p[i])));
+            ++out.stray;
+            ++i;
+            continue;
+        }
+        if (length > 1)
+            ++out.multiByte;
+        if (codePoint >= 0x10000) {
+            out.text.append(QChar(QChar::highSurrogate(codePoint)));
+            out.text.append(QChar(QChar::lowSurrogate(codePoint)));
+        } else {
+            out.text.append(QChar(char16_t(codePoint)));
+        }
+        i += length;
+    }
+    return out;
+}
+
+bool isStrayByte(const QString &text, qsizetype i)
+{
+    const char16_t c = text[i].unicode();
+    return c >= kStrayByteBase + 0x80 && c <= kStrayByteBase + 0xFF
+        && (i == 0 || !text[i - 1].isHighSurrogate());
+}
+
+// UTF-8, with each stray byte written back as itself and any other unpaired surrogate (which
+// UTF-8 cannot hold) as U+FFFD.
+QByteArray writeUtf8(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 4);
+    qsizetype runStart = 0;
+    const auto flush = [&](qsizetype end) {
+        if (end > runStart)
+            out.append(QStringView(text).sliced(runStart, end - runStart).toUtf8());
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate() && isStrayByte(text, i)) {
+            flush(i);
+            out.append(char(text[i].unicode() - kStrayByteBase));
+            runStart = i + 1;
+        }
+    }
+    flush(text.size());
+    return out;
+}
+
 } // namespace
 
 std::optional<DecodedDocument> decodeDocument(const QByteArray &bytes)
@@ -51,11 +151,16 @@ std::optional<DecodedDocument> decodeDocument(const QByteArray &bytes)
         doc.format.encoding = TextEncoding::Utf8WithBom;
         body = body.sliced(3);
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    doc.text = utf8.decode(body);
-    if (utf8.hasError()) {
+    QStringDecoder strict(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    doc.text = strict.decode(body);
+    if (!strict.hasError()) {
+        // Valid UTF-8, the common case, decoded the fast way.
+    } else if (Utf8Reading utf8 = readUtf8(body); doc.format.encoding != TextEncoding::Utf8WithBom
+               && (utf8.multiByte == 0 || utf8.stray > utf8.multiByte)) {
         doc.format.encoding = TextEncoding::Latin1;
         doc.text = QString::fromLatin1(bytes);
+    } else {
+        doc.text = std::move(utf8.text);
     }
     doc.format.lineEnding = dominantLineEnding(bytes);
     doc.text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -81,10 +186,10 @@ EncodedDocument encodeDocument(const QString &text, DocumentFormat format)
         out.bytes = withEnds.toLatin1();
         break;
     case TextEncoding::Utf8WithBom:
-        out.bytes = QByteArray(kUtf8Bom) + withEnds.toUtf8();
+        out.bytes = QByteArray(kUtf8Bom) + writeUtf8(withEnds);
         break;
     case TextEncoding::Utf8:
-        out.bytes = withEnds.toUtf8();
+        out.bytes = writeUtf8(withEnds);
         break;
     }
     return out;

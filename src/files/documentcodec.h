@@ -23,8 +23,15 @@ struct DecodedDocument
     DocumentFormat format;
 };
 
-// Empty when the bytes are not text (they hold a NUL byte). Bytes that are not valid UTF-8
-// are read as Latin-1, which maps every byte to one character, so nothing is lost.
+// A byte that is not part of valid UTF-8 in a UTF-8 document is held in the text as the lone
+// surrogate U+DC80 + (byte - 0x80): the editor shows a replacement mark, and encoding writes
+// the very byte back. Nothing else produces lone low surrogates, so the round trip is exact.
+constexpr char16_t kStrayByteBase = 0xDC00;
+
+// Empty when the bytes are not text (they hold a NUL byte). UTF-8 with a few stray bytes is
+// UTF-8 with those bytes kept as above; bytes that look like no UTF-8 at all (no valid
+// multi-byte sequence, or more stray bytes than valid ones) are read as Latin-1, which
+// maps every byte to one character, so nothing is lost either way.
 // The most frequent line end becomes the document's; a tie goes to "\n".
 std::optional<DecodedDocument> decodeDocument(const QByteArray &bytes);
 

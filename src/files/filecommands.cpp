@@ -3,15 +3,15 @@
 #include "app/quillweave.h"
 #include "converter/outputnames.h"
 #include "converter/runconverter.h"
+#include "document/document.h"
 #include "document/previewpane.h"
-#include "document/titlemarker.h"
 #include "document/window1.h"
-#include "files/documentcodec.h"
 #include "files/filetype.h"
 #include "files/newproject.h"
 #include "platform/dialogs.h"
 #include "settings/recentdocuments.h"
 
+#include <QFileInfo>
 #include <QObject>
 #include <QPlainTextEdit>
 
@@ -38,84 +38,55 @@ void showDocumentWindow()
     window->activateWindow();
 }
 
-// Binds the document window to `file`, which New has just created empty.
-void bindNewFile(const FileItem &file)
+// The document's own page beside it, when it is there and not older than the document;
+// otherwise the pane shows its hint. Never another document's page.
+void showOwnPreview(class Window1 *window)
 {
-    auto *window = Window1();
-    window->DocName = file.name();
-    window->setWindowTitle(file.name());
-    window->openFile = file;
-    window->resetDocumentFormat();
-}
-
-// Asks for a new document's file and creates it empty. False when the user cancelled.
-bool chooseNewFile()
-{
-    const QString path = App()->dialogs().askSaveFile(kSuggestedName, documentFileTypes());
-    if (path.isEmpty())
-        return false;
-    const FileItem file(path);
-    const QString error = file.writeAll(QByteArray());
-    if (!error.isEmpty()) {
-        App()->dialogs().showMessage(
-            tr("The file \u201c%1\u201d could not be created.").arg(file.nativePath()), error);
-    }
-    hideWelcome();
-    showDocumentWindow();
-    bindNewFile(file);
-    return true;
-}
-
-// Writes the document, reporting a failure. True when the text is on disk.
-bool writeOrReport(class Window1 *window)
-{
-    const QString error = window->writeDocument();
-    if (error.isEmpty())
-        return true;
-    App()->dialogs().showMessage(tr("Your changes were not saved."), error);
-    return false;
-}
-
-// Makes sure the document window has a file: one that New never got asks for one now.
-bool ensureDocumentFile(class Window1 *window)
-{
-    if (!window->openFile.isNull())
-        return true;
-    const QString path = App()->dialogs().askSaveFile(kSuggestedName, documentFileTypes());
-    if (path.isEmpty())
-        return false;
-    const FileItem file(path);
-    window->DocName = file.name();
-    window->openFile = file;
-    window->resetDocumentFormat();
-    window->setWindowTitle(withUnsavedMarker(file.name()));
-    return true;
-}
-
-// The unsaved-changes question before the text leaves the editor. False: keep the text.
-bool offerToSave(class Window1 *window)
-{
-    if (!hasUnsavedMarker(window->windowTitle()))
-        return true;
-    switch (App()->dialogs().askSaveChanges()) {
-    case Dialogs::SaveChoice::Save:
-        return ensureDocumentFile(window) && writeOrReport(window);
-    case Dialogs::SaveChoice::DontSave:
-        return true;
-    case Dialogs::SaveChoice::Cancelled:
-        return false;
-    }
-    return false;
+    const FileItem file = window->openFile();
+    const PreviewName preview = savePreviewName(window->DocName());
+    const FileItem page = file.parent().child(preview.fileName);
+    const QFileInfo pageInfo(page.path());
+    if (pageInfo.isFile() && pageInfo.lastModified() >= QFileInfo(file.path()).lastModified())
+        window->HTMLViewer1->LoadPage(page, preview.fragment);
+    else
+        window->HTMLViewer1->clearPage();
 }
 
 } // namespace
 
 void newDocument(NewForm form)
 {
+    auto *existing = existingWindow1();
+    if (existing && !existing->maybeSave())
+        return;
     if (form == NewForm::Menu)
         Window1(ShowIfNew::No)->setVisible(false);
-    if (!chooseNewFile() && form == NewForm::Menu)
-        showDocumentWindow();
+    // The menu form brings the document window back, in whatever state it is; the welcome
+    // form leaves everything where it was.
+    const auto giveBack = [form] {
+        if (form == NewForm::Menu)
+            showDocumentWindow();
+    };
+
+    const QString path = App()->dialogs().askSaveFile(kSuggestedName, documentFileTypes());
+    if (path.isEmpty()) {
+        giveBack();
+        return;
+    }
+    const FileItem file(path);
+    const QString error = file.writeAll(QByteArray());
+    if (!error.isEmpty()) {
+        App()->dialogs().showMessage(
+            tr("The file \u201c%1\u201d could not be created.").arg(file.nativePath()), error);
+        giveBack();
+        return;
+    }
+    auto *window = Window1(ShowIfNew::No);
+    window->document()->startNew(file);
+    window->HTMLViewer1->clearPage();
+    hideWelcome();
+    showDocumentWindow();
+    window->setTextUpdated(false);
 }
 
 void openDocument()
@@ -139,57 +110,55 @@ OpenResult openDocumentPath(const QString &path)
         return OpenResult::Failed;
     }
 
-    auto *window = existingWindow1();
-    if (window && !offerToSave(window))
+    if (auto *existing = existingWindow1(); existing && !existing->maybeSave())
         return OpenResult::Kept;
-    window = Window1(ShowIfNew::No);
-    // Setting the text marks the document changed; the steps after it unmark the new document.
-    window->TextArea1->setPlainText(document->text);
-    window->setLoadedDocument(*document, *read.bytes);
-    window->openFile = file;
+    auto *window = Window1(ShowIfNew::No);
+    window->document()->load(file, *document, *read.bytes);
+    showOwnPreview(window);
     hideWelcome();
     showDocumentWindow();
-    window->DocName = file.name();
-    window->setWindowTitle(file.name());
-    window->TextUpdated = false;
+    window->setTextUpdated(false);
     rememberRecentDocument(file.path());
     return OpenResult::Opened;
+}
+
+void restoreDocument(const FileItem &file, const DecodedDocument &text)
+{
+    auto *window = Window1(ShowIfNew::No);
+    window->document()->restore(file, text);
+    window->HTMLViewer1->clearPage();
+    hideWelcome();
+    showDocumentWindow();
 }
 
 void saveDocument()
 {
     auto *window = Window1();
-    if (!ensureDocumentFile(window) || !writeOrReport(window))
+    if (!window->saveDocumentFile())
         return;
 
-    const PreviewName preview = savePreviewName(window->DocName);
-    const FileItem page = window->openFile.parent().child(preview.fileName);
+    const FileItem file = window->openFile();
+    const PreviewName preview = savePreviewName(window->DocName());
+    const FileItem page = file.parent().child(preview.fileName);
     const ConverterResult converted
-        = RunConverter(App()->baseFolder(), TargetFormat::Html, window->openFile, page);
+        = RunConverter(App()->baseFolder(), TargetFormat::Html, file, page);
     if (converted.ok) {
         window->HTMLViewer1->LoadPage(page, preview.fragment);
     } else {
         App()->dialogs().showMessage(
             tr("The document was saved, but its preview could not be made."), converted.errorText);
     }
-    window->setWindowTitle(withoutUnsavedMarker(window->windowTitle()));
     window->TextArea1->setFocus();
 }
 
 void closeDocument()
 {
     auto *window = Window1();
-    if (hasUnsavedMarker(window->windowTitle())) {
-        const Dialogs::SaveChoice choice = App()->dialogs().askSaveChanges();
-        if (choice == Dialogs::SaveChoice::Save) {
-            // The window stays when the text could not be written, so that nothing is lost.
-            if (!ensureDocumentFile(window) || !writeOrReport(window))
-                return;
-        } else {
-            // Declined changes must not reach the file through a running save-and-preview tick.
-            window->TextUpdated = false;
-        }
-    }
+    if (!window->maybeSave())
+        return;
+    // The document is closed: the hidden window holds nothing that a later command could
+    // take for it (a declined edit, its page, its file).
+    window->forgetDocument();
     window->setVisible(false);
     NewProject()->setVisible(true);
 }

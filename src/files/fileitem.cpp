@@ -3,7 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 FileItem::FileItem(const QString &path)
     : m_path(path.isEmpty() ? QString() : QDir::cleanPath(QDir(path).absolutePath()))
@@ -50,33 +56,203 @@ QString FileItem::shellPath() const
     return shellQuote(m_path);
 }
 
+namespace {
+
+QString systemError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+// Writes all of `bytes` to `fd` and flushes them to the disk. Returns the errno, 0 on success.
+int writeFully(int fd, const QByteArray &bytes)
+{
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += written;
+        left -= written;
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// The file that a write must change: a symbolic link's final target, so the link stays.
+QString writeTarget(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString target = info.canonicalFilePath();
+        if (!target.isEmpty())
+            return target;
+        // A dangling link: its target is created where it points.
+        return QDir::cleanPath(info.absoluteDir().absoluteFilePath(info.symLinkTarget()));
+    }
+    return path;
+}
+
+// The old content, kept in `folder` while the file is rewritten in place. Empty on failure.
+QString makeSafetyCopy(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    const QString copy = folder + QStringLiteral("/safety-") + QString::number(::getpid())
+        + QLatin1Char('-') + QFileInfo(path).fileName().left(64);
+    QFile::remove(copy);
+    if (!QFile::copy(path, copy))
+        return {};
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    return copy;
+}
+
+QString writeInPlace(const QString &path, const QByteArray &bytes, const QString &safetyFolder)
+{
+    const QString safety = makeSafetyCopy(path, safetyFolder);
+    const int fd = ::open(encoded(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return systemError(errno);
+    int error = ::ftruncate(fd, 0) == 0 ? writeFully(fd, bytes) : errno;
+    ::close(fd);
+    if (error == 0) {
+        if (!safety.isEmpty())
+            QFile::remove(safety);
+        return {};
+    }
+    // Put the old content back as far as the disk lets us; the copy stays when that fails.
+    QString reason = systemError(error);
+    if (!safety.isEmpty()) {
+        QFile old(safety);
+        const int back = ::open(encoded(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (back >= 0 && old.open(QIODevice::ReadOnly) && writeFully(back, old.readAll()) == 0)
+            QFile::remove(safety);
+        else
+            reason += QObject::tr(" (the previous content is kept in %1)")
+                          .arg(QDir::toNativeSeparators(safety));
+        if (back >= 0)
+            ::close(back);
+    }
+    return reason;
+}
+
+} // namespace
+
+unsigned fileCreationMask()
+{
+    // Read without changing it: umask(2) can only be read by setting it, which would race
+    // with other threads creating files.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("Umask:"))
+                return line.mid(6).trimmed().toUInt(nullptr, 8);
+        }
+    }
+    return 022;
+}
+
+FileItem::Identity FileItem::identity() const
+{
+    struct stat info;
+    if (isNull() || ::stat(encoded(m_path).constData(), &info) != 0)
+        return {};
+    return {true, qint64(info.st_size),
+            qint64(info.st_mtim.tv_sec) * 1000000000 + qint64(info.st_mtim.tv_nsec),
+            quint64(info.st_ino), quint64(info.st_dev)};
+}
+
 FileItem::ReadResult FileItem::readAll() const
 {
-    QFile file(m_path);
-    if (QFileInfo(m_path).isDir())
+    struct stat info;
+    if (isNull() || ::stat(encoded(m_path).constData(), &info) != 0)
+        return {std::nullopt, systemError(isNull() ? ENOENT : errno)};
+    if (S_ISDIR(info.st_mode))
         return {std::nullopt, QFile::tr("It is a folder.")};
-    // Binary on purpose: a text-mode read drops every carriage return.
+    if (!S_ISREG(info.st_mode))
+        return {std::nullopt, QFile::tr("It is not a regular file (a device, pipe or socket).")};
+    if (info.st_size > kMaxReadSize) {
+        return {std::nullopt,
+                QFile::tr("It is too large (%1 MB; documents up to %2 MB can be opened).")
+                    .arg(info.st_size / (1024 * 1024))
+                    .arg(kMaxReadSize / (1024 * 1024))};
+    }
+    QFile file(m_path);
+    // Binary on purpose: a text-mode read drops every carriage return. At most one byte more
+    // than the limit, in case the file grows after the check.
     if (!file.open(QIODevice::ReadOnly))
         return {std::nullopt, file.errorString()};
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = file.read(kMaxReadSize + 1);
     if (file.error() != QFileDevice::NoError)
         return {std::nullopt, file.errorString()};
+    if (bytes.size() > kMaxReadSize)
+        return {std::nullopt, QFile::tr("It grew too large while it was read.")};
     return {bytes, {}};
 }
 
-QString FileItem::writeAll(const QByteArray &bytes) const
+QString FileItem::writeAll(const QByteArray &bytes, const QString &safetyFolder) const
 {
     if (isNull())
         return QFile::tr("No file name was given.");
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason;
+    const QString target = writeTarget(m_path);
+    const QByteArray targetName = encoded(target);
+    struct stat old;
+    const bool exists = ::stat(targetName.constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        return QFile::tr("It is a folder.");
+    if (exists && !S_ISREG(old.st_mode))
+        return QFile::tr("It is not a regular file (a device, pipe or socket).");
+    if (exists && old.st_nlink > 1)
+        return writeInPlace(target, bytes, safetyFolder);
+
+    // A short staging name: the target's own name may already be near the 255-byte limit.
+    const QString folder = QFileInfo(target).absolutePath();
+    QByteArray staging = encoded(folder + QStringLiteral("/.qw-save-XXXXXX"));
+    const int fd = ::mkostemp(staging.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        // A writable file in a folder that takes no new file: write it where it is.
+        if (exists && (error == EACCES || error == EPERM || error == EROFS)
+            && ::access(targetName.constData(), W_OK) == 0)
+            return writeInPlace(target, bytes, safetyFolder);
+        return systemError(error);
     }
-    if (!file.commit())
-        return file.errorString();
+    const auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(staging.constData());
+        return systemError(error);
+    };
+    if (exists) {
+        // As far as the process may: root keeps owner and group, a user the group; failing
+        // both, the file becomes the user's own, as any new file would.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+            (void)!::fchown(fd, uid_t(-1), old.st_gid);
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            return fail(errno);
+    } else {
+        // What the shell or any editor gives a new file: 0666 less the umask.
+        if (::fchmod(fd, 0666 & ~fileCreationMask()) != 0)
+            return fail(errno);
+    }
+    if (const int error = writeFully(fd, bytes))
+        return fail(error);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(staging.constData());
+        return systemError(error);
+    }
+    if (::rename(staging.constData(), targetName.constData()) != 0) {
+        const int error = errno;
+        ::unlink(staging.constData());
+        return systemError(error);
+    }
     return {};
 }

@@ -27,23 +27,48 @@ public:
     //   /tmp/it's $(here)  ->  '/tmp/it'\''s $(here)'
     QString shellPath() const;
 
+    // Who the file on disk is: another program's save changes at least one of these.
+    struct Identity
+    {
+        bool exists = false;
+        qint64 size = 0;
+        qint64 modifiedNs = 0; // st_mtim in nanoseconds
+        quint64 inode = 0;
+        quint64 device = 0;
+        friend bool operator==(const Identity &, const Identity &) = default;
+    };
+    Identity identity() const;
+
+    // Larger documents are refused before anything is read: the editor is not made for them,
+    // and a device such as /dev/zero would otherwise fill the memory.
+    static constexpr qint64 kMaxReadSize = 64 * 1024 * 1024;
+
     struct ReadResult
     {
         std::optional<QByteArray> bytes;
-        QString error; // the OS's reason when bytes is empty
+        QString error; // the reason, ready to show, when bytes is empty
     };
-    // The whole file, byte for byte.
+    // The whole file, byte for byte. Only regular files of at most kMaxReadSize are read: a
+    // folder, a FIFO (which would block), a device or a socket is refused before it is opened.
     ReadResult readAll() const;
 
-    // Replaces the whole file atomically: either the new bytes are on disk or the old file is
-    // untouched. Returns the OS's reason on failure, an empty string on success.
-    QString writeAll(const QByteArray &bytes) const;
+    // Replaces the whole file: either the new bytes are on disk or the old content is kept.
+    // Normally through a staging file beside it, renamed over it in one step, keeping the old
+    // file's permissions and, as far as the process may, its owner and group; a symbolic link
+    // is followed, so the link stays a link. The file is written in place instead, after a
+    // safety copy of its old content in `safetyFolder`, when it has several hard links (a
+    // rename would split them) or when its folder cannot take a staging file but the file
+    // itself is writable. Returns the reason on failure, an empty string on success.
+    QString writeAll(const QByteArray &bytes, const QString &safetyFolder = {}) const;
 
     friend bool operator==(const FileItem &a, const FileItem &b) { return a.m_path == b.m_path; }
 
 private:
     QString m_path;
 };
+
+// The process's file creation mask (umask), e.g. 022.
+unsigned fileCreationMask();
 
 // Quotes one word for /bin/sh (see FileItem::shellPath).
 QString shellQuote(const QString &word);

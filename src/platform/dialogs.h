@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -24,6 +25,10 @@ public:
     // The caution alert before a document with unsaved changes is closed: "Save" (default)
     // and "Don't Save".
     virtual SaveChoice askSaveChanges() = 0;
+    // A question with the given buttons, the first the default; the index of the button
+    // pressed, or -1 when the question was dismissed (Escape, the close box).
+    virtual int askChoice(const QString &text, const QString &detail, const QStringList &buttons)
+        = 0;
     // A message with an OK button; `detail` is the smaller explanatory text, if any.
     virtual void showMessage(const QString &text, const QString &detail = {}) = 0;
 };

@@ -75,13 +75,34 @@ Dialogs::SaveChoice SystemDialogs::askSaveChanges()
     QPushButton *dontSave
         = box.addButton(QStringLiteral("Don't Save"), QMessageBox::DestructiveRole);
     box.setDefaultButton(save);
-    box.setEscapeButton(dontSave);
+    // Escape and the close box cancel the command; a third button is not shown for it.
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    cancel->hide();
+    box.setEscapeButton(cancel);
     box.exec();
     if (box.clickedButton() == save)
         return SaveChoice::Save;
     if (box.clickedButton() == dontSave)
         return SaveChoice::DontSave;
     return SaveChoice::Cancelled;
+}
+
+int SystemDialogs::askChoice(const QString &text, const QString &detail, const QStringList &buttons)
+{
+    QMessageBox box(dialogParent());
+    box.setIcon(QMessageBox::Warning);
+    box.setText(text);
+    box.setInformativeText(detail);
+    QList<QPushButton *> pushButtons;
+    for (const QString &caption : buttons)
+        pushButtons << box.addButton(caption, QMessageBox::ActionRole);
+    if (!pushButtons.isEmpty())
+        box.setDefaultButton(pushButtons.first());
+    QPushButton *dismiss = box.addButton(QMessageBox::Cancel);
+    dismiss->hide();
+    box.setEscapeButton(dismiss);
+    box.exec();
+    return int(pushButtons.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
 }
 
 void SystemDialogs::showMessage(const QString &text, const QString &detail)

@@ -8,6 +8,7 @@ public:
     QString askSaveFile(const QString &suggestedName, const QList<FileType> &types) override;
     QString askOpenFile(const QList<FileType> &types) override;
     SaveChoice askSaveChanges() override;
+    int askChoice(const QString &text, const QString &detail, const QStringList &buttons) override;
     void showMessage(const QString &text, const QString &detail) override;
 
 private:

@@ -200,7 +200,7 @@ void TestOpenFromElsewhere::startFiles()
     QVERIFY(!NewProject(ShowIfNew::No)->isVisible());
     QCOMPARE(w->windowTitle(), opened);
     QCOMPARE(w->editorText(), QStringLiteral("# Notes\n\nFrom the command line."));
-    QCOMPARE(w->openFile.path(), path(opened));
+    QCOMPARE(w->openFile().path(), path(opened));
     QCOMPARE(::recentDocuments(), QStringList {path(opened)});
 }
 
@@ -218,9 +218,7 @@ void TestOpenFromElsewhere::droppedFileOpens()
     QFETCH(DropTarget, target);
     QVERIFY(writeBytes(path(QStringLiteral("dropped.md")), "Dropped *here*."));
     QVERIFY(writeBytes(path(QStringLiteral("second.md")), "not this one"));
-    auto *w = Window1();
-    w->TextArea1->setPlainText(QString()); // an empty, unmarked document
-    w->setWindowTitle(QStringLiteral("Default"));
+    auto *w = Window1(); // no document yet: nothing to save
     if (target == DropTarget::WelcomeWindow)
         w->setVisible(false);
 
@@ -253,10 +251,8 @@ void TestOpenFromElsewhere::dropAsksAboutUnsavedChanges()
     QVERIFY(writeBytes(path(QStringLiteral("current.md")), "old"));
     QVERIFY(writeBytes(path(QStringLiteral("dropped.md")), "dropped"));
     auto *w = Window1();
-    w->openFile = FileItem(path(QStringLiteral("current.md")));
-    w->DocName = QStringLiteral("current.md");
-    w->setWindowTitle(QStringLiteral("current.md"));
-    w->TextArea1->setPlainText(QStringLiteral("my edits"));
+    w->document()->bindFile(FileItem(path(QStringLiteral("current.md"))));
+    typeOver(w->TextArea1, QStringLiteral("my edits"));
     QCOMPARE(w->windowTitle(), QStringLiteral("current.md (Unsaved)"));
 
     bool asked = false;
@@ -300,15 +296,15 @@ void TestOpenFromElsewhere::moveOnlyDragIsRefused()
 {
     QVERIFY(writeBytes(path(QStringLiteral("moved.md")), "moved"));
     auto *w = Window1();
-    w->TextArea1->setPlainText(QStringLiteral("before"));
-    w->setWindowTitle(QStringLiteral("Default"));
+    const QString text = w->editorText();
+    const QString title = w->windowTitle();
     const std::unique_ptr<QMimeData> data(fileDrag({path(QStringLiteral("moved.md"))}));
     const DropOutcome outcome = dragAndDrop(w->TextArea1->viewport(), *data, Qt::MoveAction);
     QVERIFY(!outcome.enterAccepted);
     QVERIFY(!outcome.dropAccepted);
     QCoreApplication::processEvents();
-    QCOMPARE(w->editorText(), QStringLiteral("before"));
-    QCOMPARE(w->windowTitle(), QStringLiteral("Default"));
+    QCOMPARE(w->editorText(), text);
+    QCOMPARE(w->windowTitle(), title);
 }
 
 void TestOpenFromElsewhere::unreadableDropLeavesEverything()

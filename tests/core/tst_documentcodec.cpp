@@ -17,7 +17,20 @@ private Q_SLOTS:
     void binaryIsNotText_data();
     void binaryIsNotText();
     void latin1GainsCharactersOutsideIt();
+    void strayBytesSurviveEdits();
 };
+
+void TestDocumentCodec::strayBytesSurviveEdits()
+{
+    // Typing a character outside Latin-1 into a UTF-8 file with a stray byte must neither
+    // re-encode the other characters nor lose the byte.
+    const std::optional<DecodedDocument> decoded = decodeDocument("caf\xC3\xA9 \x80\n");
+    QVERIFY(decoded);
+    QCOMPARE(decoded->format.encoding, TextEncoding::Utf8);
+    const EncodedDocument encoded
+        = encodeDocument(decoded->text + QStringLiteral("\u20AC"), decoded->format);
+    QCOMPARE(encoded.bytes, QByteArray("caf\xC3\xA9 \x80\n\xE2\x82\xAC"));
+}
 
 void TestDocumentCodec::roundTrip_data()
 {
@@ -45,6 +58,19 @@ void TestDocumentCodec::roundTrip_data()
                       "b\xE2\x80\xA8"
                       "c")
         << QStringLiteral("a\u00A0b\u2028c") << TextEncoding::Utf8 << LineEnding::Lf;
+    // UTF-8 but for stray bytes: each kept as a lone surrogate, written back as itself.
+    QTest::newRow("utf-8 with one stray byte")
+        << QByteArray("caf\xC3\xA9 \xFF na\xC3\xAFve\n")
+        << QStringLiteral("café ") + QChar(0xDCFF) + QStringLiteral(" naïve\n")
+        << TextEncoding::Utf8 << LineEnding::Lf;
+    QTest::newRow("utf-8 with a cut sequence and an emoji")
+        << QByteArray("\xE2\x82 \xF0\x9F\x98\x80 \xC3\xA9")
+        << QString(QChar(0xDCE2)) + QChar(0xDC82) + QStringLiteral(" \U0001F600 é")
+        << TextEncoding::Utf8 << LineEnding::Lf;
+    QTest::newRow("encoded surrogate is not text but bytes")
+        << QByteArray("\xED\xA0\x80 \xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9")
+        << QString(QChar(0xDCED)) + QChar(0xDCA0) + QChar(0xDC80) + QStringLiteral(" éééé")
+        << TextEncoding::Utf8 << LineEnding::Lf;
 }
 
 void TestDocumentCodec::roundTrip()

@@ -79,7 +79,7 @@ void TestFileItem::failedWriteKeepsTheOldFile_data()
     QTest::newRow("folder vanished") << QStringLiteral("vanished");
     QTest::newRow("parent is a file") << QStringLiteral("notdir");
     QTest::newRow("read-only file") << QStringLiteral("rofile");
-    QTest::newRow("read-only folder") << QStringLiteral("rodir");
+    QTest::newRow("read-only file in a read-only folder") << QStringLiteral("rodir");
     QTest::newRow("full disk") << QStringLiteral("full");
 }
 
@@ -90,7 +90,7 @@ void TestFileItem::failedWriteKeepsTheOldFile()
     const QByteArray old("the old text\n");
     const QByteArray fresh(64 * 1024, 'n');
     QString target = dir.filePath(QStringLiteral("doc.md"));
-    std::unique_ptr<hostilefs::ReadOnly> readOnly;
+    std::unique_ptr<hostilefs::ReadOnly> readOnly, readOnlyFolder;
     std::unique_ptr<hostilefs::SmallDisk> disk;
     bool oldFileExists = true;
 
@@ -113,10 +113,12 @@ void TestFileItem::failedWriteKeepsTheOldFile()
     if (situation == QLatin1String("full"))
         disk->fill();
     if (situation == QLatin1String("rofile") || situation == QLatin1String("rodir")) {
-        readOnly = std::make_unique<hostilefs::ReadOnly>(
-            situation == QLatin1String("rofile") ? target : dir.path());
-        if (!readOnly->ok())
-            QSKIP(qPrintable(QStringLiteral("cannot make it read-only: ") + readOnly->error()));
+        // A writable file in a read-only folder is written in place: both must refuse.
+        readOnly = std::make_unique<hostilefs::ReadOnly>(target);
+        if (situation == QLatin1String("rodir"))
+            readOnlyFolder = std::make_unique<hostilefs::ReadOnly>(dir.path());
+        if (!readOnly->ok() || (readOnlyFolder && !readOnlyFolder->ok()))
+            QSKIP("cannot make it read-only here");
     }
 
     const QString error = FileItem(target).writeAll(fresh);

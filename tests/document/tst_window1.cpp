@@ -1,7 +1,10 @@
+#include "document/document.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
 #include "files/newproject.h"
 #include "testapp.h"
+
+#include "docfixtures.h"
 
 #include "hostilefs.h"
 
@@ -43,11 +46,9 @@ void TestWindow1::initialState()
     auto *w = Window1();
     QVERIFY(w->isVisible());
     QCOMPARE(w->windowTitle(), QStringLiteral("Default"));
-    QCOMPARE(w->DocName, QStringLiteral("Default"));
-    QVERIFY(w->openFile.isNull());
-    QVERIFY(w->TextUpdated);
-    QVERIFY(!w->GeneratePreview);
-    QVERIFY(!w->WebGotsFocus);
+    QCOMPARE(w->DocName(), QStringLiteral("Default"));
+    QVERIFY(w->openFile().isNull());
+    QVERIFY(w->TextUpdated());
     QCOMPARE(w->contentSize(), QSize(1200, 800));
     QCOMPARE(w->TextArea1->toPlainText(), QStringLiteral("Type your Markdown text here."));
     QCOMPARE(w->TextArea1->font().family(), QStringLiteral("Courier"));
@@ -136,18 +137,22 @@ void TestWindow1::fullScreenShortcutWorksWithTheMenuBarHidden()
 void TestWindow1::markerIsAppendedOnce()
 {
     auto *w = Window1();
-    w->TextUpdated = false;
-    w->setWindowTitle(QStringLiteral("notes.md"));
+    w->setTextUpdated(false);
+    w->document()->bindFile(FileItem(QStringLiteral("/tmp/notes.md")));
+    QCOMPARE(w->windowTitle(), QStringLiteral("notes.md"));
     QTest::keyClicks(w->TextArea1, QStringLiteral("ab"));
-    QVERIFY(w->TextUpdated);
+    QVERIFY(w->TextUpdated());
     QCOMPARE(w->windowTitle(), QStringLiteral("notes.md (Unsaved)"));
+    // Undoing back to the saved text takes the marker away again.
+    w->TextArea1->undo();
+    QCOMPARE(w->windowTitle(), QStringLiteral("notes.md"));
 }
 
 void TestWindow1::nameContainingTheMarkerIsNotCut()
 {
     // The marker is recognised at the end of the title only.
     auto *w = Window1();
-    w->setWindowTitle(QStringLiteral("draft (Unsaved) copy.md"));
+    w->document()->bindFile(FileItem(QStringLiteral("/tmp/draft (Unsaved) copy.md")));
     QTest::keyClicks(w->TextArea1, QStringLiteral("x"));
     QCOMPARE(w->windowTitle(), QStringLiteral("draft (Unsaved) copy.md (Unsaved)"));
 }
@@ -157,18 +162,19 @@ void TestWindow1::closePrompt_data()
     QTest::addColumn<Dialogs::SaveChoice>("answer");
     QTest::addColumn<QString>("file"); // "ok", "none", "unwritable"
     QTest::addColumn<QByteArray>("onDisk"); // what the document file holds afterwards
-    QTest::addColumn<bool>("message");
+    QTest::addColumn<bool>("closes");
 
-    QTest::newRow("Save writes the text") << Dialogs::SaveChoice::Save << QStringLiteral("ok")
-                                          << QByteArray("old\nnew text") << false;
-    QTest::newRow("Don't Save leaves the file")
-        << Dialogs::SaveChoice::DontSave << QStringLiteral("ok") << QByteArray("old\n") << false;
-    QTest::newRow("cancelled alert leaves the file")
+    QTest::newRow("Save writes the text and closes")
+        << Dialogs::SaveChoice::Save << QStringLiteral("ok") << QByteArray("old\nnew text") << true;
+    QTest::newRow("Don't Save leaves the file and closes")
+        << Dialogs::SaveChoice::DontSave << QStringLiteral("ok") << QByteArray("old\n") << true;
+    QTest::newRow("Escape on the alert keeps the window")
         << Dialogs::SaveChoice::Cancelled << QStringLiteral("ok") << QByteArray("old\n") << false;
-    QTest::newRow("Save with no document file says so")
-        << Dialogs::SaveChoice::Save << QStringLiteral("none") << QByteArray() << true;
-    QTest::newRow("Save to an unwritable file says why")
-        << Dialogs::SaveChoice::Save << QStringLiteral("unwritable") << QByteArray("old\n") << true;
+    QTest::newRow("Save with no file, file dialog cancelled: the window stays")
+        << Dialogs::SaveChoice::Save << QStringLiteral("none") << QByteArray() << false;
+    QTest::newRow("Save to an unwritable file says why and keeps the window")
+        << Dialogs::SaveChoice::Save << QStringLiteral("unwritable") << QByteArray("old\n")
+        << false;
 }
 
 void TestWindow1::closePrompt()
@@ -176,33 +182,42 @@ void TestWindow1::closePrompt()
     QFETCH(Dialogs::SaveChoice, answer);
     QFETCH(QString, file);
     QFETCH(QByteArray, onDisk);
-    QFETCH(bool, message);
+    QFETCH(bool, closes);
 
     QTemporaryDir dir;
     const FileItem doc(dir.filePath(QStringLiteral("doc.md")));
     QVERIFY(doc.writeAll("old\n").isEmpty());
     std::unique_ptr<hostilefs::ReadOnly> readOnly;
     if (file == QLatin1String("unwritable")) {
-        readOnly = std::make_unique<hostilefs::ReadOnly>(dir.path());
+        readOnly = std::make_unique<hostilefs::ReadOnly>(doc.path());
         if (!readOnly->ok())
             QSKIP(qPrintable(readOnly->error()));
     }
 
     auto *w = Window1();
-    if (file != QLatin1String("none")) {
-        w->openFile = doc;
-        w->DocName = doc.name();
-    }
-    w->TextArea1->setPlainText(QStringLiteral("old\nnew text"));
+    if (file != QLatin1String("none"))
+        w->document()->bindFile(doc);
+    typeOver(w->TextArea1, QStringLiteral("old\nnew text"));
     QVERIFY(w->windowTitle().endsWith(QStringLiteral(" (Unsaved)")));
 
     fakeDialogs().expectSaveChanges(answer);
-    if (message)
-        fakeDialogs().expectMessage(file == QLatin1String("none") ? QString() : doc.nativePath());
+    if (file == QLatin1String("none") && answer == Dialogs::SaveChoice::Save)
+        fakeDialogs().expectSaveFile(QString());
+    if (file == QLatin1String("unwritable"))
+        fakeDialogs().expectMessage(doc.nativePath());
     QPointer<class Window1> guard(w);
-    QVERIFY(w->close());
-    QTRY_VERIFY(guard.isNull());
-    QVERIFY(existingNewProject() && existingNewProject()->isVisible());
+    QCOMPARE(w->close(), closes);
+    QW_VERIFY_DIALOGS();
+    if (closes) {
+        QTRY_VERIFY(guard.isNull());
+        QVERIFY(existingNewProject() && existingNewProject()->isVisible());
+    } else {
+        QCoreApplication::processEvents();
+        QVERIFY(!guard.isNull());
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->editorText(), QStringLiteral("old\nnew text"));
+        QVERIFY(w->windowTitle().endsWith(QStringLiteral(" (Unsaved)")));
+    }
     if (file != QLatin1String("none"))
         QCOMPARE(*doc.readAll().bytes, onDisk);
     // Nothing was written anywhere else.
@@ -212,7 +227,7 @@ void TestWindow1::closePrompt()
 void TestWindow1::closeWithoutMarkerAsksNothing()
 {
     auto *w = Window1();
-    w->setWindowTitle(QStringLiteral("notes.md"));
+    w->document()->bindFile(FileItem(QStringLiteral("/tmp/notes.md")));
     QPointer<class Window1> guard(w);
     QVERIFY(w->close());
     QTRY_VERIFY(guard.isNull());
@@ -222,10 +237,10 @@ void TestWindow1::closeWithoutMarkerAsksNothing()
 void TestWindow1::accessorRecreatesAClosedWindow()
 {
     auto *w = Window1();
-    w->TextArea1->setPlainText(QStringLiteral("something else"));
+    typeOver(w->TextArea1, QStringLiteral("something else"));
+    // As Preferences sets it.
     w->TextArea1->setFont(QFont(QStringLiteral("Monaco"), 24));
-    w->openFile = FileItem(QStringLiteral("/tmp/x.md"));
-    w->DocName = QStringLiteral("x.md");
+    w->document()->bindFile(FileItem(QStringLiteral("/tmp/x.md")));
     fakeDialogs().expectSaveChanges(Dialogs::SaveChoice::DontSave);
     w->close();
     QTRY_VERIFY(!existingWindow1());
@@ -233,12 +248,13 @@ void TestWindow1::accessorRecreatesAClosedWindow()
     auto *fresh = Window1();
     QVERIFY(fresh->isVisible());
     QCOMPARE(fresh->windowTitle(), QStringLiteral("Default"));
-    QCOMPARE(fresh->DocName, QStringLiteral("Default"));
-    QVERIFY(fresh->openFile.isNull());
-    QVERIFY(fresh->TextUpdated);
+    QCOMPARE(fresh->DocName(), QStringLiteral("Default"));
+    QVERIFY(fresh->openFile().isNull());
+    QVERIFY(fresh->TextUpdated());
     QCOMPARE(fresh->TextArea1->toPlainText(), QStringLiteral("Type your Markdown text here."));
-    QCOMPARE(fresh->TextArea1->font().family(), QStringLiteral("Courier"));
-    QCOMPARE(fresh->TextArea1->font().pointSize(), 14);
+    // The user's font choice outlives the window.
+    QCOMPARE(fresh->TextArea1->font().family(), QStringLiteral("Monaco"));
+    QCOMPARE(fresh->TextArea1->font().pointSize(), 24);
     QVERIFY(!fresh->StaticText1->isVisible());
     QVERIFY(!fresh->isFullScreen());
     QCOMPARE(Window1(), fresh);
@@ -260,9 +276,9 @@ void TestWindow1::editorTextKeepsSpecialCharacters()
 {
     auto *w = Window1();
     const QString text = QStringLiteral("a\u00A0b\u2028c\n\nd\te");
-    w->TextArea1->setPlainText(text);
+    typeOver(w->TextArea1, text);
     QCOMPARE(w->editorText(), text);
-    w->TextArea1->setPlainText(QString());
+    typeOver(w->TextArea1, QString());
     QCOMPARE(w->editorText(), QString());
 }
 

@@ -1,3 +1,4 @@
+#include "document/document.h"
 #include "document/window1.h"
 #include "testapp.h"
 
@@ -57,8 +58,7 @@ class Window1 *TestExportCommands::savedDocument(const QString &name, const QByt
     writeBytes(path(name), text);
     auto *w = Window1();
     w->TextArea1->setPlainText(QString::fromUtf8(text));
-    w->openFile = FileItem(path(name));
-    w->DocName = name;
+    w->document()->bindFile(FileItem(path(name)));
     w->setWindowTitle(name);
     w->activateWindow();
     return w;

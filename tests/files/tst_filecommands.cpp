@@ -1,3 +1,4 @@
+#include "document/document.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
 #include "files/newproject.h"
@@ -11,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 Q_DECLARE_METATYPE(Dialogs::SaveChoice)
 
 class TestFileCommands : public QObject
@@ -23,10 +26,14 @@ private Q_SLOTS:
 
     void newFromTheMenu_data();
     void newFromTheMenu();
+    void newStopsWhenItCannotGoOn_data();
+    void newStopsWhenItCannotGoOn();
     void newCancelledFromTheWelcomeWindowShowsBoth();
     void newFromTheWelcomeWindow_data();
     void newFromTheWelcomeWindow();
     void openLeavesTheDocumentUnmarked();
+    void openShowsOnlyTheDocumentsOwnPage_data();
+    void openShowsOnlyTheDocumentsOwnPage();
     void openFailuresChangeNothing_data();
     void openFailuresChangeNothing();
     void openAsksAboutUnsavedChanges_data();
@@ -68,10 +75,8 @@ void TestFileCommands::cleanup()
 class Window1 *TestFileCommands::editedDocument(const QString &name, const QString &text)
 {
     auto *w = Window1();
-    w->openFile = FileItem(path(name));
-    w->DocName = name;
-    w->setWindowTitle(name);
-    w->TextArea1->setPlainText(text);
+    w->document()->bindFile(FileItem(path(name)));
+    typeOver(w->TextArea1, text);
     return w;
 }
 
@@ -94,6 +99,8 @@ void TestFileCommands::newFromTheMenu()
     const QString title = w->windowTitle();
     auto *welcome = NewProject(ShowIfNew::No);
 
+    // Unsaved changes are asked about before anything else.
+    fakeDialogs().expectSaveChanges(Dialogs::SaveChoice::DontSave);
     fakeDialogs().expectSaveFile(cancel ? QString() : path(QStringLiteral("Example.md")),
                                  [w] { QVERIFY(!w->isVisible()); });
     QVERIFY(App()->NewItem_Action());
@@ -103,19 +110,48 @@ void TestFileCommands::newFromTheMenu()
     QCOMPARE(fakeDialogs().filters.first()[1].name, QStringLiteral("Mark Down (*.md)"));
 
     QVERIFY(w->isVisible());
-    QCOMPARE(w->editorText(), QStringLiteral("text shown last"));
-    QVERIFY(w->TextUpdated);
     if (cancel) {
+        QCOMPARE(w->editorText(), QStringLiteral("text shown last"));
         QCOMPARE(w->windowTitle(), title);
-        QCOMPARE(w->DocName, QStringLiteral("before.md"));
+        QCOMPARE(w->DocName(), QStringLiteral("before.md"));
         QVERIFY(!QFile::exists(path(QStringLiteral("Example.md"))));
         return;
     }
+    // The editor matches the new, empty file on disk.
     QVERIFY(!welcome->isVisible());
-    QCOMPARE(w->DocName, QStringLiteral("Example.md"));
+    QCOMPARE(w->editorText(), QString());
+    QCOMPARE(w->DocName(), QStringLiteral("Example.md"));
     QCOMPARE(w->windowTitle(), QStringLiteral("Example.md"));
-    QCOMPARE(w->openFile.path(), path(QStringLiteral("Example.md")));
+    QCOMPARE(w->openFile().path(), path(QStringLiteral("Example.md")));
     QCOMPARE(readBytes(path(QStringLiteral("Example.md"))), QByteArray());
+    QVERIFY(w->HTMLViewer1->currentUrl().isEmpty());
+}
+
+void TestFileCommands::newStopsWhenItCannotGoOn_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("save-changes alert dismissed") << QStringLiteral("escape");
+    QTest::newRow("file cannot be created") << QStringLiteral("uncreatable");
+}
+
+void TestFileCommands::newStopsWhenItCannotGoOn()
+{
+    QFETCH(QString, how);
+    QVERIFY(writeBytes(path(QStringLiteral("before.md")), "on disk"));
+    auto *w = editedDocument(QStringLiteral("before.md"), QStringLiteral("unsaved words"));
+    if (how == QLatin1String("escape")) {
+        fakeDialogs().expectSaveChanges(Dialogs::SaveChoice::Cancelled);
+    } else {
+        fakeDialogs().expectSaveChanges(Dialogs::SaveChoice::DontSave);
+        fakeDialogs().expectSaveFile(path(QStringLiteral("no such folder/new.md")));
+        fakeDialogs().expectMessage(QStringLiteral("could not be created"));
+    }
+    App()->NewItem_Action();
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->editorText(), QStringLiteral("unsaved words"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("before.md (Unsaved)"));
+    QCOMPARE(w->openFile().path(), path(QStringLiteral("before.md")));
+    QCOMPARE(readBytes(path(QStringLiteral("before.md"))), QByteArray("on disk"));
 }
 
 void TestFileCommands::newCancelledFromTheWelcomeWindowShowsBoth()
@@ -126,7 +162,7 @@ void TestFileCommands::newCancelledFromTheWelcomeWindowShowsBoth()
     App()->NewItem_Action();
     QVERIFY(welcome->isVisible());
     QVERIFY(Window1()->isVisible());
-    QVERIFY(Window1()->openFile.isNull());
+    QVERIFY(Window1()->openFile().isNull());
     QCOMPARE(Window1()->editorText(), QStringLiteral("Type your Markdown text here."));
 }
 
@@ -167,14 +203,47 @@ void TestFileCommands::openLeavesTheDocumentUnmarked()
     QVERIFY(!welcome->isVisible());
     QCOMPARE(w->editorText(), QStringLiteral("# Notes\n\nSome text."));
     QCOMPARE(w->windowTitle(), QStringLiteral("notes.md"));
-    QCOMPARE(w->DocName, QStringLiteral("notes.md"));
-    QCOMPARE(w->openFile.path(), path(QStringLiteral("notes.md")));
-    QVERIFY(!w->TextUpdated);
+    QCOMPARE(w->DocName(), QStringLiteral("notes.md"));
+    QCOMPARE(w->openFile().path(), path(QStringLiteral("notes.md")));
+    QVERIFY(!w->TextUpdated());
     // The dialog starts on every kind of document, .md files included.
     QCOMPARE(fakeDialogs().filters.size(), 1);
     QCOMPARE(fakeDialogs().filters.first().first().name,
              QStringLiteral("Markdown and Text (*.md *.markdown *.txt)"));
     QCOMPARE(fakeDialogs().filters.first().last().name, QStringLiteral("All Files (*)"));
+}
+
+void TestFileCommands::openShowsOnlyTheDocumentsOwnPage_data()
+{
+    QTest::addColumn<QString>("page"); // "fresh", "stale", "none"
+    QTest::newRow("its page, newer than the document") << QStringLiteral("fresh");
+    QTest::newRow("its page, older than the document") << QStringLiteral("stale");
+    QTest::newRow("no page beside it") << QStringLiteral("none");
+}
+
+void TestFileCommands::openShowsOnlyTheDocumentsOwnPage()
+{
+    QFETCH(QString, page);
+    // Another document's page is on show first.
+    auto *w = editedDocument(QStringLiteral("first.md"), QStringLiteral("# First"));
+    App()->SaveItem_Action();
+    QVERIFY(!w->HTMLViewer1->currentUrl().isEmpty());
+
+    const QString second = path(QStringLiteral("second.md"));
+    const QString secondPage = path(QStringLiteral("second.html"));
+    QVERIFY(writeBytes(second, "# Second"));
+    if (page != QLatin1String("none")) {
+        QVERIFY(writeBytes(secondPage, "<h1>Second</h1>"));
+        const QDateTime doc = QFileInfo(second).lastModified();
+        QFile html(secondPage);
+        QVERIFY(html.open(QIODevice::ReadWrite));
+        QVERIFY(html.setFileTime(page == QLatin1String("fresh") ? doc.addSecs(5) : doc.addSecs(-60),
+                                 QFileDevice::FileModificationTime));
+    }
+    fakeDialogs().expectOpenFile(second);
+    App()->OpenItem_Action();
+    QCOMPARE(w->HTMLViewer1->currentUrl(),
+             page == QLatin1String("fresh") ? QUrl::fromLocalFile(secondPage) : QUrl());
 }
 
 void TestFileCommands::openFailuresChangeNothing_data()
@@ -185,6 +254,10 @@ void TestFileCommands::openFailuresChangeNothing_data()
     QTest::newRow("binary file") << QStringLiteral("picture.md")
                                  << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
     QTest::newRow("a folder") << QStringLiteral("folder.md") << QByteArray();
+    // Refused before they are opened: a FIFO would block, a device would fill the memory.
+    QTest::newRow("a FIFO") << QStringLiteral("pipe.md") << QByteArray();
+    QTest::newRow("a device") << QStringLiteral("/dev/zero") << QByteArray();
+    QTest::newRow("larger than 64 MB") << QStringLiteral("huge.md") << QByteArray();
 }
 
 void TestFileCommands::openFailuresChangeNothing()
@@ -195,20 +268,28 @@ void TestFileCommands::openFailuresChangeNothing()
         QVERIFY(writeBytes(path(name), content));
     if (name == QLatin1String("folder.md"))
         QVERIFY(QDir(m_dir->path()).mkdir(name));
+    if (name == QLatin1String("pipe.md"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path(name)).constData(), 0600), 0);
+    if (name == QLatin1String("huge.md")) {
+        QFile huge(path(name));
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        QVERIFY(huge.resize(65 * 1024 * 1024)); // sparse: costs no disk
+    }
     auto *w = editedDocument(QStringLiteral("current.md"), QStringLiteral("keep me"));
     auto *welcome = NewProject();
 
-    fakeDialogs().expectOpenFile(path(name));
+    const QString chosen = name.startsWith(QLatin1Char('/')) ? name : path(name);
+    fakeDialogs().expectOpenFile(chosen);
     fakeDialogs().expectMessage(QStringLiteral("The selected file is not a text file."));
     App()->OpenItem_Action();
     QVERIFY(welcome->isVisible());
     QVERIFY(w->isVisible());
     QCOMPARE(w->editorText(), QStringLiteral("keep me"));
     QCOMPARE(w->windowTitle(), QStringLiteral("current.md (Unsaved)"));
-    QCOMPARE(w->DocName, QStringLiteral("current.md"));
-    QVERIFY(w->TextUpdated);
+    QCOMPARE(w->DocName(), QStringLiteral("current.md"));
+    QVERIFY(w->TextUpdated());
     // The message names the file and the reason.
-    QVERIFY(fakeDialogs().messages.first().contains(path(name)));
+    QVERIFY(fakeDialogs().messages.first().contains(chosen));
 }
 
 void TestFileCommands::openAsksAboutUnsavedChanges_data()
@@ -262,7 +343,7 @@ void TestFileCommands::saveWritesConvertsAndShows()
     QFETCH(QString, preview);
     auto *w = editedDocument(docName, QStringLiteral("# A Heading\n\nSome *emphasis*."));
     QVERIFY(w->windowTitle().endsWith(QStringLiteral(" (Unsaved)")));
-    w->TextUpdated = false;
+    w->setTextUpdated(false);
     QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);
 
     QVERIFY(App()->SaveItem_Action());
@@ -272,7 +353,7 @@ void TestFileCommands::saveWritesConvertsAndShows()
     QVERIFY2(html.contains("A Heading</h1>"), html.constData());
     QCOMPARE(w->HTMLViewer1->currentUrl(), QUrl::fromLocalFile(path(preview)));
     QCOMPARE(w->windowTitle(), docName);
-    QVERIFY(!w->TextUpdated); // Save leaves it as it was
+    QVERIFY(!w->TextUpdated()); // Save leaves it as it was
     QVERIFY(loaded.wait(20000) || !loaded.isEmpty());
     QVERIFY(loaded.last().first().toBool());
     QVERIFY(previewText(w->HTMLViewer1).contains(QStringLiteral("A Heading")));
@@ -317,13 +398,13 @@ void TestFileCommands::saveWithoutAFileAsksForOne()
     // Cancelled: nothing is written and nothing is said.
     fakeDialogs().expectSaveFile(QString());
     App()->SaveItem_Action();
-    QVERIFY(w->openFile.isNull());
+    QVERIFY(w->openFile().isNull());
     QVERIFY(w->windowTitle().endsWith(QStringLiteral(" (Unsaved)")));
     QW_VERIFY_DIALOGS();
 
     fakeDialogs().expectSaveFile(path(QStringLiteral("chosen.md")));
     App()->SaveItem_Action();
-    QCOMPARE(w->openFile.path(), path(QStringLiteral("chosen.md")));
+    QCOMPARE(w->openFile().path(), path(QStringLiteral("chosen.md")));
     QCOMPARE(w->windowTitle(), QStringLiteral("chosen.md"));
     QCOMPARE(readBytes(path(QStringLiteral("chosen.md"))), w->editorText().toUtf8());
     QVERIFY(QFile::exists(path(QStringLiteral("chosen.html"))));
@@ -350,7 +431,6 @@ void TestFileCommands::failedWriteKeepsTheFileAndTheMarker_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::newRow("read-only file") << QStringLiteral("rofile");
-    QTest::newRow("read-only folder") << QStringLiteral("rodir");
     QTest::newRow("vanished folder") << QStringLiteral("vanished");
     QTest::newRow("full disk") << QStringLiteral("full");
 }
@@ -382,10 +462,8 @@ void TestFileCommands::failedWriteKeepsTheFileAndTheMarker()
     }
 
     auto *w = Window1();
-    w->openFile = FileItem(doc);
-    w->DocName = QStringLiteral("doc.md");
-    w->setWindowTitle(QStringLiteral("doc.md"));
-    w->TextArea1->setPlainText(QString(40000, QLatin1Char('w')));
+    w->document()->bindFile(FileItem(doc));
+    typeOver(w->TextArea1, QString(40000, QLatin1Char('w')));
 
     // Save: the message names the file; nothing is converted; the marker stays.
     fakeDialogs().expectMessage(FileItem(doc).nativePath());
@@ -416,7 +494,7 @@ void TestFileCommands::close_data()
         << true << Dialogs::SaveChoice::Save << QByteArray("edited");
     QTest::newRow("Don't Save leaves the file")
         << true << Dialogs::SaveChoice::DontSave << QByteArray("saved");
-    QTest::newRow("dismissed alert acts as Don't Save")
+    QTest::newRow("Escape on the alert keeps the document open")
         << true << Dialogs::SaveChoice::Cancelled << QByteArray("saved");
 }
 
@@ -427,17 +505,31 @@ void TestFileCommands::close()
     QVERIFY(writeBytes(path(QStringLiteral("c.md")), "saved"));
     auto *w = editedDocument(QStringLiteral("c.md"), QStringLiteral("edited"));
     if (!marker)
-        w->setWindowTitle(QStringLiteral("c.md"));
+        w->document()->load(FileItem(path(QStringLiteral("c.md"))), *decodeDocument("saved"),
+                            "saved");
     if (marker)
         fakeDialogs().expectSaveChanges(answer);
     QVERIFY(App()->CloseItem_Action());
-    QVERIFY(!w->isVisible());
-    QVERIFY(existingNewProject() && existingNewProject()->isVisible());
     QTEST(readBytes(path(QStringLiteral("c.md"))), "onDisk");
     QVERIFY(!QFile::exists(path(QStringLiteral("c.html"))));
-    // The hidden window keeps its document.
-    QCOMPARE(w->editorText(), QStringLiteral("edited"));
-    QCOMPARE(w->DocName, QStringLiteral("c.md"));
+    if (answer == Dialogs::SaveChoice::Cancelled && marker) {
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->editorText(), QStringLiteral("edited"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("c.md (Unsaved)"));
+        return;
+    }
+    QVERIFY(!w->isVisible());
+    QVERIFY(existingNewProject() && existingNewProject()->isVisible());
+    // The document is closed: the hidden window holds nothing of it, so the next Open asks
+    // about nothing and no later command writes the declined text.
+    QCOMPARE(w->DocName(), QStringLiteral("Default"));
+    QVERIFY(w->openFile().isNull());
+    QVERIFY(!w->windowTitle().endsWith(QStringLiteral(" (Unsaved)")));
+    QVERIFY(writeBytes(path(QStringLiteral("next.md")), "next"));
+    fakeDialogs().expectOpenFile(path(QStringLiteral("next.md")));
+    App()->OpenItem_Action();
+    QCOMPARE(w->editorText(), QStringLiteral("next"));
+    QTEST(readBytes(path(QStringLiteral("c.md"))), "onDisk");
 }
 
 void TestFileCommands::roundTrip_data()

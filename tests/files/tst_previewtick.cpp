@@ -1,3 +1,4 @@
+#include "document/document.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
 #include "testapp.h"
@@ -43,10 +44,8 @@ class Window1 *TestPreviewTick::tickingWindow(const QString &name, const QString
 {
     auto *w = Window1();
     w->Timer1->stop(); // the test calls the tick itself
-    w->openFile = FileItem(path(name));
-    w->DocName = name;
-    w->setWindowTitle(name);
-    w->TextArea1->setPlainText(text);
+    w->document()->bindFile(FileItem(path(name)));
+    typeOver(w->TextArea1, text);
     return w;
 }
 
@@ -80,7 +79,7 @@ void TestPreviewTick::tickWritesConvertsAndShows()
         expected.setFragment(fragment);
     QCOMPARE(w->HTMLViewer1->currentUrl(), expected);
     QCOMPARE(w->windowTitle(), docName);
-    QVERIFY(!w->TextUpdated);
+    QVERIFY(!w->TextUpdated());
 }
 
 void TestPreviewTick::noChangeNoWork()
@@ -99,12 +98,12 @@ void TestPreviewTick::saveThenTickConvertsOnceMore()
     auto *w = tickingWindow(QStringLiteral("s.md"), QStringLiteral("# One"));
     App()->SaveItem_Action();
     QCOMPARE(w->windowTitle(), QStringLiteral("s.md"));
-    QVERIFY(w->TextUpdated);
+    QVERIFY(w->TextUpdated());
     QVERIFY(!QFile::exists(path(QStringLiteral("s.md.html"))));
     w->Timer1_Action();
     QVERIFY(readBytes(path(QStringLiteral("s.md.html"))).contains("One</h1>"));
     QCOMPARE(w->windowTitle(), QStringLiteral("s.md"));
-    QVERIFY(!w->TextUpdated);
+    QVERIFY(!w->TextUpdated());
 }
 
 void TestPreviewTick::missingDocumentFileSaysSo()
@@ -115,21 +114,24 @@ void TestPreviewTick::missingDocumentFileSaysSo()
     w->Timer1_Action();
     QW_VERIFY_DIALOGS();
     // Nothing moved on: the next tick tries again and says it again.
-    QVERIFY(w->TextUpdated);
+    QVERIFY(w->TextUpdated());
     fakeDialogs().expectMessage(QStringLiteral("Something bad happened"));
     w->Timer1_Action();
 }
 
 void TestPreviewTick::newLeavesTheTextToBeWrittenByTheTick()
 {
+    // New shows an empty document, as the file on disk is: no earlier text reaches it.
     auto *w = Window1();
     w->Timer1->stop();
     fakeDialogs().expectSaveFile(path(QStringLiteral("new.md")));
     App()->NewItem_Action();
     QCOMPARE(readBytes(path(QStringLiteral("new.md"))), QByteArray());
     w->Timer1_Action();
-    QCOMPARE(readBytes(path(QStringLiteral("new.md"))),
-             QByteArray("Type your Markdown text here."));
+    QCOMPARE(readBytes(path(QStringLiteral("new.md"))), QByteArray());
+    QTest::keyClicks(w->TextArea1, QStringLiteral("typed"));
+    w->Timer1_Action();
+    QCOMPARE(readBytes(path(QStringLiteral("new.md"))), QByteArray("typed"));
 }
 
 void TestPreviewTick::declinedChangesNeverReachTheFile()
@@ -147,8 +149,7 @@ void TestPreviewTick::timerRunsTheTick()
 {
     auto *w = Window1();
     QVERIFY(w->Timer1->isActive());
-    w->openFile = FileItem(path(QStringLiteral("t.txt")));
-    w->DocName = QStringLiteral("t.txt");
+    w->document()->bindFile(FileItem(path(QStringLiteral("t.txt"))));
     w->Timer1->setInterval(50);
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path(QStringLiteral("t.html"))), 20000);
 }

@@ -64,8 +64,7 @@ void TestSystemDialogs::saveChangesAlert_data()
     QTest::addColumn<Dialogs::SaveChoice>("expected");
     QTest::newRow("Save") << QStringLiteral("Save") << Dialogs::SaveChoice::Save;
     QTest::newRow("Don't Save") << QStringLiteral("Don't Save") << Dialogs::SaveChoice::DontSave;
-    QTest::newRow("Escape acts as Don't Save")
-        << QStringLiteral("escape") << Dialogs::SaveChoice::DontSave;
+    QTest::newRow("Escape cancels") << QStringLiteral("escape") << Dialogs::SaveChoice::Cancelled;
 }
 
 void TestSystemDialogs::saveChangesAlert()
@@ -79,8 +78,10 @@ void TestSystemDialogs::saveChangesAlert()
         text = box->text();
         detail = box->informativeText();
         icon = box->icon();
-        for (QAbstractButton *b : box->buttons())
-            captions << b->text();
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->isVisibleTo(box))
+                captions << b->text();
+        }
         defaultCaption = box->defaultButton() ? box->defaultButton()->text() : QString();
         if (press == QLatin1String("escape"))
             QTest::keyClick(box, Qt::Key_Escape);

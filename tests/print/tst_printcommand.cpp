@@ -1,4 +1,5 @@
 #include "app/menubar1.h"
+#include "document/document.h"
 #include "document/window1.h"
 #include "export/printcommand.h"
 #include "export/printlayout.h"
@@ -190,7 +191,7 @@ void TestPrintCommand::printsTheEditorsTextFromTheMenu()
         QVERIFY(file.write("on disk\n") > 0);
     }
     auto *w = documentWindow(QStringLiteral("on disk\n"));
-    w->openFile = FileItem(path);
+    w->document()->bindFile(FileItem(path));
     w->TextArea1->setPlainText(QStringLiteral("one two three four\nfive\nsix seven"));
     w->show();
     w->activateWindow();

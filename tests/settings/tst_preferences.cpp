@@ -322,9 +322,9 @@ void TestPreferences::pickingTheSameItemAgainReachesANewDocumentWindow()
     QVERIFY(first->close());
     QTRY_VERIFY(!first);
 
-    // A new document window starts with its own font, until the user picks again, even
-    // the item that is already selected.
-    QCOMPARE(Window1()->TextArea1->font().pointSize(), 14);
+    // A new document window starts with the font the user picked; picking the selected
+    // item again keeps it.
+    QCOMPARE(Window1()->TextArea1->font().pointSize(), 24);
     QCOMPARE(w->PopupMenu1->currentIndex(), 6);
     pick(w->PopupMenu1, 6);
     QCOMPARE(Window1()->TextArea1->font().pointSize(), 24);

@@ -11,6 +11,8 @@ QString kindName(FakeDialogs::Kind kind)
         return QStringLiteral("open dialog");
     case FakeDialogs::Kind::SaveChanges:
         return QStringLiteral("save-changes alert");
+    case FakeDialogs::Kind::Choice:
+        return QStringLiteral("question");
     case FakeDialogs::Kind::Message:
         return QStringLiteral("message");
     }
@@ -37,6 +39,13 @@ void FakeDialogs::expectSaveChanges(SaveChoice answer, std::function<void()> whi
 void FakeDialogs::expectMessage(const QString &mustContain)
 {
     m_script.append({Kind::Message, {}, SaveChoice::Cancelled, mustContain, {}});
+}
+
+void FakeDialogs::expectChoice(int answer, const QString &mustContain)
+{
+    Expectation e {Kind::Choice, {}, SaveChoice::Cancelled, mustContain, {}};
+    e.answer = answer;
+    m_script.append(e);
 }
 
 QString FakeDialogs::problems() const
@@ -97,6 +106,22 @@ Dialogs::SaveChoice FakeDialogs::askSaveChanges()
     if (taken.whileShown)
         taken.whileShown();
     return taken.choice;
+}
+
+int FakeDialogs::askChoice(const QString &text, const QString &detail, const QStringList &buttons)
+{
+    const QString shown = text + QLatin1Char('\n') + detail;
+    messages << shown;
+    Expectation *e = next(Kind::Choice, shown);
+    if (!e)
+        return -1;
+    const Expectation taken = m_script.takeFirst();
+    if (!shown.contains(taken.mustContain))
+        m_problems << QStringLiteral("question \"%1\" lacks \"%2\"").arg(shown, taken.mustContain);
+    if (taken.answer >= buttons.size())
+        m_problems
+            << QStringLiteral("question \"%1\" has no button %2").arg(shown).arg(taken.answer);
+    return taken.answer;
 }
 
 void FakeDialogs::showMessage(const QString &text, const QString &detail)

@@ -16,21 +16,25 @@
 class FakeDialogs : public Dialogs
 {
 public:
-    enum class Kind { SaveFile, OpenFile, SaveChanges, Message };
+    enum class Kind { SaveFile, OpenFile, SaveChanges, Choice, Message };
 
     struct Expectation
     {
         Kind kind;
         QString path; // the answer of a file dialog; empty: cancelled
         SaveChoice choice = SaveChoice::Cancelled;
-        QString mustContain; // a message's text (with its detail) must contain this
+        QString mustContain; // a message's or question's text (with its detail) must contain this
         std::function<void()> whileShown; // runs while the dialog is "up"
+        int answer = -1; // a question's button, -1: dismissed
     };
 
     void expectSaveFile(const QString &answer, std::function<void()> whileShown = {});
     void expectOpenFile(const QString &answer, std::function<void()> whileShown = {});
     void expectSaveChanges(SaveChoice answer, std::function<void()> whileShown = {});
     void expectMessage(const QString &mustContain = {});
+    // A question (askChoice) whose text contains `mustContain`, answered with button `answer`
+    // (-1: dismissed with Escape).
+    void expectChoice(int answer, const QString &mustContain = {});
 
     // Records a failure found elsewhere (another seam asked for something nobody expected).
     void reportProblem(const QString &problem) { m_problems << problem; }
@@ -42,6 +46,7 @@ public:
     QString askSaveFile(const QString &suggestedName, const QList<FileType> &types) override;
     QString askOpenFile(const QList<FileType> &types) override;
     SaveChoice askSaveChanges() override;
+    int askChoice(const QString &text, const QString &detail, const QStringList &buttons) override;
     void showMessage(const QString &text, const QString &detail) override;
 
     // What the program showed, for checks.

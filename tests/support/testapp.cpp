@@ -11,6 +11,7 @@
 namespace {
 FakeDialogs *g_dialogs = nullptr;
 FakeDesktop *g_desktop = nullptr;
+int g_resets = 0;
 } // namespace
 
 FakeDialogs &fakeDialogs()
@@ -36,6 +37,11 @@ void resetApplication()
     app->AutoSavePref = false;
     app->AutoSaveTime = 0;
     app->setBaseFolder(FileItem(QStringLiteral(QW_STAGE_DIR)));
+    app->setEditorFont(QFont(QStringLiteral("Courier"), 14));
+    // Recovery copies of one test never reach the next, nor the user's own folder.
+    static QTemporaryDir recovery;
+    app->setRecoveryFolder(recovery.path() + QStringLiteral("/recovery-")
+                           + QString::number(++g_resets));
     g_dialogs->reset();
     app->setPrinting(std::make_unique<UnexpectedPrinting>(g_dialogs));
     g_desktop->opened.clear();
@@ -73,6 +79,8 @@ int runGuiTest(QObject *testObject, int argc, char **argv)
     // Tests close windows freely; the program must not end under them.
     app.setQuitOnLastWindowClosed(false);
     app.setBaseFolder(FileItem(QStringLiteral(QW_STAGE_DIR)));
+    QTemporaryDir recovery;
+    app.setRecoveryFolder(recovery.path());
     auto dialogs = std::make_unique<FakeDialogs>();
     auto desktop = std::make_unique<FakeDesktop>();
     g_dialogs = dialogs.get();

@@ -1,0 +1,222 @@
+#include "document/document.h"
+
+#include "document/recoverystore.h"
+
+#include <QPlainTextEdit>
+#include <QTextDocument>
+
+namespace {
+// The copy is written this long after the last edit: typing never waits for it.
+constexpr int kRecoveryDelayMs = 2000;
+const QString kNoFileName = QStringLiteral("Default");
+} // namespace
+
+Document::Document(QPlainTextEdit *editor, RecoveryStore *recovery, QObject *parent)
+    : QObject(parent), m_editor(editor), m_recovery(recovery)
+{
+    m_recoveryDelay.setSingleShot(true);
+    m_recoveryDelay.setInterval(kRecoveryDelayMs);
+    connect(&m_recoveryDelay, &QTimer::timeout, this, &Document::writeRecoveryCopy);
+    QTextDocument *text = m_editor->document();
+    connect(text, &QTextDocument::modificationChanged, this, [this](bool modified) {
+        if (!modified)
+            dropRecoveryCopy();
+        Q_EMIT modificationChanged(modified);
+    });
+    connect(text, &QTextDocument::contentsChange, this, [this] {
+        if (isModified())
+            scheduleRecoveryCopy();
+    });
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &Document::checkDisk);
+    // A program that saves by renaming a new file over the old one replaces the watched file:
+    // the folder sees that.
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &Document::checkDisk);
+}
+
+Document::~Document()
+{
+    // A document that goes away with its changes (the program ends) keeps its copy on disk
+    // only if it was never let go through reset(); dropping it is reset()'s job.
+}
+
+QString Document::name() const
+{
+    return m_file.isNull() ? kNoFileName : m_file.name();
+}
+
+bool Document::isModified() const
+{
+    return m_editor->document()->isModified();
+}
+
+QString Document::text() const
+{
+    QString text = m_editor->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+void Document::setEditorText(const QString &text)
+{
+    // One step for the whole text, and no undo history reaching into the previous document.
+    m_editor->document()->setPlainText(text);
+}
+
+void Document::adopt(const FileItem &file, DocumentFormat format, const QString &savedText,
+                     const QByteArray &savedBytes)
+{
+    m_file = file;
+    m_format = format;
+    m_savedText = savedText;
+    m_savedBytes = savedBytes;
+    m_identity = file.identity();
+    m_reportedChange = false;
+    watch();
+    Q_EMIT fileChanged();
+}
+
+void Document::load(const FileItem &file, const DecodedDocument &document, const QByteArray &bytes)
+{
+    setEditorText(document.text);
+    adopt(file, document.format, document.text, bytes);
+    m_editor->document()->setModified(false);
+    dropRecoveryCopy();
+}
+
+void Document::startNew(const FileItem &file)
+{
+    setEditorText(QString());
+    adopt(file, {}, QString(), QByteArray(""));
+    m_editor->document()->setModified(false);
+    dropRecoveryCopy();
+}
+
+void Document::restore(const FileItem &file, const DecodedDocument &document)
+{
+    setEditorText(document.text);
+    // Nothing is known of the file's bytes: the text is written in the copy's encoding.
+    adopt(file, document.format, QString(), QByteArray());
+    m_editor->document()->setModified(true);
+    scheduleRecoveryCopy();
+}
+
+void Document::reset(const QString &initialText)
+{
+    setEditorText(initialText);
+    adopt(FileItem(), {}, QString(), QByteArray());
+    m_editor->document()->setModified(false);
+    dropRecoveryCopy();
+}
+
+void Document::bindFile(const FileItem &file)
+{
+    adopt(file, m_format, QString(), QByteArray());
+    // The identity of whatever is there now: the save that follows may replace it.
+}
+
+QByteArray Document::bytesToWrite() const
+{
+    const QString current = text();
+    if (!m_savedBytes.isNull() && current == m_savedText)
+        return m_savedBytes;
+    return encodeDocument(current, m_format).bytes;
+}
+
+QString Document::save()
+{
+    if (m_file.isNull())
+        return tr("The document has no file to be saved in.");
+    const QString current = text();
+    const EncodedDocument encoded = !m_savedBytes.isNull() && current == m_savedText
+        ? EncodedDocument {m_savedBytes, m_format}
+        : encodeDocument(current, m_format);
+    const QString error
+        = m_file.writeAll(encoded.bytes, m_recovery ? m_recovery->folder() : QString());
+    if (!error.isEmpty())
+        return tr("The document could not be saved to \u201c%1\u201d: %2")
+            .arg(m_file.nativePath(), error);
+    m_format = encoded.format;
+    m_savedText = current;
+    m_savedBytes = encoded.bytes;
+    // Our own write is not another program's change.
+    m_identity = m_file.identity();
+    m_reportedChange = false;
+    watch();
+    m_editor->document()->setModified(false);
+    return {};
+}
+
+bool Document::changedOnDisk() const
+{
+    return !m_file.isNull() && m_file.identity() != m_identity;
+}
+
+QString Document::reload()
+{
+    const FileItem::ReadResult read = m_file.readAll();
+    if (!read.bytes)
+        return tr("\u201c%1\u201d could not be read: %2").arg(m_file.nativePath(), read.error);
+    const std::optional<DecodedDocument> document = decodeDocument(*read.bytes);
+    if (!document)
+        return tr("\u201c%1\u201d holds binary data.").arg(m_file.nativePath());
+    load(m_file, *document, *read.bytes);
+    return {};
+}
+
+void Document::keepMine()
+{
+    m_identity = m_file.identity();
+    m_reportedChange = false;
+    m_savedBytes = QByteArray(); // the disk no longer holds what was loaded
+    m_savedText.clear();
+    m_editor->document()->setModified(true);
+    watch();
+}
+
+void Document::watch()
+{
+    if (!m_watcher.files().isEmpty())
+        m_watcher.removePaths(m_watcher.files());
+    if (!m_watcher.directories().isEmpty())
+        m_watcher.removePaths(m_watcher.directories());
+    if (m_file.isNull())
+        return;
+    if (m_file.exists())
+        m_watcher.addPath(m_file.path());
+    if (m_file.parent().exists())
+        m_watcher.addPath(m_file.parent().path());
+}
+
+void Document::checkDisk()
+{
+    // A replaced file is a new inode: follow it.
+    if (m_file.exists() && !m_watcher.files().contains(m_file.path()))
+        m_watcher.addPath(m_file.path());
+    if (!changedOnDisk()) {
+        m_reportedChange = false;
+        return;
+    }
+    if (m_reportedChange)
+        return;
+    m_reportedChange = true;
+    Q_EMIT changedOnDiskDetected();
+}
+
+void Document::scheduleRecoveryCopy()
+{
+    if (m_recovery)
+        m_recoveryDelay.start();
+}
+
+void Document::writeRecoveryCopy()
+{
+    if (m_recovery && isModified())
+        m_recovery->write(m_file.path(), bytesToWrite());
+}
+
+void Document::dropRecoveryCopy()
+{
+    m_recoveryDelay.stop();
+    if (m_recovery)
+        m_recovery->remove();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "files/documentcodec.h"
+#include "files/fileitem.h"
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+class QPlainTextEdit;
+class RecoveryStore;
+
+// The open document: its file, how the file was encoded, who the file on disk was when it was
+// loaded or last saved, and whether the editor holds changes that are not on disk. The
+// modified state is the editor's own (QTextDocument::isModified); everything that shows it,
+// such as the window title, is derived from modificationChanged.
+//
+// While there are unsaved changes, a copy of the text goes to the recovery store a moment
+// after the last edit; it goes away when the changes are saved or the document is let go.
+class Document : public QObject
+{
+    Q_OBJECT
+
+public:
+    Document(QPlainTextEdit *editor, RecoveryStore *recovery, QObject *parent = nullptr);
+    ~Document() override;
+
+    FileItem file() const { return m_file; }
+    // The file's name, or "Default" while the document has no file.
+    QString name() const;
+    bool isModified() const;
+    // The editor's text exactly: unlike QPlainTextEdit::toPlainText(), no-break spaces and
+    // line separators are kept. Lines end in "\n".
+    QString text() const;
+
+    // The document read from `file`: the editor shows it, unmodified.
+    void load(const FileItem &file, const DecodedDocument &document, const QByteArray &bytes);
+    // A new, empty document in `file`, which exists empty on disk.
+    void startNew(const FileItem &file);
+    // The text given, bound to `file` (null for none), with changes not on disk.
+    void restore(const FileItem &file, const DecodedDocument &document);
+    // Back to no file and `initialText`, unmodified: the document is let go.
+    void reset(const QString &initialText);
+    // Gives a document without a file the file it will be saved in.
+    void bindFile(const FileItem &file);
+
+    // Writes the editor's text over the file. Returns an empty string on success, otherwise
+    // a message naming the file and the reason, ready to show.
+    QString save();
+    // The bytes a save writes now: the file's own bytes when the text is as it was read, so
+    // that a document saved without an edit stays byte for byte the same.
+    QByteArray bytesToWrite() const;
+
+    // The file on disk is no longer the one loaded or last saved here: another program
+    // changed, replaced or deleted it.
+    bool changedOnDisk() const;
+    // Takes the file's current content (it must be readable text); empty string on success.
+    QString reload();
+    // Keeps the editor's text over another program's change: from now on it counts as
+    // unsaved, and the next save writes it without asking.
+    void keepMine();
+
+    RecoveryStore *recovery() const { return m_recovery; }
+
+Q_SIGNALS:
+    void modificationChanged(bool modified);
+    // The file or its name changed (load, New, bind, reset).
+    void fileChanged();
+    // Another program changed or deleted the file since it was loaded or saved here.
+    void changedOnDiskDetected();
+
+private:
+    void setEditorText(const QString &text);
+    void adopt(const FileItem &file, DocumentFormat format, const QString &savedText,
+               const QByteArray &savedBytes);
+    void watch();
+    void checkDisk();
+    void scheduleRecoveryCopy();
+    void writeRecoveryCopy();
+    void dropRecoveryCopy();
+
+    QPlainTextEdit *m_editor;
+    RecoveryStore *m_recovery;
+    FileItem m_file;
+    DocumentFormat m_format;
+    QString m_savedText; // the text as the file holds it ...
+    QByteArray m_savedBytes; // ... and its bytes; null when unknown
+    FileItem::Identity m_identity; // the file on disk when loaded or saved here
+    bool m_reportedChange = false; // the current change on disk was already reported
+    QFileSystemWatcher m_watcher;
+    QTimer m_recoveryDelay;
+};
