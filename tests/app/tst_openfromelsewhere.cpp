@@ -1,4 +1,5 @@
 #include "app/menubar1.h"
+#include "document/document.h"
 #include "document/window1.h"
 #include "files/newproject.h"
 #include "settings/recentdocuments.h"
@@ -381,16 +382,18 @@ void TestOpenFromElsewhere::missingRecentDocumentLeavesTheList()
 
 void TestOpenFromElsewhere::readOnlySettingsFolderStillOpens()
 {
-    // The list cannot be written: the document opens all the same, without a dialog about
-    // the list (standard error says why), and the list keeps what it had.
+    // The list cannot be written (its file and folder refuse changes): the document opens all
+    // the same, without a dialog about the list (standard error says why), and the list keeps
+    // what it had.
     rememberRecentDocument(path(QStringLiteral("earlier.md")));
     const QByteArray before = readBytes(recentDocumentsFileItem().path());
     QVERIFY(writeBytes(path(QStringLiteral("notes.md")), "notes"));
     {
-        hostilefs::ReadOnly locked(recentDocumentsFileItem().parent().path());
-        if (!locked.ok())
-            QSKIP(qPrintable(QStringLiteral("cannot make a folder read-only here: ")
-                             + locked.error()));
+        hostilefs::ReadOnly lockedFile(recentDocumentsFileItem().path());
+        hostilefs::ReadOnly lockedFolder(recentDocumentsFileItem().parent().path());
+        if (!lockedFile.ok() || !lockedFolder.ok())
+            QSKIP(qPrintable(QStringLiteral("cannot make a file read-only here: ")
+                             + lockedFile.error() + lockedFolder.error()));
         App()->openStartFiles({path(QStringLiteral("notes.md"))});
         QCOMPARE(Window1()->windowTitle(), QStringLiteral("notes.md"));
         QCOMPARE(Window1()->editorText(), QStringLiteral("notes"));
