@@ -12,3 +12,5 @@ for b in "$build"/bench/bench_*; do
         "$b"
     fi
 done
+echo "== bench_launch"
+bash bench/bench_launch.sh "$build/stage/bin/quillweave"

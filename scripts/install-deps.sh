@@ -7,8 +7,11 @@ packages=(
     # build
     cmake g++ make pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
-    # run: the converter front runs pandoc; the help links go through xdg-open
-    pandoc xdg-utils
+    # the converter parses with libcmark-gfm and its extensions; its exports go through pandoc;
+    # the help links go through xdg-open; the cmark-gfm command is the benchmark's yardstick;
+    # the preview typesets math with KaTeX from its own files, never from the network
+    libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm
+    pandoc xdg-utils libjs-katex
     # fonts: Courier-like monospace (FreeMono, Liberation Mono) and a sans for the interface
     fonts-freefont-ttf fonts-liberation fonts-dejavu-core
     # test: a virtual X server with a window manager and a keyboard driver for the tests that

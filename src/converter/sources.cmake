@@ -1,5 +1,6 @@
 list(APPEND QW_CORE_SOURCES
     converter/convertercommand.cpp
+    converter/converterrun.cpp
     converter/outputnames.cpp
     converter/runconverter.cpp
 )

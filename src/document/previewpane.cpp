@@ -1,7 +1,14 @@
 #include "document/previewpane.h"
 
+#include "document/previewpage.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QOpenGLWidget>
 #include <QPainter>
 #include <QTimer>
+#include <QToolTip>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineView>
 
 namespace {
@@ -10,6 +17,13 @@ namespace {
 QRect viewArea(const QRect &pane)
 {
     return pane.adjusted(1, 1, -1, -1);
+}
+
+// Platforms whose windows compose a web view through OpenGL; offscreen ones have none.
+bool windowsComposeWithOpenGL()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
 }
 
 } // namespace
@@ -25,37 +39,86 @@ QUrl pageUrl(const FileItem &page, const QString &fragment)
 PreviewPane::PreviewPane(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The web view draws through OpenGL. A window that is already shown when it gets its first
+    // such child re-creates its native window: a black flash, and the keyboard focus leaves
+    // the editor. This hidden OpenGL widget makes the window OpenGL-capable from its first
+    // showing on, without starting the web engine (about 60 ms and 5 MB at that first showing).
+    if (windowsComposeWithOpenGL())
+        (new QOpenGLWidget(this))->setVisible(false);
+}
+
+PreviewPane::~PreviewPane()
+{
+    // The view and its page go before the profile they use (a child of this pane).
+    delete m_view;
 }
 
 QWebEngineView *PreviewPane::view()
 {
     if (!m_view) {
         m_view = new QWebEngineView(this);
+        attachLockedPage();
         m_view->setGeometry(viewArea(rect()));
-        connect(m_view, &QWebEngineView::loadFinished, this, &PreviewPane::loadFinished);
         // Until there is a page, the pane shows its own hint instead of an empty view.
         m_view->setVisible(!m_url.isEmpty());
         if (!m_url.isEmpty())
-            m_view->load(m_url);
+            load();
     }
     return m_view;
+}
+
+void PreviewPane::attachLockedPage()
+{
+    m_profile = new PreviewProfile(this);
+    m_page = new PreviewPage(m_profile, m_view);
+    m_view->setPage(m_page);
+    // Queued: the engine is inside its navigation decision when the page reports a link, and
+    // opening a document may ask the unsaved-changes question.
+    connect(m_page, &PreviewPage::openUrlRequested, this, &PreviewPane::openUrlRequested,
+            Qt::QueuedConnection);
+    connect(m_page, &PreviewPage::openDocumentRequested, this, &PreviewPane::openDocumentRequested,
+            Qt::QueuedConnection);
+    connect(m_page, &PreviewPage::linkRefused, this, &PreviewPane::showLinkTarget);
+    // Only the pane's own page counts: a navigation the page refused (a meta refresh, a form)
+    // also ends in a failed load, of another address.
+    connect(
+        m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
+            if (info.url().adjusted(QUrl::RemoveFragment) != m_url.adjusted(QUrl::RemoveFragment))
+                return;
+            if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+                Q_EMIT loadFinished(true);
+            else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+                Q_EMIT loadFinished(false);
+        });
 }
 
 void PreviewPane::LoadPage(const FileItem &page, const QString &fragment)
 {
     m_url = pageUrl(page, fragment);
-    view()->load(m_url);
+    view();
+    load();
     m_view->show();
 }
 
 void PreviewPane::clearPage()
 {
     m_url.clear();
-    if (m_view) {
+    if (m_view)
         m_view->hide();
-        m_view->setHtml(QString());
-    }
     update();
+}
+
+void PreviewPane::load()
+{
+    // The page, and what it may read, are set before the engine asks for it.
+    m_profile->allowPage(m_url.toLocalFile());
+    m_page->setPageUrl(m_url);
+    m_view->load(m_url);
+}
+
+void PreviewPane::showLinkTarget(const QUrl &url)
+{
+    QToolTip::showText(QCursor::pos(), url.toDisplayString(), m_view);
 }
 
 void PreviewPane::showEvent(QShowEvent *event)

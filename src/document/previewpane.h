@@ -5,17 +5,24 @@
 #include <QUrl>
 #include <QWidget>
 
+class PreviewPage;
+class PreviewProfile;
 class QWebEngineView;
 
 // The preview pane (HTMLViewer1). The web engine costs about a second and a few hundred
 // megabytes to start, so the view inside is made only when the pane is first shown or first
 // given a page; until then a requested page is remembered and loaded by the view when it comes.
+//
+// The page comes from a document, and documents come from anywhere: the pane shows it as a
+// viewer, not a browser (see PreviewPage). None of the page's own scripts run; the pane
+// typesets its math; links go out through the signals below and the pane stays on the page.
 class PreviewPane : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit PreviewPane(QWidget *parent = nullptr);
+    ~PreviewPane() override;
 
     // Shows the HTML file `page`, scrolled to the anchor `fragment` when there is one.
     void LoadPage(const FileItem &page, const QString &fragment = {});
@@ -32,6 +39,10 @@ public:
 Q_SIGNALS:
     // The page asked for last has finished loading.
     void loadFinished(bool ok);
+    // A clicked http, https or mailto link, for the desktop to open.
+    void openUrlRequested(const QUrl &url);
+    // A clicked link to another .md or .txt document (a local path), for the editor to open.
+    void openDocumentRequested(const QString &path);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -39,6 +50,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Gives the new view its page on a profile of the pane's own (see PreviewPage).
+    void attachLockedPage();
+    // Loads m_url into the view, which exists.
+    void load();
+    // Any other link does nothing but show where it leads.
+    void showLinkTarget(const QUrl &url);
+
+    PreviewProfile *m_profile = nullptr;
+    PreviewPage *m_page = nullptr;
     QWebEngineView *m_view = nullptr;
     QUrl m_url;
 };

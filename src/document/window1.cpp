@@ -3,13 +3,15 @@
 #include "app/menubar1.h"
 #include "app/quillweave.h"
 #include "converter/outputnames.h"
-#include "converter/runconverter.h"
 #include "document/document.h"
+#include "document/documentconversions.h"
 #include "document/previewpane.h"
 #include "document/resizelayout.h"
 #include "document/titlemarker.h"
+#include "files/filecommands.h"
 #include "files/filetype.h"
 #include "files/newproject.h"
+#include "platform/desktop.h"
 #include "platform/dialogs.h"
 
 #include <QCloseEvent>
@@ -67,6 +69,16 @@ Window1::Window1()
 
     HTMLViewer1 = new PreviewPane(m_content);
     HTMLViewer1->setObjectName(QStringLiteral("HTMLViewer1"));
+    connect(HTMLViewer1, &PreviewPane::openUrlRequested, this,
+            [](const QUrl &url) { App()->desktop().openUrl(url); });
+    connect(HTMLViewer1, &PreviewPane::openDocumentRequested, this, &openDocumentPath);
+    Conversions = new DocumentConversions(HTMLViewer1, this);
+    connect(Conversions, &DocumentConversions::failed, this,
+            [](const QString &text, const QString &detail) {
+                App()->dialogs().showMessage(text, detail);
+            });
+    // Quitting closes no hidden window: the conversions stop here, leaving nothing behind.
+    connect(qApp, &QCoreApplication::aboutToQuit, Conversions, &DocumentConversions::stopAll);
 
     TextArea1 = new QPlainTextEdit(m_content);
     TextArea1->setObjectName(QStringLiteral("TextArea1"));
@@ -324,6 +336,7 @@ void Window1::closeEvent(QCloseEvent *event)
 
 void Window1::Event_Close()
 {
+    Conversions->stopAll();
     // The changes were saved or declined: the recovery copy goes with the window.
     m_document->reset(kInitialText);
     if (!App()->isQuitting())
@@ -351,13 +364,8 @@ void Window1::Timer1_Action()
         return;
     }
     const PreviewName preview = tickPreviewName(DocName());
-    const FileItem page = folder.child(preview.fileName);
-    const ConverterResult converted
-        = RunConverter(App()->baseFolder(), TargetFormat::Html, file, page);
-    if (converted.ok)
-        HTMLViewer1->LoadPage(page, preview.fragment);
-    else
-        App()->dialogs().showMessage(tr("The preview could not be made."), converted.errorText);
+    Conversions->startPreview(App()->baseFolder(), file, folder.child(preview.fileName),
+                              preview.fragment, tr("The preview could not be made."));
     m_textUpdated = false;
 }
 

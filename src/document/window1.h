@@ -7,6 +7,7 @@
 #include <QMainWindow>
 
 class Document;
+class DocumentConversions;
 class PreviewPane;
 class QLabel;
 class QPushButton;
@@ -38,6 +39,9 @@ public:
     QTimer *Timer1; // the save-and-preview tick, every 8 s while it runs
     QTimer *Timer2; // the focus tick, every 2 s
     QLabel *StaticText1; // the full-screen hint
+    // The document's conversions: the preview's and the exports. They run beside the event loop
+    // and stop when the document leaves the window.
+    DocumentConversions *Conversions;
 
     // The editor's text exactly (see Document::text).
     QString editorText() const;

@@ -2,7 +2,7 @@
 
 #include "app/quillweave.h"
 #include "converter/outputnames.h"
-#include "converter/runconverter.h"
+#include "document/documentconversions.h"
 #include "document/window1.h"
 #include "export/exportformats.h"
 #include "platform/dialogs.h"
@@ -40,13 +40,11 @@ void exportTo(class Window1 *window, const ExportFormat &format)
                             QObject::tr("Choose another file name for the export."));
         return;
     }
-    const ConverterResult converted
-        = RunConverter(App()->baseFolder(), format.target, window->openFile(), target);
-    if (!converted.ok) {
-        dialogs.showMessage(QObject::tr("The document could not be exported to \u201c%1\u201d.")
-                                .arg(target.nativePath()),
-                            converted.errorText);
-    }
+    // The export runs beside the event loop; a failure is reported when the converter ends.
+    window->Conversions->startExport(
+        App()->baseFolder(), format.target, window->openFile(), target,
+        QObject::tr("The document could not be exported to \u201c%1\u201d.")
+            .arg(target.nativePath()));
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "app/quillweave.h"
 #include "converter/outputnames.h"
-#include "converter/runconverter.h"
 #include "document/document.h"
+#include "document/documentconversions.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
 #include "files/filetype.h"
@@ -82,6 +82,7 @@ void newDocument(NewForm form)
         return;
     }
     auto *window = Window1(ShowIfNew::No);
+    window->Conversions->stopAll();
     window->document()->startNew(file);
     window->HTMLViewer1->clearPage();
     hideWelcome();
@@ -113,6 +114,7 @@ OpenResult openDocumentPath(const QString &path)
     if (auto *existing = existingWindow1(); existing && !existing->maybeSave())
         return OpenResult::Kept;
     auto *window = Window1(ShowIfNew::No);
+    window->Conversions->stopAll();
     window->document()->load(file, *document, *read.bytes);
     showOwnPreview(window);
     hideWelcome();
@@ -125,6 +127,7 @@ OpenResult openDocumentPath(const QString &path)
 void restoreDocument(const FileItem &file, const DecodedDocument &text)
 {
     auto *window = Window1(ShowIfNew::No);
+    window->Conversions->stopAll();
     window->document()->restore(file, text);
     window->HTMLViewer1->clearPage();
     hideWelcome();
@@ -137,17 +140,13 @@ void saveDocument()
     if (!window->saveDocumentFile())
         return;
 
+    // Save returns once the text is on disk; the page follows when the converter is done, and a
+    // Save before that supersedes the running conversion.
     const FileItem file = window->openFile();
     const PreviewName preview = savePreviewName(window->DocName());
-    const FileItem page = file.parent().child(preview.fileName);
-    const ConverterResult converted
-        = RunConverter(App()->baseFolder(), TargetFormat::Html, file, page);
-    if (converted.ok) {
-        window->HTMLViewer1->LoadPage(page, preview.fragment);
-    } else {
-        App()->dialogs().showMessage(
-            tr("The document was saved, but its preview could not be made."), converted.errorText);
-    }
+    window->Conversions->startPreview(
+        App()->baseFolder(), file, file.parent().child(preview.fileName), preview.fragment,
+        tr("The document was saved, but its preview could not be made."));
     window->TextArea1->setFocus();
 }
 
@@ -158,6 +157,7 @@ void closeDocument()
         return;
     // The document is closed: the hidden window holds nothing that a later command could
     // take for it (a declined edit, its page, its file).
+    window->Conversions->stopAll();
     window->forgetDocument();
     window->setVisible(false);
     NewProject()->setVisible(true);

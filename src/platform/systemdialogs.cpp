@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace {
 
@@ -28,7 +30,43 @@ QString suffixOf(const QList<FileType> &types, const QString &filter)
     return {};
 }
 
+// Room the message box needs besides its explanatory lines: title bar, main text, buttons.
+constexpr int kBoxChromeHeight = 220;
+
 } // namespace
+
+MessageDetail boundedMessageDetail(const QString &detail, int maxLines, qsizetype lineWidth)
+{
+    const QStringList lines = detail.split(QLatin1Char('\n'));
+    QStringList shown;
+    qsizetype shownSize = 0;
+    bool cut = false;
+    for (const QString &line : lines) {
+        // A long line is broken into pieces, so that a word without blanks cannot make the
+        // box wider than the screen.
+        for (qsizetype at = 0; at == 0 || at < line.size(); at += lineWidth) {
+            const QString piece = line.mid(at, lineWidth);
+            if (shown.size() >= maxLines || shownSize + piece.size() > kMessageDetailLimit) {
+                cut = true;
+                break;
+            }
+            shown << piece;
+            shownSize += piece.size() + 1;
+        }
+        if (cut)
+            break;
+    }
+    if (!cut)
+        return {detail, {}};
+    MessageDetail bounded;
+    bounded.summary = shown.join(QLatin1Char('\n')) + QLatin1Char('\n')
+        + QObject::tr("\u2026 (the whole text is under \u201cShow Details\u2026\u201d)");
+    bounded.full = detail.left(kMessageFullLimit);
+    if (detail.size() > kMessageFullLimit)
+        bounded.full
+            += QObject::tr("\n\u2026 (%1 more characters)").arg(detail.size() - kMessageFullLimit);
+    return bounded;
+}
 
 QString SystemDialogs::askSaveFile(const QString &suggestedName, const QList<FileType> &types)
 {
@@ -107,10 +145,27 @@ int SystemDialogs::askChoice(const QString &text, const QString &detail, const Q
 
 void SystemDialogs::showMessage(const QString &text, const QString &detail)
 {
-    QMessageBox box(dialogParent());
+    QWidget *parent = dialogParent();
+    QMessageBox box(parent);
     box.setIcon(detail.isEmpty() ? QMessageBox::NoIcon : QMessageBox::Warning);
     box.setText(text);
-    box.setInformativeText(detail);
+    // As many lines of the detail as fit the screen, at most kMessageDetailLines; the rest is
+    // behind the box's "Show Details" button, in a scrolling field.
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() : QSize(800, 600);
+    const QFontMetrics metrics = box.fontMetrics();
+    const int lines = (room.height() - kBoxChromeHeight) / qMax(1, metrics.lineSpacing());
+    // Half the screen's width in the widest letters, for the text beside the icon.
+    const int width = room.width() / 2 / qMax(1, metrics.horizontalAdvance(QLatin1Char('W')));
+    const MessageDetail bounded
+        = boundedMessageDetail(detail, qBound(3, lines, kMessageDetailLines),
+                               qBound(qsizetype(20), qsizetype(width), kMessageLineWidth));
+    box.setInformativeText(bounded.summary);
+    if (!bounded.full.isEmpty())
+        box.setDetailedText(bounded.full);
+    // A converter's message is text, never markup to render.
+    if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+        label->setTextFormat(Qt::PlainText);
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }

@@ -3,11 +3,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
-// The shipped converter script on its own, run directly: how it is called, how it fails, and
-// what it makes of MultiMarkdown text.
+// The shipped converter on its own, run directly: how it is called, how it fails, what it makes
+// of each MultiMarkdown construct, and what its exports read.
 class TestMultiMarkdown : public QObject
 {
     Q_OBJECT
@@ -16,14 +18,29 @@ private Q_SLOTS:
     void initTestCase();
     void usageErrors_data();
     void usageErrors();
-    void pandocMissing();
-    void pandocFailureKeepsItsStatus();
-    void fileReachesPandocAsData_data();
-    void fileReachesPandocAsData();
-    void dataFilesFoundBesideTheScript_data();
-    void dataFilesFoundBesideTheScript();
+    void htmlNeedsNoPandoc();
+    void exportsWithoutPandoc();
+    void runsFromAnyFolder();
     void html_data();
     void html();
+    void blocks_data();
+    void blocks();
+    void notes_data();
+    void notes();
+    void criticMarkup_data();
+    void criticMarkup();
+    void typography_data();
+    void typography();
+    void awkward_data();
+    void awkward();
+    void transclusion();
+    void pathologicalInputEnds_data();
+    void pathologicalInputEnds();
+    void exportImagesStayInTheFolder();
+    void exportsCarryTheStructure_data();
+    void exportsCarryTheStructure();
+    void latexCompiles();
+    void openDocumentOpensInLibreOffice();
 
 private:
     struct Run
@@ -35,6 +52,9 @@ private:
     Run run(const QString &program, const QStringList &args, const QString &workingFolder,
             const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
     QString writeDoc(const QString &name, const QByteArray &text);
+    // The page's body for `text` (converted as page.md in the test folder).
+    QByteArray body(const QByteArray &text);
+    void checkFragments();
 
     QTemporaryDir m_dir;
     QString m_script;
@@ -46,13 +66,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-bool makeExecutable(const QString &path)
-{
-    return QFile::setPermissions(path,
-                                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                     | QFile::ReadUser | QFile::ExeUser);
 }
 
 // Exactly one line on standard error, in the converter's own name.
@@ -137,7 +150,8 @@ void TestMultiMarkdown::usageErrors()
     QVERIFY2(result.err.contains(message.toUtf8()), result.err.constData());
 }
 
-void TestMultiMarkdown::pandocMissing()
+// HTML is ours alone: without pandoc on the search path the page is still made.
+void TestMultiMarkdown::htmlNeedsNoPandoc()
 {
     QTemporaryDir emptyPath;
     QVERIFY(emptyPath.isValid());
@@ -145,121 +159,578 @@ void TestMultiMarkdown::pandocMissing()
     env.insert(QStringLiteral("PATH"), emptyPath.path());
 
     const Run result = run(m_script, {QStringLiteral("doc.md")}, m_dir.path(), env);
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.out.contains("<h1 id=\"doc\">Doc</h1>"));
+    QCOMPARE(result.err, QByteArray());
+}
+
+void TestMultiMarkdown::exportsWithoutPandoc()
+{
+    QTemporaryDir emptyPath;
+    QVERIFY(emptyPath.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), emptyPath.path());
+
+    const Run result
+        = run(m_script, {QStringLiteral("-t"), QStringLiteral("rtf"), QStringLiteral("doc.md")},
+              m_dir.path(), env);
     QCOMPARE(result.exitCode, 127);
     QCOMPARE(result.out, QByteArray());
     QVERIFY2(isOneMessageLine(result.err), result.err.constData());
     QVERIFY2(result.err.contains("pandoc is not installed"), result.err.constData());
 }
 
-// A broken metadata block makes pandoc itself fail: its status and its words come through.
-void TestMultiMarkdown::pandocFailureKeepsItsStatus()
+// The program copied into a hostile folder and called by absolute or relative path converts a
+// document elsewhere: it needs nothing beside itself for HTML.
+void TestMultiMarkdown::runsFromAnyFolder()
 {
-    writeDoc(QStringLiteral("bad yaml.md"), "---\ntitle: [unclosed\n---\n\n# Text\n");
-    const Run result = run(m_script, {QStringLiteral("bad yaml.md")}, m_dir.path());
-    QCOMPARE(result.exitCode, 64);
-    QVERIFY2(result.err.contains("YAML parse exception"), result.err.constData());
-    QVERIFY(!result.err.startsWith("multimarkdown: "));
-}
-
-// A stand-in pandoc records the folder it runs in and the arguments it gets, one per line of
-// NUL-separated words, so the test sees exactly how the file name was handed over.
-void TestMultiMarkdown::fileReachesPandocAsData_data()
-{
-    QTest::addColumn<QString>("folder");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QStringList>("args"); // %1: the file's absolute path
-
-    QTest::newRow("option-like name after --") << "."
-                                               << "-t rtf.md" << QStringList {"--", "-t rtf.md"};
-    QTest::newRow("hostile name in hostile folder")
-        << "it's $(x) `y`; *"
-        << "--help \"'\n'\".md" << QStringList {"-t", "odf", "%1"};
-    QTest::newRow("relative path") << "rel"
-                                   << "notes.md" << QStringList {"-t", "latex", "rel/notes.md"};
-    QTest::newRow("colon in folder") << "a:b"
-                                     << "notes.md" << QStringList {"a:b/notes.md"};
-}
-
-void TestMultiMarkdown::fileReachesPandocAsData()
-{
-    QFETCH(QString, folder);
-    QFETCH(QString, name);
-    QFETCH(QStringList, args);
-
-    QTemporaryDir fakeBin;
-    QVERIFY(fakeBin.isValid());
-    const QString log = fakeBin.filePath(QStringLiteral("log"));
-    const QString fake = fakeBin.filePath(QStringLiteral("pandoc"));
-    QVERIFY(writeFile(fake, "#!/bin/sh\n{ pwd; printf '%s\\0' \"$@\"; } > \"$PANDOC_LOG\"\n"));
-    QVERIFY(makeExecutable(fake));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PATH"), fakeBin.path());
-    env.insert(QStringLiteral("PANDOC_LOG"), log);
-
-    QVERIFY(QDir(m_dir.path()).mkpath(folder));
-    const QString folderPath = m_dir.filePath(folder);
-    QVERIFY(writeFile(folderPath + QLatin1Char('/') + name, "# Text\n"));
-    for (QString &arg : args) {
-        if (arg == QLatin1String("%1"))
-            arg = folderPath + QLatin1Char('/') + name;
-    }
-
-    const Run result = run(m_script, args, m_dir.path(), env);
-    QVERIFY2(result.exitCode == 0, result.err.constData());
-
-    QFile file(log);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray pwd = file.readLine();
-    QCOMPARE(pwd, QFileInfo(folderPath).canonicalFilePath().toUtf8() + '\n');
-    QList<QByteArray> words = file.readAll().split('\0');
-    QVERIFY(words.size() >= 3);
-    QCOMPARE(words.takeLast(), QByteArray()); // after the last NUL
-    QCOMPARE(words.takeLast(), QStringLiteral("./%1").arg(name).toUtf8());
-    QCOMPARE(words.takeLast(), QByteArray("--"));
-    QVERIFY(words.contains("--resource-path=."));
-}
-
-void TestMultiMarkdown::dataFilesFoundBesideTheScript_data()
-{
-    QTest::addColumn<bool>("relative");
-    QTest::newRow("called by absolute path from elsewhere") << false;
-    QTest::newRow("called by relative path") << true;
-}
-
-// The script and its data files copied into a hostile folder still make our page, also when
-// called by a path relative to the working folder it then leaves for the document's.
-void TestMultiMarkdown::dataFilesFoundBesideTheScript()
-{
-    QFETCH(bool, relative);
-
     const QString install = QStringLiteral("it's $(x) `y`\nhere");
     QVERIFY(QDir(m_dir.path()).mkpath(install));
-    const QDir source(QFileInfo(m_script).path());
-    for (const QString &name : source.entryList(QDir::Files)) {
-        const QString target = m_dir.filePath(install + QLatin1Char('/') + name);
-        QFile::remove(target);
-        QVERIFY(QFile::copy(source.filePath(name), target));
-    }
+    const QString copy = m_dir.filePath(install + QStringLiteral("/multimarkdown"));
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(m_script, copy));
     const QString docFolder = m_dir.filePath(QStringLiteral("elsewhere"));
     QVERIFY(QDir().mkpath(docFolder));
     QVERIFY(writeFile(docFolder + QStringLiteral("/moved.md"), "# Moved\n"));
 
-    const QString script = m_dir.filePath(install + QStringLiteral("/multimarkdown"));
-    Run result;
-    if (relative) {
-        result = run(QStringLiteral("/bin/sh"),
-                     {QStringLiteral("-c"), QStringLiteral("./\"$0\" \"$1\""),
-                      install + QStringLiteral("/multimarkdown"),
-                      QStringLiteral("elsewhere/moved.md")},
-                     m_dir.path());
-    } else {
-        result = run(script, {docFolder + QStringLiteral("/moved.md")}, QDir::rootPath());
-    }
+    Run result = run(copy, {docFolder + QStringLiteral("/moved.md")}, QDir::rootPath());
     QVERIFY2(result.exitCode == 0, result.err.constData());
-    QVERIFY2(result.out.contains("<meta name=\"generator\" content=\"Quillweave multimarkdown\""),
-             result.out.left(300).constData());
     QVERIFY(result.out.contains("<title>moved.md</title>"));
     QVERIFY(result.out.contains("<h1 id=\"moved\">Moved</h1>"));
+
+    result = run(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("./\"$0\" \"$1\""),
+                  install + QStringLiteral("/multimarkdown"), QStringLiteral("elsewhere/moved.md")},
+                 m_dir.path());
+    QVERIFY2(result.exitCode == 0, result.err.constData());
+    QVERIFY(result.out.contains("<h1 id=\"moved\">Moved</h1>"));
+}
+
+QByteArray TestMultiMarkdown::body(const QByteArray &text)
+{
+    writeDoc(QStringLiteral("page.md"), text);
+    const Run result = run(m_script, {QStringLiteral("page.md")}, m_dir.path());
+    if (result.exitCode != 0)
+        return "exit " + QByteArray::number(result.exitCode) + ": " + result.err;
+    const int start = result.out.indexOf("<body>\n");
+    const int end = result.out.lastIndexOf("</body>");
+    if (start < 0 || end < start)
+        return "no body: " + result.out;
+    return result.out.mid(start + 7, end - start - 7);
+}
+
+// Rows of the construct tables: the text, fragments the body must hold, and fragments it must
+// not (the construct left as text, or written wrong).
+static void fragmentColumns()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArrayList>("wanted");
+    QTest::addColumn<QByteArrayList>("unwanted");
+}
+
+void TestMultiMarkdown::checkFragments()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArrayList, wanted);
+    QFETCH(QByteArrayList, unwanted);
+
+    const QByteArray html = body(text);
+    for (const QByteArray &needle : wanted)
+        QVERIFY2(html.contains(needle), (needle + "\n--- in ---\n" + html).constData());
+    for (const QByteArray &needle : unwanted)
+        QVERIFY2(!html.contains(needle), (needle + "\n--- in ---\n" + html).constData());
+}
+
+void TestMultiMarkdown::blocks_data()
+{
+    fragmentColumns();
+    QTest::newRow("list right after a paragraph")
+        << QByteArray("Shopping:\n- bread\n- milk\n")
+        << QByteArrayList {"<p>Shopping:</p>\n<ul>\n<li>bread</li>\n<li>milk</li>\n</ul>"}
+        << QByteArrayList {"- bread"};
+    QTest::newRow("heading ids as MultiMarkdown derives them")
+        << QByteArray("# Heading One\n\n## It's *done*, 100%!\n\n### Ü-Bahn: Linie.2\n")
+        << QByteArrayList {"<h1 id=\"headingone\">Heading One</h1>",
+                           "<h2 id=\"itsdone100\">It’s <em>done</em>, 100%!</h2>",
+                           "<h3 id=\"Ü-bahn:linie.2\">Ü-Bahn: Linie.2</h3>"}
+        << QByteArrayList {};
+    QTest::newRow("explicit heading label and cross-references")
+        << QByteArray(
+               "# The Start [intro]\n\n## Next Part\n\nSee [Next Part][] and [back][intro].\n")
+        << QByteArrayList {"<h1 id=\"intro\">The Start</h1>", "<a href=\"#nextpart\">Next Part</a>",
+                           "<a href=\"#intro\">back</a>"}
+        << QByteArrayList {"[intro]</h1>"};
+    QTest::newRow("setext headings over two lines")
+        << QByteArray("A long\nheading\n=======\n\nSub\n---\n")
+        << QByteArrayList {"<h1 id=\"alongheading\">A long\nheading</h1>",
+                           "<h2 id=\"sub\">Sub</h2>"}
+        << QByteArrayList {};
+    QTest::newRow("toc with all levels")
+        << QByteArray("{{TOC}}\n\n# One\n\n## One A\n\n# Two\n")
+        << QByteArrayList {"<div class=\"TOC\">\n\n<ul>\n<li><a href=\"#one\">One</a>\n<ul>\n"
+                           "<li><a href=\"#onea\">One A</a></li>\n</ul>\n</li>\n"
+                           "<li><a href=\"#two\">Two</a></li>\n</ul>\n</div>"}
+        << QByteArrayList {"{{TOC}}"};
+    QTest::newRow("toc with a level range")
+        << QByteArray("{{TOC:2-2}}\n\n# One\n\n## One A\n\n### Deep\n")
+        << QByteArrayList {"<li><a href=\"#onea\">One A</a></li>"}
+        << QByteArrayList {"href=\"#one\"", "href=\"#deep\"", "{{TOC"};
+    QTest::newRow("table with alignment, span and caption")
+        << QByteArray("| a | b | c |\n|:--|:-:|--:|\n| 1 || 3 |\n[Prices][prices]\n")
+        << QByteArrayList {"<table>\n<caption id=\"prices\">Prices</caption>",
+                           "<th style=\"text-align:left;\">a</th>",
+                           "<th style=\"text-align:center;\">b</th>",
+                           "<td style=\"text-align:left;\" colspan=\"2\">1</td>\n"
+                           "<td style=\"text-align:right;\">3</td>"}
+        << QByteArrayList {"[Prices]", "<td style=\"text-align:center;\"></td>"};
+    QTest::newRow("table without leading pipes")
+        << QByteArray("a | b\n--|--\n1 | 2\n") << QByteArrayList {"<th>a</th>", "<td>2</td>"}
+        << QByteArrayList {"<p>"};
+    QTest::newRow("definition list with two terms and two definitions")
+        << QByteArray("Apple\nPomme\n:   A fruit\n:   A tree's yield\n")
+        << QByteArrayList {"<dl>\n<dt>Apple</dt>\n<dt>Pomme</dt>\n<dd>A fruit</dd>\n"
+                           "<dd>A tree’s yield</dd>\n</dl>"}
+        << QByteArrayList {"<p>Apple"};
+    QTest::newRow("image attributes")
+        << QByteArray("An ![Cat](cat.png \"Puss\" width=40px height=30px class=pet) here.\n")
+        << QByteArrayList {"<img src=\"cat.png\" alt=\"Cat\" title=\"Puss\" class=\"pet\" "
+                           "style=\"width:40px;height:30px;\" />"}
+        << QByteArrayList {"width=40px"};
+    QTest::newRow("attributes on a reference definition")
+        << QByteArray("A ![Cat][cat] and a [link][cat].\n\n[cat]: cat.png \"Puss\" width=40px "
+                      "id=\"c1\"\n")
+        << QByteArrayList {"<img src=\"cat.png\" alt=\"Cat\" title=\"Puss\" id=\"c1\" "
+                           "style=\"width:40px;\" />",
+                           "<a href=\"cat.png\" title=\"Puss\" id=\"c1\" "
+                           "style=\"width:40px;\">link</a>"}
+        << QByteArrayList {"[cat]", "width=40px"};
+    QTest::newRow("image alone is a figure")
+        << QByteArray("![The mill](mill.png)\n")
+        << QByteArrayList {"<figure>\n<img src=\"mill.png\" alt=\"The mill\" />\n"
+                           "<figcaption>The mill</figcaption>\n</figure>"}
+        << QByteArrayList {"<p><img"};
+    QTest::newRow("link attributes")
+        << QByteArray("[site](http://example.org class=ext)\n")
+        << QByteArrayList {"<a href=\"http://example.org\" class=\"ext\">site</a>"}
+        << QByteArrayList {};
+    QTest::newRow("fenced code keeps its language as class and its text")
+        << QByteArray("```python\nx = \"$a$\" [^n] {++x++}\n```\n")
+        << QByteArrayList {"<pre><code class=\"python\">x = &quot;$a$&quot; [^n] {++x++}\n"
+                           "</code></pre>"}
+        << QByteArrayList {"<ins>", "math"};
+    QTest::newRow("raw source block for html only")
+        << QByteArray("```{=html}\n<b>raw</b>\n```\n\n```{=latex}\n\\LaTeX\n```\n")
+        << QByteArrayList {"<b>raw</b>"} << QByteArrayList {"LaTeX", "<pre>"};
+    QTest::newRow("html with markdown inside")
+        << QByteArray("<div markdown=\"1\">\n*inside*\n</div>\n")
+        << QByteArrayList {"<div>", "<em>inside</em>", "</div>"}
+        << QByteArrayList {"markdown=", "*inside*"};
+    QTest::newRow("hard break and escapes")
+        << QByteArray("one  \ntwo \\*not em\\*\n") << QByteArrayList {"one<br />\ntwo *not em*"}
+        << QByteArrayList {"<em>"};
+    QTest::newRow("math in all four forms")
+        << QByteArray("$a_1*b_2$ and $$x^2$$ and \\\\(y\\\\) and \\\\[z\\\\], $5 and $6.\n")
+        << QByteArrayList {"<span class=\"math\">\\(a_1*b_2\\)</span>",
+                           "<span class=\"math\">\\[x^2\\]</span>",
+                           "<span class=\"math\">\\(y\\)</span>",
+                           "<span class=\"math\">\\[z\\]</span>", "$5 and $6."}
+        << QByteArrayList {"<em>"};
+}
+
+void TestMultiMarkdown::blocks()
+{
+    checkFragments();
+}
+
+void TestMultiMarkdown::notes_data()
+{
+    fragmentColumns();
+    QTest::newRow("footnote")
+        << QByteArray("Text[^a].\n\n[^a]: The note.\n")
+        << QByteArrayList {"Text<a href=\"#fn:1\" id=\"fnref:1\" title=\"see footnote\" "
+                           "class=\"footnote\"><sup>1</sup></a>.",
+                           "<div class=\"footnotes\">\n<hr />\n<ol>\n\n<li id=\"fn:1\">\n"
+                           "<p>The note. <a href=\"#fnref:1\" title=\"return to body\" "
+                           "class=\"reversefootnote\">&#160;&#8617;&#xfe0e;</a></p>\n</li>"}
+        << QByteArrayList {"[^a]"};
+    QTest::newRow("inline footnote numbered in order with the others")
+        << QByteArray("One[^x] two[^a note written *in place*].\n\n[^x]: First.\n")
+        << QByteArrayList {"<sup>1</sup>", "<sup>2</sup>",
+                           "<li id=\"fn:2\">\n<p>a note written "
+                           "<em>in place</em> <a href=\"#fnref:2\""}
+        << QByteArrayList {"[<sup>", "[^a note"};
+    QTest::newRow("citation with and without locator")
+        << QByteArray("As said[p. 23][#Doe:2006], again [#Doe:2006].\n\n"
+                      "[#Doe:2006]: John Doe. *Big Book*.\n")
+        << QByteArrayList {"<a href=\"#cn:1\" id=\"cnref:1\" title=\"see citation\" "
+                           "class=\"citation\">[p. 23, 1]</a>",
+                           "<a href=\"#cn:1\" title=\"see citation\" class=\"citation\">[1]</a>",
+                           "<div class=\"citations\">",
+                           "<li id=\"cn:1\">\n<p>John Doe. <em>Big Book</em>."}
+        << QByteArrayList {"[#Doe", "href=\"John"};
+    QTest::newRow("glossary")
+        << QByteArray("A [?PDF] file.\n\n[?PDF]: Portable Document Format.\n")
+        << QByteArrayList {"<a href=\"#gn:1\" id=\"gnref:1\" title=\"see glossary\" "
+                           "class=\"glossary\">PDF</a>",
+                           "<div class=\"glossary\">",
+                           "<span class=\"glossary name\">PDF</span>: Portable Document Format."}
+        << QByteArrayList {"[?PDF]"};
+    QTest::newRow("abbreviations: reference, inline and bare")
+        << QByteArray(
+               "[>MMD] is one. So is [>(MD) Markdown]. MMD again.\n\n[>MMD]: MultiMarkdown\n")
+        << QByteArrayList {"<abbr title=\"MultiMarkdown\">MMD</abbr> is one.",
+                           "So is <abbr title=\"Markdown\">MD</abbr>.",
+                           "<abbr title=\"MultiMarkdown\">MMD</abbr> again."}
+        << QByteArrayList {"[>", "]: MultiMarkdown"};
+    QTest::newRow("citation without definition stays as written")
+        << QByteArray("See [#nobody].\n") << QByteArrayList {"See [#nobody]."}
+        << QByteArrayList {"class=\"citation\""};
+}
+
+void TestMultiMarkdown::notes()
+{
+    checkFragments();
+}
+
+void TestMultiMarkdown::criticMarkup_data()
+{
+    fragmentColumns();
+    QTest::newRow("addition") << QByteArray("a {++new *bold*++} b\n")
+                              << QByteArrayList {"a <ins>new <em>bold</em></ins> b"}
+                              << QByteArrayList {"{++"};
+    QTest::newRow("deletion") << QByteArray("a {--old--} b\n")
+                              << QByteArrayList {"a <del>old</del> b"}
+                              << QByteArrayList {"{–", "–}"};
+    QTest::newRow("substitution") << QByteArray("a {~~this~>that~~} b\n")
+                                  << QByteArrayList {"a <del>this</del><ins>that</ins> b"}
+                                  << QByteArrayList {"~>"};
+    QTest::newRow("highlight and comment")
+        << QByteArray("{==key==}{>>check this<<}\n")
+        << QByteArrayList {"<mark>key</mark><span class=\"critic comment\">check this</span>"}
+        << QByteArrayList {"{=="};
+    QTest::newRow("unclosed marker stays text")
+        << QByteArray("a {++ never closed\n") << QByteArrayList {"a {++ never closed"}
+        << QByteArrayList {"<ins>"};
+    QTest::newRow("in a code span it is code")
+        << QByteArray("`{--x--}`\n") << QByteArrayList {"<code>{--x--}</code>"}
+        << QByteArrayList {"<del>"};
+}
+
+void TestMultiMarkdown::criticMarkup()
+{
+    checkFragments();
+}
+
+void TestMultiMarkdown::typography_data()
+{
+    fragmentColumns();
+    QTest::newRow("english") << QByteArray("\"Hi\" 'you' -- it's --- so...\n")
+                             << QByteArrayList {"“Hi” ‘you’ – it’s — so…"} << QByteArrayList {};
+    QTest::newRow("german by language")
+        << QByteArray("Language: de\n\n\"Hallo\" 'du'\n") << QByteArrayList {"„Hallo“ ‚du‘"}
+        << QByteArrayList {"“Hallo”"};
+    QTest::newRow("quotes language wins over language")
+        << QByteArray("Language: en\nQuotes Language: french\n\n\"Salut\"\n")
+        << QByteArrayList {"«\xc2\xa0Salut\xc2\xa0»"} << QByteArrayList {"“"};
+    QTest::newRow("quote across emphasis")
+        << QByteArray("\"*word*\"\n") << QByteArrayList {"“<em>word</em>”"} << QByteArrayList {};
+    QTest::newRow("super and subscript")
+        << QByteArray("H~2~O and x^2^, a ~ b ^ c\n")
+        << QByteArrayList {"H<sub>2</sub>O and x<sup>2</sup>, a ~ b ^ c"} << QByteArrayList {};
+    QTest::newRow("strikethrough with two tildes")
+        << QByteArray("~~gone~~\n") << QByteArrayList {"<del>gone</del>"} << QByteArrayList {};
+    QTest::newRow("autolink")
+        << QByteArray("Go to https://example.org now.\n")
+        << QByteArrayList {"<a href=\"https://example.org\">https://example.org</a>"}
+        << QByteArrayList {};
+}
+
+void TestMultiMarkdown::typography()
+{
+    checkFragments();
+}
+
+void TestMultiMarkdown::awkward_data()
+{
+    fragmentColumns();
+    QTest::newRow("footnote inside a table cell")
+        << QByteArray("| a | b |\n|---|---|\n| x[^n] | {++y++} |\n\n[^n]: In a cell.\n")
+        << QByteArrayList {"<td>x<a href=\"#fn:1\"", "<td><ins>y</ins></td>",
+                           "<p>In a cell. <a href=\"#fnref:1\""}
+        << QByteArrayList {};
+    QTest::newRow("critic and math inside a footnote")
+        << QByteArray("A[^n].\n\n[^n]: {--old--} $x$ [?T].\n\n[?T]: Term.\n")
+        << QByteArrayList {"<del>old</del> <span class=\"math\">\\(x\\)</span> "
+                           "<a href=\"#gn:1\""}
+        << QByteArrayList {};
+    QTest::newRow("inline footnote inside inline footnote")
+        << QByteArray("A[^outer with [^inner note here] inside].\n")
+        << QByteArrayList {"<li id=\"fn:1\">\n<p>outer with <a href=\"#fn:2\"",
+                           "<li id=\"fn:2\">\n<p>inner note here"}
+        << QByteArrayList {"[^"};
+    QTest::newRow("nested lists and quotes")
+        << QByteArray("> - a\n>   - b\n>     > deep *em*\n")
+        << QByteArrayList {"<blockquote>\n<ul>\n<li>a\n<ul>\n<li>b\n<blockquote>\n<p>deep "
+                           "<em>em</em></p>"}
+        << QByteArrayList {};
+    QTest::newRow("unmatched brackets stay text")
+        << QByteArray("[^ open [# and [? and [> and ]] end\n")
+        << QByteArrayList {"[^ open [# and [? and [&gt; and ]] end"} << QByteArrayList {};
+    QTest::newRow("metadata continuation lines")
+        << QByteArray("Title: A long\ntitle\nAuthor: Ann\n\nBody.\n")
+        << QByteArrayList {"<p>Body.</p>"} << QByteArrayList {"title", "Author"};
+    QTest::newRow("variables from metadata")
+        << QByteArray("Title: My Doc\nVersion Number: 1.2\n\n[%title] v[%versionnumber] [%none]\n")
+        << QByteArrayList {"<p>My Doc v1.2 [%none]</p>"} << QByteArrayList {};
+    QTest::newRow("a long paragraph of prose stays one paragraph")
+        << QByteArray("Some *quiet* words, and a [link](u) here, then a good many plain words "
+                      "follow, as they do in the long paragraphs of legal or academic prose that "
+                      "run on for pages. ")
+                .repeated(100)
+            + "End.\n"
+        << QByteArrayList {"for pages. End.</p>"} << QByteArrayList {"</p>\n<p>"};
+    QTest::newRow("html footer") << QByteArray("HTML Footer: <p class=\"f\">end</p>\n\nBody.\n")
+                                 << QByteArrayList {"<p>Body.</p>\n<p class=\"f\">end</p>\n"}
+                                 << QByteArrayList {};
+    QTest::newRow("marker characters in the text are not markers")
+        << QByteArray("a \xee\x80\x80"
+                      "0\xee\x80\x81 b $x$\n")
+        << QByteArrayList {"a \xef\xbf\xbd"
+                           "0\xef\xbf\xbd b"}
+        << QByteArrayList {};
+}
+
+void TestMultiMarkdown::awkward()
+{
+    checkFragments();
+}
+
+void TestMultiMarkdown::transclusion()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("parts")));
+    QVERIFY(writeFile(outside.filePath(QStringLiteral("secret.md")), "SECRET\n"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("parts/a.md")),
+                      "Title: ignored\n\nPart *A* and {{b.md}}\n"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("parts/b.md")), "part B\n"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("parts/w.html")), "<i>html one</i>\n"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("loop.md")), "{{loop.md}}\n"));
+    const QByteArray text = "{{parts/a.md}}\n\n{{parts/w.*}}\n\n{{"
+        + outside.filePath(QStringLiteral("secret.md")).toUtf8()
+        + "}}\n\n{{../x.md}}\n\n{{loop.md}}\n\n```\n{{parts/b.md}}\n```\n";
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("doc.md")), text));
+
+    const Run result = run(m_script, {QStringLiteral("doc.md")}, dir.path());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.contains("<p>Part <em>A</em> and part B</p>"), result.out.constData());
+    QVERIFY(result.out.contains("<i>html one</i>"));
+    QVERIFY(!result.out.contains("SECRET"));
+    QVERIFY(!result.out.contains("ignored"));
+    QVERIFY(result.out.contains("<code>{{parts/b.md}}\n</code>"));
+    QVERIFY2(result.err.contains("secret.md': it is outside the document's folder"),
+             result.err.constData());
+    QVERIFY(result.err.contains("cannot transclude '../x.md'"));
+    QVERIFY(result.err.contains("'loop.md': it includes itself"));
+    for (const QByteArray &line : result.err.trimmed().split('\n'))
+        QVERIFY2(line.startsWith("multimarkdown: "), line.constData());
+}
+
+void TestMultiMarkdown::pathologicalInputEnds_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("10 000 unclosed brackets") << QByteArray(10000, '[');
+    QTest::newRow("10 000 unclosed inline notes") << QByteArray("[^a ").repeated(10000);
+    QTest::newRow("deep quotes") << QByteArray(20000, '>') + " x\n";
+    QTest::newRow("deep lists") << [] {
+        QByteArray t;
+        for (int i = 0; i < 3000; ++i)
+            t += QByteArray(i * 2, ' ') + "- x\n";
+        return t;
+    }();
+    QTest::newRow("unclosed critic and math")
+        << QByteArray("{++ {-- $a {~~ \\\\( ").repeated(20000);
+    QTest::newRow("binary noise") << [] {
+        QByteArray t;
+        quint32 x = 12345;
+        for (int i = 0; i < 200000; ++i) {
+            x = x * 1103515245u + 12345u;
+            t.append(static_cast<char>(x >> 24));
+        }
+        return t;
+    }();
+    QTest::newRow("one long line") << QByteArray("word *em* $x$ {++a++} ").repeated(200000);
+    QTest::newRow("a long line of inline notes") << QByteArray("word [^a b] ").repeated(100000);
+    QTest::newRow("emphasis and links on one line")
+        << QByteArray("word *em* [l](u) ").repeated(100000);
+    QTest::newRow("emphasis and links over many lines")
+        << QByteArray("word *em* [l](u)\n").repeated(100000);
+}
+
+// Each ends with a whole page; the time they take is measured in the benchmark.
+void TestMultiMarkdown::pathologicalInputEnds()
+{
+    QFETCH(QByteArray, text);
+    writeDoc(QStringLiteral("hostile.md"), text);
+    const Run result = run(m_script, {QStringLiteral("hostile.md")}, m_dir.path());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.out.endsWith("</body>\n</html>\n"));
+}
+
+namespace {
+
+// A 1x1 PNG.
+const QByteArray kPng = QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUl"
+                                               "EQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==");
+
+// Every script the exports must carry, and the constructs whose structure they keep.
+const QByteArray kEveryConstruct
+    = "Title: Ünïcödé Report\nAuthor: Ann\n\n# Greek Ελληνικά [greek]\n\n"
+      "Cyrillic: Кириллица. CJK: 中文 日本語 한국어. Emoji: 🙂.\n\n"
+      "A note[^n], an inline one[^written in place], a citation [#doe], a {++change++}.\n\n"
+      "| Left | Right |\n|:-----|------:|\n| a    | 1     |\n[Numbers]\n\n"
+      "Term\n: Its definition\n\n- one\n- two\n\n> quoted *text*\n\nMath: $a<b$ and $$x^2$$.\n\n"
+      "```python\nprint(1)\n```\n\n"
+      "[^n]: The footnote text.\n[#doe]: Doe, *A Book*.\n";
+
+QString which(const QString &program)
+{
+    return QStandardPaths::findExecutable(program);
+}
+
+} // namespace
+
+// An export reads only images inside the document's folder: an absolute path elsewhere and a
+// network address are neither embedded nor fetched, and each is named on standard error.
+void TestMultiMarkdown::exportImagesStayInTheFolder()
+{
+    if (which(QStringLiteral("pandoc")).isEmpty())
+        QSKIP("pandoc is not installed");
+    if (which(QStringLiteral("unzip")).isEmpty())
+        QSKIP("unzip is not installed (scripts/install-deps.sh installs it)");
+    QTemporaryDir dir, outside;
+    QVERIFY(dir.isValid() && outside.isValid());
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const QByteArray url = "http://127.0.0.1:" + QByteArray::number(server.serverPort());
+
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("inside.png")), kPng + "INSIDE-IMAGE"));
+    const QString secret = outside.filePath(QStringLiteral("secret.png"));
+    QVERIFY(writeFile(secret, kPng + "SECRET-IMAGE"));
+    QVERIFY(QFile::link(secret, dir.filePath(QStringLiteral("link.png"))));
+    const QByteArray text = "# Images\n\n![in](inside.png) ![abs](" + secret.toUtf8()
+        + ") ![up](../" + QFileInfo(outside.path()).fileName().toUtf8() + "/secret.png)"
+        + " ![link](link.png) ![net](" + url + "/a.png)\n\n<img src=\"" + url
+        + "/raw.png\"> <iframe src=\"" + url + "/frame\"></iframe>\n";
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("doc.md")), text));
+
+    const Run result
+        = run(m_script, {QStringLiteral("-t"), QStringLiteral("odf"), QStringLiteral("doc.md")},
+              dir.path());
+    QVERIFY2(result.exitCode == 0, result.err.constData());
+    QVERIFY(result.out.startsWith("PK"));
+    const QString odt = dir.filePath(QStringLiteral("doc.odt"));
+    QVERIFY(writeFile(odt, result.out));
+
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), odt});
+    QVERIFY(unzip.waitForFinished(-1));
+    const QByteArray everything = unzip.readAllStandardOutput();
+    QVERIFY2(everything.contains("INSIDE-IMAGE"), "the image inside the folder is embedded");
+    QVERIFY(!everything.contains("SECRET-IMAGE"));
+    QVERIFY(!everything.contains(url));
+
+    QVERIFY(!server.waitForNewConnection(0));
+    QVERIFY(!server.hasPendingConnections());
+    for (const QByteArray &name :
+         {secret.toUtf8(), QByteArray("link.png"), url + "/a.png", url + "/raw.png"}) {
+        QVERIFY2(result.err.contains("left out the image '" + name + "'"),
+                 (name + " in: " + result.err).constData());
+    }
+}
+
+void TestMultiMarkdown::exportsCarryTheStructure_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArrayList>("wanted");
+    QTest::newRow("latex") << QStringLiteral("latex")
+                           << QByteArrayList {"\\documentclass",
+                                              "\\section{Greek Ελληνικά}",
+                                              "\\footnote{The footnote text.}",
+                                              "\\footnote{written in",
+                                              "Кириллица",
+                                              "中文",
+                                              "\\begin{longtable}",
+                                              "\\begin{description}",
+                                              "\\begin{quote}",
+                                              "CJKmainfont",
+                                              "\\(a<b\\)",
+                                              "\\[x^2\\]",
+                                              "\\end{document}"};
+    QTest::newRow("rtf") << QStringLiteral("rtf")
+                         << QByteArrayList {"{\\rtf", "The footnote text.", "{\\*\\footnote",
+                                            "\\u917?\\u955?", "\\trowd"};
+}
+
+void TestMultiMarkdown::exportsCarryTheStructure()
+{
+    if (which(QStringLiteral("pandoc")).isEmpty())
+        QSKIP("pandoc is not installed");
+    QFETCH(QString, format);
+    QFETCH(QByteArrayList, wanted);
+    writeDoc(QStringLiteral("every.md"), kEveryConstruct);
+    const Run result
+        = run(m_script, {QStringLiteral("-t"), format, QStringLiteral("every.md")}, m_dir.path());
+    QVERIFY2(result.exitCode == 0, result.err.constData());
+    for (const QByteArray &needle : wanted)
+        QVERIFY2(result.out.contains(needle), needle.constData());
+}
+
+void TestMultiMarkdown::latexCompiles()
+{
+    const QString lualatex = which(QStringLiteral("lualatex"));
+    if (lualatex.isEmpty())
+        QSKIP("lualatex is not installed (TeX Live is too large for the package script)");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("every.md")), kEveryConstruct));
+    const Run tex
+        = run(m_script, {QStringLiteral("-t"), QStringLiteral("latex"), QStringLiteral("every.md")},
+              dir.path());
+    QCOMPARE(tex.exitCode, 0);
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("every.tex")), tex.out));
+    const Run pdf
+        = run(lualatex, {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("every.tex")},
+              dir.path());
+    QVERIFY2(pdf.exitCode == 0, pdf.out.right(2000).constData());
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("every.pdf"))).size() > 0);
+}
+
+void TestMultiMarkdown::openDocumentOpensInLibreOffice()
+{
+    const QString soffice = which(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        QSKIP("LibreOffice is not installed (too large for the package script)");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("every.md")), kEveryConstruct));
+    const Run odt
+        = run(m_script, {QStringLiteral("-t"), QStringLiteral("odf"), QStringLiteral("every.md")},
+              dir.path());
+    QCOMPARE(odt.exitCode, 0);
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("every.odt")), odt.out));
+    const Run txt = run(soffice,
+                        {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                         QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("every.odt")},
+                        dir.path());
+    QCOMPARE(txt.exitCode, 0);
+    QFile file(dir.filePath(QStringLiteral("every.txt")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    QVERIFY(content.contains("Кириллица"));
+    QVERIFY(content.contains("The footnote text."));
 }
 
 void TestMultiMarkdown::html_data()
@@ -313,7 +784,7 @@ void TestMultiMarkdown::html_data()
         << QByteArrayList {"“Quoted” – and so on… it’s"} << QByteArrayList {} << QByteArray();
     QTest::newRow("fenced code with attributes")
         << QByteArray("# Code\n\n```{.python}\nx = 1\n```\n")
-        << QByteArrayList {"<code class=\"sourceCode python\">", "code span.op"}
+        << QByteArrayList {"<pre><code class=\"python\">x = 1\n</code></pre>"}
         << QByteArrayList {"{.python}"} << QByteArray();
     QTest::newRow("byte order mark and CRLF")
         << QByteArray("\xef\xbb\xbf# Windows\r\n\r\nA line.\r\n")

@@ -245,14 +245,14 @@ void TestRunConverter::formats_data()
     QTest::newRow("html") << TargetFormat::Html << QByteArray("<!DOCTYPE html>")
                           << QByteArrayList {"<meta charset=\"utf-8\"",
                                              "<title>Field Notes</title>",
-                                             "<h1 id=\"field-trip\">Field trip</h1>",
+                                             "<h1 id=\"fieldtrip\">Field trip</h1>",
                                              "<em>old mill</em>",
                                              "<strong>fine</strong>",
                                              "<li>a flask of tea</li>",
-                                             "<td style=\"text-align: right;\">4.50</td>",
-                                             "class=\"footnote-ref\"",
+                                             "<td style=\"text-align:right;\">4.50</td>",
+                                             "class=\"footnote\"",
                                              "According to the sign at the gate.",
-                                             "<code class=\"sourceCode python\">",
+                                             "<code class=\"python\">",
                                              "<img src=\"pic.png\" alt=\"The mill\" />"};
     // \pict is the image itself, embedded: the converter found it beside the document.
     QTest::newRow("rtf") << TargetFormat::Rtf << QByteArray("{\\rtf")

@@ -33,16 +33,20 @@ private:
 
 namespace {
 
+// Runs the export command and waits until its converter has ended.
 bool runExport(const QString &item)
 {
     Quillweave *app = App();
+    bool handled = false;
     if (item == QLatin1String("SaveHTML"))
-        return app->SaveHTML_Action();
-    if (item == QLatin1String("SaveRTF"))
-        return app->SaveRTF_Action();
-    if (item == QLatin1String("SaveLATEX"))
-        return app->SaveLATEX_Action();
-    return app->ODFItem_Action();
+        handled = app->SaveHTML_Action();
+    else if (item == QLatin1String("SaveRTF"))
+        handled = app->SaveRTF_Action();
+    else if (item == QLatin1String("SaveLATEX"))
+        handled = app->SaveLATEX_Action();
+    else
+        handled = app->ODFItem_Action();
+    return waitForConversions() && handled;
 }
 
 } // namespace
@@ -165,6 +169,7 @@ void TestExportCommands::exportUsesTheDocumentAsLastSaved()
     QTest::keyClicks(w->TextArea1, QStringLiteral("Only In The Editor"));
     fakeDialogs().expectSaveFile(path(QStringLiteral("out.html")));
     App()->SaveHTML_Action();
+    QVERIFY(waitForConversions());
     const QByteArray out = readBytes(path(QStringLiteral("out.html")));
     QVERIFY(out.contains("On Disk"));
     QVERIFY(!out.contains("Only In The Editor"));
@@ -211,6 +216,7 @@ void TestExportCommands::failingConverterLeavesTheTargetAlone()
     fakeDialogs().expectSaveFile(path(QStringLiteral("old.rtf")));
     fakeDialogs().expectMessage(QStringLiteral("rtf writer broke"));
     App()->SaveRTF_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(readBytes(path(QStringLiteral("old.rtf"))), QByteArray("{\\rtf1 old export}"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList {"doc.md", "old.rtf"}));

@@ -75,7 +75,9 @@ void TestEndToEnd::writeSaveSeeClose()
 
     QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);
     QTest::keyClick(w->TextArea1, Qt::Key_S, Qt::ControlModifier);
+    // Save returns once the text is on disk; the page follows when the converter is done.
     QCOMPARE(readBytes(doc), QByteArray("# Hello World\n\nFirst *paragraph*."));
+    QVERIFY(waitForConversions());
     const QByteArray html = readBytes(dir.filePath(QStringLiteral("My Notes.html")));
     QVERIFY2(html.contains("Hello World</h1>"), html.constData());
     QVERIFY(html.contains("<em>paragraph</em>"));

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWebEngineScript>
 
 #include <sys/stat.h>
 
@@ -40,6 +41,8 @@ private Q_SLOTS:
     void openAsksAboutUnsavedChanges();
     void saveWritesConvertsAndShows_data();
     void saveWritesConvertsAndShows();
+    void previewIsAsPrivateAsTheDocument_data();
+    void previewIsAsPrivateAsTheDocument();
     void saveOfAnEmptyEditorLeavesAnEmptyFile();
     void saveKeepsThePreviewWhereTheReaderWas();
     void saveWithoutAFileAsksForOne();
@@ -227,6 +230,7 @@ void TestFileCommands::openShowsOnlyTheDocumentsOwnPage()
     // Another document's page is on show first.
     auto *w = editedDocument(QStringLiteral("first.md"), QStringLiteral("# First"));
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QVERIFY(!w->HTMLViewer1->currentUrl().isEmpty());
 
     const QString second = path(QStringLiteral("second.md"));
@@ -347,6 +351,7 @@ void TestFileCommands::saveWritesConvertsAndShows()
     QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);
 
     QVERIFY(App()->SaveItem_Action());
+    QVERIFY(waitForConversions());
 
     QCOMPARE(readBytes(path(docName)), QByteArray("# A Heading\n\nSome *emphasis*."));
     const QByteArray html = readBytes(path(preview));
@@ -361,11 +366,35 @@ void TestFileCommands::saveWritesConvertsAndShows()
     QVERIFY(!QFile::exists(QDir::current().filePath(QStringLiteral("canary"))));
 }
 
+void TestFileCommands::previewIsAsPrivateAsTheDocument_data()
+{
+    QTest::addColumn<bool>("oldPage"); // a readable page from before is there
+    QTest::newRow("new page") << false;
+    QTest::newRow("over a page readable by all") << true;
+}
+
+void TestFileCommands::previewIsAsPrivateAsTheDocument()
+{
+    QFETCH(bool, oldPage);
+    const QFile::Permissions ownerOnly
+        = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    QVERIFY(writeBytes(path(QStringLiteral("diary.md")), "old"));
+    QVERIFY(QFile::setPermissions(path(QStringLiteral("diary.md")), ownerOnly));
+    if (oldPage)
+        QVERIFY(writeBytes(path(QStringLiteral("diary.html")), "<p>old</p>"));
+    editedDocument(QStringLiteral("diary.md"), QStringLiteral("# Secret"));
+    App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
+    QVERIFY(readBytes(path(QStringLiteral("diary.html"))).contains("Secret"));
+    QCOMPARE(QFileInfo(path(QStringLiteral("diary.html"))).permissions(), ownerOnly);
+}
+
 void TestFileCommands::saveOfAnEmptyEditorLeavesAnEmptyFile()
 {
     QVERIFY(writeBytes(path(QStringLiteral("e.md")), "something"));
     auto *w = editedDocument(QStringLiteral("e.md"), QString());
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(QFileInfo(path(QStringLiteral("e.md"))).size(), 0);
     QCOMPARE(w->windowTitle(), QStringLiteral("e.md"));
 }
@@ -378,13 +407,17 @@ void TestFileCommands::saveKeepsThePreviewWhereTheReaderWas()
     auto *w = editedDocument(QStringLiteral("long.md"), text);
     QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 20000);
     QWebEnginePage *page = w->HTMLViewer1->view()->page();
-    page->runJavaScript(QStringLiteral("window.scrollTo(0, 1500);"));
+    // In the pane's own world: the page's world runs no script.
+    page->runJavaScript(QStringLiteral("window.scrollTo(0, 1500);"),
+                        QWebEngineScript::ApplicationWorld);
     QTRY_VERIFY(page->scrollPosition().y() > 1400);
 
     QTest::keyClicks(w->TextArea1, QStringLiteral("x"));
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 2, 20000);
     // Scrolled back to where it was, not left at the top of the new page.
     QTRY_VERIFY(page->scrollPosition().y() > 1400);
@@ -398,12 +431,14 @@ void TestFileCommands::saveWithoutAFileAsksForOne()
     // Cancelled: nothing is written and nothing is said.
     fakeDialogs().expectSaveFile(QString());
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QVERIFY(w->openFile().isNull());
     QVERIFY(w->windowTitle().endsWith(QStringLiteral(" (Unsaved)")));
     QW_VERIFY_DIALOGS();
 
     fakeDialogs().expectSaveFile(path(QStringLiteral("chosen.md")));
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(w->openFile().path(), path(QStringLiteral("chosen.md")));
     QCOMPARE(w->windowTitle(), QStringLiteral("chosen.md"));
     QCOMPARE(readBytes(path(QStringLiteral("chosen.md"))), w->editorText().toUtf8());
@@ -420,6 +455,7 @@ void TestFileCommands::saveWithAFailingConverterKeepsTheOldPreview()
 
     fakeDialogs().expectMessage(QStringLiteral("converter says: the input is bad"));
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(readBytes(path(QStringLiteral("notes.md"))), QByteArray("# New"));
     QCOMPARE(readBytes(path(QStringLiteral("notes.html"))), QByteArray("<p>old preview</p>"));
     QVERIFY(w->HTMLViewer1->currentUrl().isEmpty());
@@ -468,6 +504,7 @@ void TestFileCommands::failedWriteKeepsTheFileAndTheMarker()
     // Save: the message names the file; nothing is converted; the marker stays.
     fakeDialogs().expectMessage(FileItem(doc).nativePath());
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(w->windowTitle(), QStringLiteral("doc.md (Unsaved)"));
     QCOMPARE(readBytes(doc),
              situation == QLatin1String("vanished") ? QByteArray("<missing>")
@@ -560,6 +597,7 @@ void TestFileCommands::roundTrip()
     App()->OpenItem_Action();
     auto *w = Window1();
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(readBytes(doc), bytes);
 
     QTextCursor end = w->TextArea1->textCursor();
@@ -567,6 +605,7 @@ void TestFileCommands::roundTrip()
     w->TextArea1->setTextCursor(end);
     QTest::keyClicks(w->TextArea1, QStringLiteral("X"));
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(readBytes(doc), afterTypingX);
 }
 

@@ -72,6 +72,7 @@ void TestPreviewTick::tickWritesConvertsAndShows()
     QFETCH(QString, fragment);
     auto *w = tickingWindow(docName, QStringLiteral("## Ticked"));
     w->Timer1_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(readBytes(path(docName)), QByteArray("## Ticked"));
     QVERIFY(readBytes(path(page)).contains("Ticked</h2>"));
     QUrl expected = QUrl::fromLocalFile(path(page));
@@ -86,9 +87,11 @@ void TestPreviewTick::noChangeNoWork()
 {
     auto *w = tickingWindow(QStringLiteral("n.txt"), QStringLiteral("text"));
     w->Timer1_Action();
+    QVERIFY(waitForConversions());
     QVERIFY(QFile::remove(path(QStringLiteral("n.txt"))));
     QVERIFY(QFile::remove(path(QStringLiteral("n.html"))));
     w->Timer1_Action();
+    QVERIFY(waitForConversions());
     QVERIFY(!QFile::exists(path(QStringLiteral("n.txt"))));
     QVERIFY(!QFile::exists(path(QStringLiteral("n.html"))));
 }
@@ -97,10 +100,12 @@ void TestPreviewTick::saveThenTickConvertsOnceMore()
 {
     auto *w = tickingWindow(QStringLiteral("s.md"), QStringLiteral("# One"));
     App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(w->windowTitle(), QStringLiteral("s.md"));
     QVERIFY(w->TextUpdated());
     QVERIFY(!QFile::exists(path(QStringLiteral("s.md.html"))));
     w->Timer1_Action();
+    QVERIFY(waitForConversions());
     QVERIFY(readBytes(path(QStringLiteral("s.md.html"))).contains("One</h1>"));
     QCOMPARE(w->windowTitle(), QStringLiteral("s.md"));
     QVERIFY(!w->TextUpdated());
@@ -112,11 +117,13 @@ void TestPreviewTick::missingDocumentFileSaysSo()
     w->Timer1->stop();
     fakeDialogs().expectMessage(QStringLiteral("Something bad happened"));
     w->Timer1_Action();
+    QVERIFY(waitForConversions());
     QW_VERIFY_DIALOGS();
     // Nothing moved on: the next tick tries again and says it again.
     QVERIFY(w->TextUpdated());
     fakeDialogs().expectMessage(QStringLiteral("Something bad happened"));
     w->Timer1_Action();
+    QVERIFY(waitForConversions());
 }
 
 void TestPreviewTick::newLeavesTheTextToBeWrittenByTheTick()
@@ -132,6 +139,7 @@ void TestPreviewTick::newLeavesTheTextToBeWrittenByTheTick()
     QTest::keyClicks(w->TextArea1, QStringLiteral("typed"));
     w->Timer1_Action();
     QCOMPARE(readBytes(path(QStringLiteral("new.md"))), QByteArray("typed"));
+    QVERIFY(waitForConversions());
 }
 
 void TestPreviewTick::declinedChangesNeverReachTheFile()
@@ -142,6 +150,7 @@ void TestPreviewTick::declinedChangesNeverReachTheFile()
     App()->CloseItem_Action();
     QVERIFY(!w->isVisible());
     w->Timer1_Action();
+    QVERIFY(waitForConversions());
     QCOMPARE(readBytes(path(QStringLiteral("d.md"))), QByteArray("kept"));
 }
 

@@ -3,9 +3,11 @@
 #include "testapp.h"
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -22,6 +24,8 @@ private Q_SLOTS:
     void saveChangesAlert_data();
     void saveChangesAlert();
     void messageShowsTextAndReason();
+    void longDetailIsBoundedAndFitsTheScreen_data();
+    void longDetailIsBoundedAndFitsTheScreen();
     void saveDialogStartsOnTheSuggestedType();
     void openDialogStartsOnMarkdownAndText();
 };
@@ -111,6 +115,72 @@ void TestSystemDialogs::messageShowsTextAndReason()
                         QStringLiteral("Permission denied"));
     QCOMPARE(text, QStringLiteral("Your changes were not saved."));
     QCOMPARE(detail, QStringLiteral("Permission denied"));
+}
+
+void TestSystemDialogs::longDetailIsBoundedAndFitsTheScreen_data()
+{
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<bool>("cut");
+
+    QStringList hundred;
+    for (int n = 1; n <= 100; ++n)
+        hundred << QStringLiteral("error %1: something went wrong here").arg(n);
+    QStringList megabyte;
+    for (int n = 0; n < 1000; ++n)
+        megabyte << QStringLiteral("line %1 ").arg(n) + QString(1000, QLatin1Char('x'));
+
+    QTest::newRow("a short reason stays whole") << QStringLiteral("Permission denied") << false;
+    QTest::newRow("three lines stay whole") << QStringLiteral("a\nb\nc") << false;
+    QTest::newRow("a hundred lines") << hundred.join(QLatin1Char('\n')) << true;
+    QTest::newRow("a megabyte of long lines") << megabyte.join(QLatin1Char('\n')) << true;
+    QTest::newRow("one word of 100000 characters") << QString(100000, QLatin1Char('w')) << true;
+    QTest::newRow("markup is text")
+        << QStringLiteral("<h1>big</h1><img src=\"x.png\"> and <b>bold</b>") << false;
+}
+
+void TestSystemDialogs::longDetailIsBoundedAndFitsTheScreen()
+{
+    QFETCH(QString, detail);
+    QFETCH(bool, cut);
+
+    QString informative, detailed;
+    QStringList captions;
+    QRect frame, screen;
+    Qt::TextFormat format = Qt::AutoText;
+    whenShown<QMessageBox>([&](QMessageBox *box) {
+        informative = box->informativeText();
+        detailed = box->detailedText();
+        for (QAbstractButton *button : box->buttons())
+            captions << button->text();
+        frame = box->frameGeometry();
+        screen = box->screen()->availableGeometry();
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            format = label->textFormat();
+        box->button(QMessageBox::Ok)->click();
+    });
+    SystemDialogs dialogs;
+    dialogs.showMessage(QStringLiteral("The preview could not be made."), detail);
+
+    QCOMPARE(format, Qt::PlainText);
+    QVERIFY2(screen.contains(frame),
+             qPrintable(QStringLiteral("box %1x%2 on a screen of %3x%4")
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+    if (!cut) {
+        QCOMPARE(informative, detail);
+        QVERIFY(detailed.isEmpty());
+        return;
+    }
+    QVERIFY(informative.size() <= kMessageDetailLimit + 100);
+    QVERIFY(informative.count(QLatin1Char('\n')) <= kMessageDetailLines);
+    QVERIFY(informative.startsWith(detail.left(20)));
+    QVERIFY(informative.contains(QStringLiteral("Show Details")));
+    QVERIFY(detailed.startsWith(detail.left(qMin<qsizetype>(detail.size(), kMessageFullLimit))));
+    QVERIFY(std::any_of(captions.cbegin(), captions.cend(), [](const QString &c) {
+        return c.startsWith(QLatin1String("Show Details"));
+    }));
 }
 
 void TestSystemDialogs::saveDialogStartsOnTheSuggestedType()

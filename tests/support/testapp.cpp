@@ -1,5 +1,7 @@
 #include "testapp.h"
 
+#include "document/documentconversions.h"
+
 #include "document/window1.h"
 #include "files/newproject.h"
 #include "info/about.h"
@@ -89,4 +91,16 @@ int runGuiTest(QObject *testObject, int argc, char **argv)
     app.setDesktop(std::move(desktop));
     app.setPrinting(std::make_unique<UnexpectedPrinting>(g_dialogs));
     return QTest::qExec(testObject, argc, argv);
+}
+
+bool waitForConversions(int ms)
+{
+    return QTest::qWaitFor(
+        [] {
+            const auto *window = existingWindow1();
+            return !window
+                || (!window->Conversions->isPreviewRunning()
+                    && window->Conversions->runningExports() == 0);
+        },
+        ms);
 }

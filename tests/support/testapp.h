@@ -17,6 +17,11 @@ void resetApplication();
 // for it to become the active window.
 QWidget *bringToFront(const QString &which);
 
+// Waits until the document window's conversions have all ended: the preview shown or its
+// failure reported, every export written or reported. False when they were still running after
+// `ms` milliseconds.
+bool waitForConversions(int ms = 120000);
+
 // Fails the current test when the dialogs did not go as scripted.
 #define QW_VERIFY_DIALOGS()                                                                        \
     do {                                                                                           \

@@ -10,13 +10,14 @@
 // The real program on a desktop with a window manager, driven by keys as a user drives it:
 // the close box on a document with unsaved text, Escape on the save-changes alert, and the
 // window and its text are still there.
-class TestCloseBox : public QObject
+class TestKeepsText : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void initTestCase();
     void escapeOnTheAlertKeepsTheText();
+    void killedProgramOffersTheTextAtNextStart();
 };
 
 namespace {
@@ -85,7 +86,7 @@ QByteArray readFile(const QString &path)
 
 } // namespace
 
-void TestCloseBox::initTestCase()
+void TestKeepsText::initTestCase()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         QSKIP("needs an X server: CTest runs it through tests/support/with-x-server.sh");
@@ -94,7 +95,7 @@ void TestCloseBox::initTestCase()
     QVERIFY2(QFile::exists(kProgram), qPrintable(kProgram));
 }
 
-void TestCloseBox::escapeOnTheAlertKeepsTheText()
+void TestKeepsText::escapeOnTheAlertKeepsTheText()
 {
     QTemporaryDir home;
     QVERIFY(home.isValid());
@@ -155,5 +156,71 @@ void TestCloseBox::escapeOnTheAlertKeepsTheText()
     QTRY_COMPARE_WITH_TIMEOUT(program.state(), QProcess::NotRunning, 30000);
 }
 
-QTEST_GUILESS_MAIN(TestCloseBox)
-#include "tst_closebox_xvfb.moc"
+void TestKeepsText::killedProgramOffersTheTextAtNextStart()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString document = home.filePath(QStringLiteral("crash.md"));
+    const QString recovery = home.filePath(QStringLiteral(".local/state/quillweave"));
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    environment.remove(QStringLiteral("XDG_STATE_HOME"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const auto start = [&environment](QProcess &program) {
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(kProgram, {});
+        return program.waitForStarted();
+    };
+
+    QProcess first;
+    QVERIFY(start(first));
+    const auto stopFirst = qScopeGuard([&first] {
+        first.kill();
+        first.waitForFinished(-1);
+    });
+    const quint32 welcome = waitForWindow(QStringLiteral("^Welcome to QuillweavePPC"), first);
+    QVERIFY(welcome);
+    keys(welcome, {"ctrl+n"});
+    const quint32 saveDialog = waitForWindow(QStringLiteral("^Save"), first);
+    QVERIFY(saveDialog);
+    keys(saveDialog, {"ctrl+a"});
+    type(saveDialog, document);
+    keys(saveDialog, {"Return"});
+    const quint32 window = waitForWindow(QStringLiteral("^crash\\.md$"), first);
+    QVERIFY(window);
+    type(window, QStringLiteral("never saved"));
+    // The copy is written a moment after the last key.
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(recovery).entryList({"*.recovery"}, QDir::Files).isEmpty(),
+                             20000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile(recovery + QLatin1Char('/')
+                                   + QDir(recovery).entryList({"*.recovery"}, QDir::Files).first())
+                                     .size()
+                                 > 0,
+                             10000);
+    first.kill(); // SIGKILL, as a crash
+    QVERIFY(first.waitForFinished(-1));
+    QCOMPARE(readFile(document), QByteArray());
+
+    QProcess second;
+    QVERIFY(start(second));
+    const auto stopSecond = qScopeGuard([&second] {
+        second.kill();
+        second.waitForFinished(-1);
+    });
+    // The question comes first; its default button restores the text.
+    const quint32 welcomeAgain = waitForWindow(QStringLiteral("^Welcome to QuillweavePPC"), second);
+    QVERIFY(welcomeAgain);
+    const quint32 question = waitForOtherWindow(second, {welcomeAgain});
+    QVERIFY(question);
+    keys(question, {"Return"});
+    const quint32 restored = waitForWindow(QStringLiteral("^crash\\.md \\(Unsaved\\)$"), second);
+    QVERIFY(restored);
+    keys(restored, {"ctrl+s"});
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(document), QByteArray("never saved"), 20000);
+}
+
+QTEST_GUILESS_MAIN(TestKeepsText)
+#include "tst_keepstext_xvfb.moc"

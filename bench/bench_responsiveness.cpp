@@ -1,0 +1,204 @@
+#include "document/document.h"
+// How long the event loop stands still: the worst lateness of a 10 ms timer while Save runs
+// (from the Save command until the preview has loaded), opening 10 MB documents, and the first
+// keystrokes with them loaded. Figures only; nothing is asserted.
+//   bench_responsiveness [--no-save] [--no-open] [--lines-only]
+
+#include "app/quillweave.h"
+#include "document/documentconversions.h"
+#include "document/previewpane.h"
+#include "document/window1.h"
+#include "files/filecommands.h"
+#include "platform/dialogs.h"
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+class BenchDialogs : public Dialogs
+{
+public:
+    QString openPath;
+    QString askSaveFile(const QString &, const QList<FileType> &) override { return {}; }
+    QString askOpenFile(const QList<FileType> &) override { return openPath; }
+    SaveChoice askSaveChanges() override { return SaveChoice::DontSave; }
+    int askChoice(const QString &, const QString &, const QStringList &) override { return 0; }
+    void showMessage(const QString &text, const QString &detail) override
+    {
+        std::fprintf(stderr, "message: %s %s\n", qPrintable(text), qPrintable(detail.left(300)));
+    }
+};
+
+// Notes the longest gap between the ticks of a 10 ms timer, less the 10 ms.
+class LatenessProbe
+{
+public:
+    LatenessProbe()
+    {
+        m_timer.setInterval(10);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
+    }
+    void start()
+    {
+        m_worst = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    // Also counts the time since the last tick, for a probe stopped inside a long call.
+    double stop()
+    {
+        tick();
+        m_timer.stop();
+        return m_worst;
+    }
+
+private:
+    void tick()
+    {
+        const double now = m_clock.nsecsElapsed() / 1e6;
+        m_worst = std::max(m_worst, now - m_last - 10);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_last = 0;
+    double m_worst = 0;
+};
+
+QByteArray document(qsizetype bytes)
+{
+    QByteArray out = "Title: Benchmark\n\n# Benchmark\n\n";
+    for (int n = 1; out.size() < bytes; ++n) {
+        const QByteArray note = QByteArray::number(n);
+        out += "## A section heading " + note
+            + "\n\nSome prose with *emphasis*, **strong words**, a [link](http://example.org) "
+              "and `code`. It goes on for a while so that the paragraph wraps in the editor.[^n"
+            + note + "]\n\n[^n" + note + "]: A footnote.\n\n- first point\n- second point\n\n";
+    }
+    out.truncate(bytes);
+    return out;
+}
+
+QByteArray singleLine(qsizetype bytes)
+{
+    QByteArray out;
+    out.reserve(bytes);
+    while (out.size() < bytes)
+        out += "word after word on one endless line, ";
+    out.truncate(bytes);
+    return out;
+}
+
+double keystroke(class Window1 *w)
+{
+    QElapsedTimer t;
+    t.start();
+    QTest::keyClick(w->TextArea1, Qt::Key_A);
+    w->TextArea1->viewport()->repaint();
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    Quillweave app(argc, argv);
+    const QStringList args = app.arguments();
+    // QW_BENCH_BASE names another base folder, e.g. one whose converter only sleeps, to tell
+    // the program's own stalls from those the converter's CPU use causes on a busy machine.
+    const QString base = qEnvironmentVariable("QW_BENCH_BASE", QStringLiteral(QW_STAGE_DIR));
+    app.setBaseFolder(FileItem(base));
+    auto dialogs = std::make_unique<BenchDialogs>();
+    BenchDialogs *bench = dialogs.get();
+    app.setDialogs(std::move(dialogs));
+    QTemporaryDir dir;
+
+    auto *w = Window1();
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w))
+        std::fprintf(stderr, "the window was not exposed\n");
+    LatenessProbe probe;
+
+    if (!args.contains(QStringLiteral("--no-save"))) {
+        QSignalSpy warm(w->HTMLViewer1, &PreviewPane::loadFinished);
+        w->HTMLViewer1->LoadPage(FileItem(QStringLiteral("/dev/null")));
+        warm.wait(30000);
+        std::printf("%-8s %16s %18s %16s %16s\n", "size", "Save returns ms", "Save to preview ms",
+                    "stall conv. ms", "stall load ms");
+        for (const qsizetype size : {100 * 1024, 1024 * 1024, 5 * 1024 * 1024}) {
+            const QString path = dir.filePath(QStringLiteral("bench%1.md").arg(size));
+            FileItem(path).writeAll({});
+            w->document()->bindFile(FileItem(path));
+            w->TextArea1->setPlainText(QString::fromUtf8(document(size)));
+            QCoreApplication::processEvents();
+            QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);
+            QElapsedTimer t;
+            t.start();
+            saveDocument();
+            const double returned = t.nsecsElapsed() / 1e6;
+            // The worst stall from the return of Save (which writes the document) until the
+            // converter has ended, and from there until the page has loaded in the web view.
+            double converting = -1;
+            const auto noteConverted
+                = QObject::connect(w->Conversions, &DocumentConversions::previewShown, w, [&] {
+                      converting = probe.stop();
+                      probe.start();
+                  });
+            probe.start();
+            if (loaded.isEmpty())
+                loaded.wait(300000);
+            const double loading = probe.stop();
+            QObject::disconnect(noteConverted);
+            std::printf("%-8s %16.0f %18.0f %16.0f %16.0f\n",
+                        qPrintable(QStringLiteral("%1 KB").arg(size / 1024)), returned,
+                        t.nsecsElapsed() / 1e6, converting, loading);
+        }
+    }
+
+    if (!args.contains(QStringLiteral("--no-open"))) {
+        const struct
+        {
+            const char *name;
+            QByteArray text;
+        } bigOnes[] = {{"10 MB of lines", document(10 * 1024 * 1024)},
+                       {"10 MB on one line", singleLine(10 * 1024 * 1024)}};
+        for (const auto &big : bigOnes) {
+            if (args.contains(QStringLiteral("--lines-only")) && big.text.count('\n') < 2)
+                continue;
+            const QString path = dir.filePath(QStringLiteral("big.md"));
+            FileItem(path).writeAll(big.text);
+            bench->openPath = path;
+            w->setWindowTitle(QStringLiteral("x"));
+            QElapsedTimer t;
+            t.start();
+            probe.start();
+            openDocument();
+            const double opened = t.nsecsElapsed() / 1e6;
+            w->repaint();
+            QCoreApplication::processEvents();
+            const double shown = t.nsecsElapsed() / 1e6;
+            const double stall = probe.stop();
+            w->TextArea1->setFocus();
+            const double first = keystroke(w);
+            QList<double> keys;
+            for (int key = 0; key < 5; ++key)
+                keys << keystroke(w);
+            std::sort(keys.begin(), keys.end());
+            std::printf("%s: open %.0f ms, shown %.0f ms, worst stall %.0f ms; first keystroke "
+                        "%.1f ms, then %.1f ms (median of 5)\n",
+                        big.name, opened, shown, stall, first, keys[2]);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QShortcut;
+
+// The quiet sign in a corner of the preview pane while a conversion runs longer than a moment,
+// with a Stop button; Escape inside the pane stops as well. It never takes the keyboard focus,
+// so typing in the editor goes on while it comes and goes. The owner tells it when a
+// conversion starts and ends, and stops the conversion on stopRequested().
+class BusySign : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // How long a conversion runs before the sign shows.
+    static constexpr int kDelayMs = 300;
+
+    // A child of `pane`, kept in its top right corner.
+    explicit BusySign(QWidget *pane);
+
+    void conversionStarted();
+    void conversionEnded();
+    // A conversion runs and the sign is waiting for the delay to pass.
+    bool isPending() const { return m_delay.isActive(); }
+
+Q_SIGNALS:
+    void stopRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void appear();
+    void place();
+
+    QTimer m_delay;
+    QLabel *m_text;
+    QPushButton *m_stop;
+    QShortcut *m_escape;
+};

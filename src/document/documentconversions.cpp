@@ -1,0 +1,74 @@
+#include "document/documentconversions.h"
+
+#include "document/busysign.h"
+#include "document/previewpane.h"
+
+DocumentConversions::DocumentConversions(PreviewPane *pane, QObject *parent)
+    : QObject(parent), m_pane(pane), m_busy(new BusySign(pane)), m_preview(new ConverterRun(this))
+{
+    connect(m_preview, &ConverterRun::finished, this, &DocumentConversions::previewFinished);
+    connect(m_busy, &BusySign::stopRequested, this, &DocumentConversions::stopPreview);
+}
+
+void DocumentConversions::startPreview(const FileItem &baseFolder, const FileItem &input,
+                                       const FileItem &page, const QString &fragment,
+                                       const QString &failureText)
+{
+    m_page = page;
+    m_fragment = fragment;
+    m_failureText = failureText;
+    // The page says what the document says: it is as private as the document.
+    m_preview->start(baseFolder, TargetFormat::Html, input, page, true);
+    m_busy->conversionStarted();
+}
+
+void DocumentConversions::stopPreview()
+{
+    m_preview->stop();
+    m_busy->conversionEnded();
+}
+
+void DocumentConversions::previewFinished(const ConverterResult &result)
+{
+    m_busy->conversionEnded();
+    if (!result.ok) {
+        Q_EMIT failed(m_failureText, result.errorText);
+        return;
+    }
+    m_pane->LoadPage(m_page, m_fragment);
+    Q_EMIT previewShown(m_page);
+}
+
+void DocumentConversions::startExport(const FileItem &baseFolder, TargetFormat format,
+                                      const FileItem &input, const FileItem &target,
+                                      const QString &failureText)
+{
+    auto *run = new ConverterRun(this);
+    run->setObjectName(QStringLiteral("export"));
+    connect(run, &ConverterRun::finished, this,
+            [this, run, failureText](const ConverterResult &result) {
+                run->deleteLater();
+                if (!result.ok)
+                    Q_EMIT failed(failureText, result.errorText);
+            });
+    run->start(baseFolder, format, input, target);
+}
+
+int DocumentConversions::runningExports() const
+{
+    int running = 0;
+    for (const ConverterRun *run :
+         findChildren<ConverterRun *>(QStringLiteral("export"), Qt::FindDirectChildrenOnly))
+        running += run->isRunning() ? 1 : 0;
+    return running;
+}
+
+void DocumentConversions::stopAll()
+{
+    stopPreview();
+    for (ConverterRun *run :
+         findChildren<ConverterRun *>(QStringLiteral("export"), Qt::FindDirectChildrenOnly)) {
+        run->stop();
+        run->deleteLater();
+    }
+}

@@ -1,0 +1,224 @@
+#include "document/previewpage.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+
+namespace {
+
+QStringList assetFolders()
+{
+    // The fonts are a link to another folder in Debian's package; the link's target is allowed
+    // by its canonical path like any other folder.
+    return {katexFolder(), katexFolder() + QStringLiteral("/fonts")};
+}
+
+// `text` as a JavaScript string literal, quotes included.
+QString jsString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// KaTeX and its auto-render extension, and a call that typesets the math the converters leave
+// in the page as text: inline \( ... \) and display \[ ... \]. Dollar signs are not math
+// delimiters here: both converters turn $...$ math into the bracket forms, and a "$5" in
+// ordinary text must stay as it is. A TeX error shows the source in red with the error as its
+// tooltip. KaTeX's stylesheet (and through it its fonts) is linked only into pages with math.
+// KaTeX refuses pages in quirks mode (no doctype); the converters always write one. Empty when
+// the library is not installed: math then stays as TeX source.
+QString mathScriptSource()
+{
+    const QString folder = katexFolder();
+    const QString katex = readText(folder + QStringLiteral("/katex.min.js"));
+    const QString autoRender = readText(folder + QStringLiteral("/contrib/auto-render.js"));
+    if (katex.isEmpty() || autoRender.isEmpty())
+        return {};
+    const QString css = QUrl::fromLocalFile(folder + QStringLiteral("/katex.min.css"))
+                            .toString(QUrl::FullyEncoded);
+    return katex + QLatin1Char('\n') + autoRender + QLatin1Char('\n')
+        + QStringLiteral(R"JS(
+(function () {
+    if (!document.body || typeof renderMathInElement !== 'function')
+        return;
+    renderMathInElement(document.body, {
+        delimiters: [
+            {left: '\\[', right: '\\]', display: true},
+            {left: '\\(', right: '\\)', display: false}
+        ],
+        throwOnError: false,
+        errorColor: '#cc0000',
+        trust: false,
+        maxSize: 100,
+        maxExpand: 1000
+    });
+    // Math the converter marked whose TeX could not even be delimited (an unclosed brace).
+    Array.prototype.forEach.call(document.querySelectorAll('.math'), function (e) {
+        if (e.querySelector('.katex, .katex-error'))
+            return;
+        e.classList.add('katex-error');
+        e.style.color = '#cc0000';
+        e.title = 'This TeX could not be read.';
+    });
+    if (!document.querySelector('.katex'))
+        return;
+    var link = document.createElement('link');
+    link.rel = 'stylesheet';
+    link.href = %1;
+    (document.head || document.documentElement).appendChild(link);
+})();
+)JS")
+              .arg(jsString(css));
+}
+
+// Read once: every page of every pane uses the same library.
+const QString &mathScript()
+{
+    static const QString source = mathScriptSource();
+    return source;
+}
+
+void lockDown(QWebEngineSettings *settings)
+{
+    using S = QWebEngineSettings;
+    // The document's own scripts never run. The pane's typesetting runs in a world of its own,
+    // which this setting does not reach.
+    settings->setAttribute(S::JavascriptEnabled, false);
+    for (S::WebAttribute attribute :
+         {S::JavascriptCanOpenWindows, S::JavascriptCanAccessClipboard, S::JavascriptCanPaste,
+          S::AllowWindowActivationFromJavaScript, S::LocalContentCanAccessRemoteUrls,
+          S::LocalStorageEnabled, S::PluginsEnabled, S::PdfViewerEnabled,
+          S::FullScreenSupportEnabled, S::ScreenCaptureEnabled, S::WebGLEnabled,
+          S::HyperlinkAuditingEnabled, S::DnsPrefetchEnabled, S::AllowRunningInsecureContent,
+          S::AutoLoadIconsForPage, S::TouchIconsEnabled,
+          // Loading a page must not take the keyboard from the editor.
+          S::FocusOnNavigationEnabled,
+          // A file dropped on the pane would otherwise replace the document's page.
+          S::NavigateOnDropEnabled})
+        settings->setAttribute(attribute, false);
+}
+
+} // namespace
+
+QString katexFolder()
+{
+    return QStringLiteral("/usr/share/javascript/katex");
+}
+
+void PreviewGuard::interceptRequest(QWebEngineUrlRequestInfo &info)
+{
+    PreviewRequest kind = PreviewRequest::Other;
+    switch (info.resourceType()) {
+    case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
+        kind = PreviewRequest::Page;
+        break;
+    case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
+    case QWebEngineUrlRequestInfo::ResourceTypeImage:
+    case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
+        kind = PreviewRequest::Shown;
+        break;
+    default:
+        break;
+    }
+    if (!previewMayLoad(info.requestUrl(), kind, info.requestMethod(), m_access))
+        info.block(true);
+}
+
+PreviewProfile::PreviewProfile(QObject *parent)
+    : QWebEngineProfile(parent), m_guard(new PreviewGuard(this))
+{
+    setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    setSpellCheckEnabled(false);
+    setUrlRequestInterceptor(m_guard);
+    lockDown(settings());
+    if (!mathScript().isEmpty()) {
+        QWebEngineScript math;
+        math.setName(QStringLiteral("quillweave-math"));
+        math.setWorldId(QWebEngineScript::ApplicationWorld);
+        // After the document is parsed and before its load ends, so that a finished load
+        // shows typeset math.
+        math.setInjectionPoint(QWebEngineScript::DocumentReady);
+        math.setRunsOnSubFrames(false);
+        math.setSourceCode(mathScript());
+        scripts()->insert(math);
+    }
+}
+
+void PreviewProfile::allowPage(const QString &pagePath)
+{
+    m_guard->setAccess(previewAccessFor(pagePath, assetFolders()));
+}
+
+PreviewPage::PreviewPage(QWebEngineProfile *profile, QObject *parent)
+    : QWebEnginePage(profile, parent)
+{
+    // target=_blank, a middle click: the same as a plain click, never a new window.
+    connect(this, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest &request) { followLink(request.requestedUrl()); });
+}
+
+bool PreviewPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    if (!isMainFrame)
+        return false;
+    const PreviewLink link = classifyPreviewLink(url, m_pageUrl);
+    if (type == NavigationTypeLinkClicked) {
+        if (link == PreviewLink::SamePage)
+            return true; // the engine scrolls to the anchor
+        followLink(url);
+        return false;
+    }
+    // The pane's own loads. Refused: forms, redirects (a meta refresh), history steps to
+    // another page.
+    return link == PreviewLink::SamePage
+        && (type == NavigationTypeTyped || type == NavigationTypeReload
+            || type == NavigationTypeBackForward);
+}
+
+QWebEnginePage *PreviewPage::createWindow(WebWindowType)
+{
+    return nullptr;
+}
+
+void PreviewPage::followLink(const QUrl &url)
+{
+    switch (classifyPreviewLink(url, m_pageUrl)) {
+    case PreviewLink::SamePage:
+        scrollToAnchor(url.fragment(QUrl::FullyDecoded));
+        break;
+    case PreviewLink::Browser:
+        Q_EMIT openUrlRequested(url);
+        break;
+    case PreviewLink::Document:
+        Q_EMIT openDocumentRequested(url.toLocalFile());
+        break;
+    case PreviewLink::Other:
+        Q_EMIT linkRefused(url);
+        break;
+    }
+}
+
+void PreviewPage::scrollToAnchor(const QString &anchor)
+{
+    if (anchor.isEmpty())
+        return;
+    runJavaScript(QStringLiteral("(function (id) {"
+                                 "  var e = document.getElementById(id)"
+                                 "      || document.getElementsByName(id)[0];"
+                                 "  if (e) e.scrollIntoView();"
+                                 "})(%1);")
+                      .arg(jsString(anchor)),
+                  QWebEngineScript::ApplicationWorld);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "document.h"
+
+#include <string>
+
+namespace mmd {
+
+// A converted document: the page's body and what the page around it needs.
+struct Converted
+{
+    Document doc;
+    std::string body; // HTML
+};
+
+// Converts MultiMarkdown text (as read from the file, any bytes) to HTML. `folder` is the
+// document's folder (for transclusion); `format` the output the HTML is for (it picks the
+// files "{{name.*}}" transcludes). Warnings (Latin-1 input, transclusion refused) are left in
+// doc.warnings.
+Converted convert(std::string_view raw, const std::string &folder, Format format = Format::Html);
+
+// The whole HTML page: title (the metadata's, or `fileName`), author and other metadata as
+// meta elements, the built-in style, CSS links, HTML Header before </head>, HTML Footer before
+// </body>, the page's language from "Language".
+std::string htmlPage(const Converted &converted, const std::string &fileName);
+
+} // namespace mmd

@@ -1,0 +1,788 @@
+#include "htmlwriter.h"
+
+#include "text.h"
+#include "typography.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm.h>
+#include <cmark-gfm/node.h>
+
+#include <cstring>
+#include <unordered_map>
+
+namespace mmd {
+
+namespace {
+
+// Deeper than this, a subtree is written as plain text: the writer recurses, and a document
+// of ten thousand nested quotes must not exhaust the stack.
+constexpr int kMaxDepth = 500;
+
+enum NoteKind { Footnote = 0, Citation = 1, Glossary = 2 };
+
+std::string_view literalOf(cmark_node *node)
+{
+    const char *l = cmark_node_get_literal(node);
+    return l ? std::string_view(l) : std::string_view();
+}
+
+std::string_view typeOf(cmark_node *node)
+{
+    return cmark_node_get_type_string(node);
+}
+
+// The index of the marker at the start of `text`, or -1; `length` is set to the marker's size.
+long markerAt(std::string_view text, size_t at, size_t &length)
+{
+    if (text.compare(at, kMarkOpen.size(), kMarkOpen) != 0)
+        return -1;
+    size_t j = at + kMarkOpen.size();
+    long index = 0;
+    const size_t digits = j;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9' && j - digits < 9)
+        index = index * 10 + (text[j++] - '0');
+    if (j == digits || text.compare(j, kMarkClose.size(), kMarkClose) != 0)
+        return -1;
+    length = j + kMarkClose.size() - at;
+    return index;
+}
+
+class Writer
+{
+public:
+    explicit Writer(const Document &doc) : m_doc(doc)
+    {
+        const std::string *ql = doc.meta.find("quoteslanguage");
+        const std::string *l = doc.meta.find("language");
+        m_quotes = quoteStyleFor(ql ? *ql : l ? *l : std::string());
+        const std::string *level = doc.meta.find("htmlheaderlevel");
+        if (!level)
+            level = doc.meta.find("baseheaderlevel");
+        if (level) {
+            const int b = std::atoi(level->c_str());
+            if (b > 1 && b <= 6)
+                m_shift = b - 1;
+        }
+    }
+
+    std::string run(cmark_node *root)
+    {
+        blocks(root, 0, false);
+        notes();
+        tables();
+        return std::move(m_out);
+    }
+
+private:
+    const Fragment *fragment(long index) const
+    {
+        if (index < 0 || static_cast<size_t>(index) >= m_doc.fragments.size())
+            return nullptr;
+        return &m_doc.fragments[static_cast<size_t>(index)];
+    }
+
+    // The text with every marker replaced by the source it stands for (inside code).
+    std::string restored(std::string_view text) const
+    {
+        if (text.find(kMarkOpen) == std::string_view::npos)
+            return std::string(text);
+        std::string out;
+        for (size_t i = 0; i < text.size();) {
+            size_t len;
+            const Fragment *f = fragment(markerAt(text, i, len));
+            if (f) {
+                out.append(f->source);
+                i += len;
+            } else {
+                out.push_back(text[i++]);
+            }
+        }
+        return out;
+    }
+
+    // Running text: fragments in place of their markers, the rest through typography.
+    void text(std::string_view run)
+    {
+        size_t start = 0;
+        for (size_t i = run.find(kMarkOpen); i != std::string_view::npos;
+             i = run.find(kMarkOpen, i)) {
+            size_t len;
+            const Fragment *f = fragment(markerAt(run, i, len));
+            if (!f) {
+                i += kMarkOpen.size();
+                continue;
+            }
+            std::string_view before = run.substr(start, i - start);
+            if ((f->kind == Fragment::Kind::CitationLabel
+                 || f->kind == Fragment::Kind::GlossaryLabel)
+                && before.size() >= 2 && before.substr(before.size() - 2) == "[^") {
+                // a citation or glossary entry without a definition stays as written
+                before.remove_suffix(1);
+                writeText(m_out, before, m_quotes, m_previous, m_doc.abbreviations);
+                writeText(m_out, (f->kind == Fragment::Kind::CitationLabel ? "#" : "?") + f->source,
+                          m_quotes, m_previous, m_doc.abbreviations);
+            } else {
+                writeText(m_out, before, m_quotes, m_previous, m_doc.abbreviations);
+                switch (f->kind) {
+                case Fragment::Kind::Html:
+                    m_out.append(f->html);
+                    m_previous = 'x';
+                    break;
+                case Fragment::Kind::FootnoteLabel:
+                    writeText(m_out, f->source, m_quotes, m_previous, m_doc.abbreviations);
+                    break;
+                default:
+                    break; // read by the element they belong to
+                }
+            }
+            i += len;
+            start = i;
+        }
+        writeText(m_out, run.substr(start), m_quotes, m_previous, m_doc.abbreviations);
+    }
+
+    // The fragment of the given kind whose marker opens the text node `node`, which loses it.
+    const Fragment *takeLeading(cmark_node *node, Fragment::Kind kind)
+    {
+        if (!node || cmark_node_get_type(node) != CMARK_NODE_TEXT)
+            return nullptr;
+        const std::string_view t = literalOf(node);
+        size_t len;
+        const Fragment *f = fragment(markerAt(t, 0, len));
+        if (!f || f->kind != kind)
+            return nullptr;
+        const std::string rest(t.substr(len));
+        cmark_node_set_literal(node, rest.c_str());
+        return f;
+    }
+
+    bool takeLeadingMark(cmark_node *node, std::string_view mark)
+    {
+        if (!node || cmark_node_get_type(node) != CMARK_NODE_TEXT)
+            return false;
+        const std::string_view t = literalOf(node);
+        if (t.substr(0, mark.size()) != mark)
+            return false;
+        const std::string rest(t.substr(mark.size()));
+        cmark_node_set_literal(node, rest.c_str());
+        return true;
+    }
+
+    // The text of a subtree without markup, for anchors, alt texts and the TOC.
+    void plain(cmark_node *node, std::string &out, bool keepLabels = false)
+    {
+        cmark_iter *it = cmark_iter_new(node);
+        cmark_event_type ev;
+        while ((ev = cmark_iter_next(it)) != CMARK_EVENT_DONE) {
+            cmark_node *cur = cmark_iter_get_node(it);
+            if (ev != CMARK_EVENT_ENTER)
+                continue;
+            const cmark_node_type t = cmark_node_get_type(cur);
+            if (t == CMARK_NODE_TEXT || t == CMARK_NODE_CODE) {
+                const std::string_view l = literalOf(cur);
+                for (size_t i = 0; i < l.size();) {
+                    size_t len;
+                    const Fragment *f = fragment(markerAt(l, i, len));
+                    if (f) {
+                        if (keepLabels && f->kind == Fragment::Kind::Label)
+                            out.append(f->source);
+                        i += len;
+                    } else {
+                        out.push_back(l[i++]);
+                    }
+                }
+            } else if (t == CMARK_NODE_SOFTBREAK || t == CMARK_NODE_LINEBREAK) {
+                out.push_back(' ');
+            }
+        }
+        cmark_iter_free(it);
+    }
+
+    void inlines(cmark_node *parent, int depth)
+    {
+        for (cmark_node *n = cmark_node_first_child(parent); n; n = cmark_node_next(n)) {
+            if (cmark_node_get_type(n) == CMARK_NODE_TEXT) {
+                std::string run(literalOf(n));
+                while (cmark_node_next(n)
+                       && cmark_node_get_type(cmark_node_next(n)) == CMARK_NODE_TEXT) {
+                    n = cmark_node_next(n);
+                    run.append(literalOf(n));
+                }
+                text(run);
+                continue;
+            }
+            inlineNode(n, depth + 1);
+        }
+    }
+
+    void attributesAfter(cmark_node *node)
+    {
+        if (const Fragment *f = takeLeading(cmark_node_next(node), Fragment::Kind::Attributes)) {
+            m_out.append(f->html);
+            return;
+        }
+        if (!m_doc.definitionAttributes.empty()) {
+            auto it = m_doc.definitionAttributes.find(cmark_node_get_url(node));
+            if (it != m_doc.definitionAttributes.end())
+                m_out.append(it->second);
+        }
+    }
+
+    void inlineNode(cmark_node *n, int depth)
+    {
+        if (depth > kMaxDepth) {
+            std::string p;
+            plain(n, p);
+            appendEscaped(m_out, p);
+            return;
+        }
+        switch (cmark_node_get_type(n)) {
+        case CMARK_NODE_SOFTBREAK:
+            m_out.push_back('\n');
+            m_previous = ' ';
+            return;
+        case CMARK_NODE_LINEBREAK:
+            m_out.append("<br />\n");
+            m_previous = ' ';
+            return;
+        case CMARK_NODE_CODE:
+            m_out.append("<code>");
+            appendEscaped(m_out, restored(literalOf(n)));
+            m_out.append("</code>");
+            m_previous = 'x';
+            return;
+        case CMARK_NODE_HTML_INLINE:
+            m_out.append(restored(literalOf(n)));
+            return;
+        case CMARK_NODE_EMPH:
+            m_out.append("<em>");
+            inlines(n, depth);
+            m_out.append("</em>");
+            return;
+        case CMARK_NODE_STRONG:
+            m_out.append("<strong>");
+            inlines(n, depth);
+            m_out.append("</strong>");
+            return;
+        case CMARK_NODE_LINK: {
+            m_out.append("<a href=\"");
+            appendUrl(m_out, restored(cmark_node_get_url(n)));
+            m_out.push_back('"');
+            const std::string_view title = cmark_node_get_title(n);
+            if (!title.empty()) {
+                m_out.append(" title=\"");
+                appendEscaped(m_out, restored(title));
+                m_out.push_back('"');
+            }
+            attributesAfter(n);
+            m_out.push_back('>');
+            inlines(n, depth);
+            m_out.append("</a>");
+            return;
+        }
+        case CMARK_NODE_IMAGE:
+            image(n);
+            return;
+        case CMARK_NODE_FOOTNOTE_REFERENCE:
+            noteReference(n);
+            return;
+        default:
+            break;
+        }
+        if (typeOf(n) == std::string_view("strikethrough")) {
+            m_out.append("<del>");
+            inlines(n, depth);
+            m_out.append("</del>");
+            return;
+        }
+        inlines(n, depth);
+    }
+
+    void image(cmark_node *n)
+    {
+        m_out.append("<img src=\"");
+        appendUrl(m_out, restored(cmark_node_get_url(n)));
+        m_out.append("\" alt=\"");
+        std::string alt;
+        plain(n, alt);
+        appendEscaped(m_out, alt);
+        m_out.push_back('"');
+        const std::string_view title = cmark_node_get_title(n);
+        if (!title.empty()) {
+            m_out.append(" title=\"");
+            appendEscaped(m_out, restored(title));
+            m_out.push_back('"');
+        }
+        attributesAfter(n);
+        m_out.append(" />");
+    }
+
+    int noteKind(cmark_node *def) const
+    {
+        const std::string_view label(reinterpret_cast<const char *>(def->as.literal.data),
+                                     static_cast<size_t>(def->as.literal.len));
+        size_t len;
+        const Fragment *f = fragment(markerAt(label, 0, len));
+        if (f && f->kind == Fragment::Kind::CitationLabel)
+            return Citation;
+        if (f && f->kind == Fragment::Kind::GlossaryLabel)
+            return Glossary;
+        return Footnote;
+    }
+
+    void noteReference(cmark_node *n)
+    {
+        cmark_node *def = n->parent_footnote_def;
+        if (!def)
+            return;
+        const int kind = noteKind(def);
+        auto [it, first] = m_noteNumbers[kind].emplace(def, m_notes[kind].size() + 1);
+        if (first)
+            m_notes[kind].push_back(def);
+        const std::string number = std::to_string(it->second);
+        static constexpr const char *kPrefix[3] = {"fn", "cn", "gn"};
+        static constexpr const char *kWhat[3] = {"footnote", "citation", "glossary"};
+        m_out.append("<a href=\"#");
+        m_out.append(kPrefix[kind]);
+        m_out.append(":" + number + "\"");
+        if (first) {
+            m_out.append(" id=\"");
+            m_out.append(kPrefix[kind]);
+            m_out.append("ref:" + number + "\"");
+        }
+        m_out.append(" title=\"see ");
+        m_out.append(kWhat[kind]);
+        m_out.append("\" class=\"");
+        m_out.append(kWhat[kind]);
+        m_out.append("\">");
+        if (kind == Footnote) {
+            m_out.append("<sup>" + number + "</sup>");
+        } else if (kind == Citation) {
+            m_out.push_back('[');
+            if (const Fragment *loc = takeLeading(cmark_node_next(n), Fragment::Kind::Locator)) {
+                appendEscaped(m_out, loc->html);
+                m_out.append(", ");
+            }
+            m_out.append(number + "]");
+        } else {
+            size_t len;
+            const std::string_view label(reinterpret_cast<const char *>(def->as.literal.data),
+                                         static_cast<size_t>(def->as.literal.len));
+            const Fragment *f = fragment(markerAt(label, 0, len));
+            appendEscaped(m_out, f ? f->extra : std::string());
+        }
+        m_out.append("</a>");
+        m_previous = 'x';
+    }
+
+    void notes()
+    {
+        static constexpr const char *kDiv[3] = {"footnotes", "citations", "glossary"};
+        static constexpr const char *kPrefix[3] = {"fn", "cn", "gn"};
+        static constexpr const char *kReverse[3]
+            = {"reversefootnote", "reversecitation", "reverseglossary"};
+        for (int kind = 0; kind < 3; ++kind) {
+            if (m_notes[kind].empty())
+                continue;
+            m_out.append("<div class=\"");
+            m_out.append(kDiv[kind]);
+            m_out.append("\">\n<hr />\n<ol>\n\n");
+            // Notes referenced from notes join the list while it is written.
+            for (size_t i = 0; i < m_notes[kind].size(); ++i) {
+                cmark_node *def = m_notes[kind][i];
+                const std::string number = std::to_string(i + 1);
+                m_out.append("<li id=\"");
+                m_out.append(kPrefix[kind]);
+                m_out.append(":" + number + "\">\n");
+                const size_t start = m_out.size();
+                blocks(def, 1, false);
+                std::string back = " <a href=\"#";
+                back.append(kPrefix[kind]);
+                back.append("ref:" + number + "\" title=\"return to body\" class=\"");
+                back.append(kReverse[kind]);
+                back.append("\">&#160;&#8617;&#xfe0e;</a>");
+                if (kind == Glossary) {
+                    size_t len;
+                    const std::string_view label(
+                        reinterpret_cast<const char *>(def->as.literal.data),
+                        static_cast<size_t>(def->as.literal.len));
+                    const Fragment *f = fragment(markerAt(label, 0, len));
+                    std::string term = "<span class=\"glossary name\">";
+                    appendEscaped(term, f ? f->extra : std::string());
+                    term.append("</span>: ");
+                    if (m_out.compare(start, 3, "<p>") == 0)
+                        m_out.insert(start + 3, term);
+                    else
+                        m_out.insert(start, term);
+                }
+                if (m_out.size() >= start + 5 && m_out.compare(m_out.size() - 5, 5, "</p>\n") == 0)
+                    m_out.insert(m_out.size() - 5, back);
+                else
+                    m_out.append("<p>" + back.substr(1) + "</p>\n");
+                m_out.append("</li>\n\n");
+            }
+            m_out.append("</ol>\n</div>\n");
+        }
+    }
+
+    void blocks(cmark_node *parent, int depth, bool tight)
+    {
+        for (cmark_node *n = cmark_node_first_child(parent); n; n = cmark_node_next(n))
+            block(n, depth + 1, tight);
+    }
+
+    void heading(cmark_node *n)
+    {
+        const int level = std::min(6, cmark_node_get_heading_level(n) + m_shift);
+        std::string id;
+        // An explicit label ends the heading's last text.
+        if (cmark_node *last = cmark_node_last_child(n);
+            last && cmark_node_get_type(last) == CMARK_NODE_TEXT) {
+            const std::string_view t = literalOf(last);
+            const size_t at = t.rfind(kMarkOpen);
+            size_t len;
+            const Fragment *f
+                = at == std::string_view::npos ? nullptr : fragment(markerAt(t, at, len));
+            if (f && f->kind == Fragment::Kind::Label && at + len == t.size()) {
+                id = f->html;
+                const std::string rest(t.substr(0, at));
+                cmark_node_set_literal(last, rest.c_str());
+            }
+        }
+        std::string plainText;
+        plain(n, plainText);
+        if (id.empty())
+            id = anchorFrom(plainText);
+        m_out.append("<h" + std::to_string(level));
+        if (!id.empty()) {
+            m_out.append(" id=\"");
+            appendEscaped(m_out, id);
+            m_out.push_back('"');
+        }
+        m_out.push_back('>');
+        m_previous = ' ';
+        inlines(n, 0);
+        m_out.append("</h" + std::to_string(level) + ">\n");
+        m_headings.push_back({level, id, std::string(trimmed(plainText))});
+    }
+
+    bool isDefinitionList(cmark_node *list)
+    {
+        cmark_node *item = cmark_node_first_child(list);
+        cmark_node *para = item ? cmark_node_first_child(item) : nullptr;
+        cmark_node *txt = para ? cmark_node_first_child(para) : nullptr;
+        if (!txt || cmark_node_get_type(txt) != CMARK_NODE_TEXT)
+            return false;
+        const std::string_view t = literalOf(txt);
+        return t.substr(0, kTermMark.size()) == kTermMark;
+    }
+
+    void definitionList(cmark_node *list, int depth)
+    {
+        const bool tight = cmark_node_get_list_tight(list);
+        m_out.append("<dl>\n");
+        for (cmark_node *item = cmark_node_first_child(list); item; item = cmark_node_next(item)) {
+            cmark_node *para = cmark_node_first_child(item);
+            cmark_node *txt = para ? cmark_node_first_child(para) : nullptr;
+            if (takeLeadingMark(txt, kTermMark)) {
+                m_out.append("<dt>");
+                m_previous = ' ';
+                inlines(para, depth);
+                m_out.append("</dt>\n");
+                continue;
+            }
+            takeLeadingMark(txt, kDefinitionMark);
+            m_out.append("<dd>");
+            if (tight && para && !cmark_node_next(para)
+                && cmark_node_get_type(para) == CMARK_NODE_PARAGRAPH) {
+                m_previous = ' ';
+                inlines(para, depth);
+            } else {
+                m_out.push_back('\n');
+                blocks(item, depth, false);
+            }
+            m_out.append("</dd>\n");
+        }
+        m_out.append("</dl>\n");
+    }
+
+    void table(cmark_node *n, int depth)
+    {
+        const uint16_t columns = cmark_gfm_extensions_get_table_columns(n);
+        const uint8_t *align = cmark_gfm_extensions_get_table_alignments(n);
+        m_out.append("<table>\n");
+        cmark_node *firstRow = cmark_node_first_child(n);
+        cmark_node *firstCell = firstRow ? cmark_node_first_child(firstRow) : nullptr;
+        cmark_node *firstText = firstCell ? cmark_node_first_child(firstCell) : nullptr;
+        if (const Fragment *caption = takeLeading(firstText, Fragment::Kind::Caption)) {
+            const std::string rest(trimmed(literalOf(firstText)));
+            cmark_node_set_literal(firstText, rest.c_str());
+            m_out.append("<caption");
+            if (!caption->extra.empty())
+                m_out.append(" id=\"" + escaped(caption->extra) + "\"");
+            m_out.push_back('>');
+            char prev = ' ';
+            writeText(m_out, caption->html, m_quotes, prev, m_doc.abbreviations);
+            m_out.append("</caption>\n");
+        }
+        bool body = false;
+        for (cmark_node *row = firstRow; row; row = cmark_node_next(row)) {
+            const bool header = cmark_gfm_extensions_get_table_row_is_header(row);
+            if (header)
+                m_out.append("<thead>\n");
+            else if (!body) {
+                m_out.append("<tbody>\n");
+                body = true;
+            }
+            m_out.append("<tr>\n");
+            uint16_t column = 0;
+            for (cmark_node *cell = cmark_node_first_child(row); cell;) {
+                int span = 1;
+                cmark_node *next = cmark_node_next(cell);
+                while (next && isSpanCell(next)) {
+                    ++span;
+                    next = cmark_node_next(next);
+                }
+                const char *tag = header ? "th" : "td";
+                m_out.push_back('<');
+                m_out.append(tag);
+                const char a = column < columns && align ? static_cast<char>(align[column]) : 0;
+                if (a == 'l')
+                    m_out.append(" style=\"text-align:left;\"");
+                else if (a == 'c')
+                    m_out.append(" style=\"text-align:center;\"");
+                else if (a == 'r')
+                    m_out.append(" style=\"text-align:right;\"");
+                if (span > 1)
+                    m_out.append(" colspan=\"" + std::to_string(span) + "\"");
+                m_out.push_back('>');
+                m_previous = ' ';
+                inlines(cell, depth);
+                m_out.append("</");
+                m_out.append(tag);
+                m_out.append(">\n");
+                column = static_cast<uint16_t>(column + span);
+                cell = next;
+            }
+            m_out.append("</tr>\n");
+            if (header)
+                m_out.append("</thead>\n");
+        }
+        if (body)
+            m_out.append("</tbody>\n");
+        m_out.append("</table>\n");
+    }
+
+    bool isSpanCell(cmark_node *cell)
+    {
+        cmark_node *t = cmark_node_first_child(cell);
+        return t && !cmark_node_next(t) && cmark_node_get_type(t) == CMARK_NODE_TEXT
+            && trimmed(literalOf(t)) == kSpanMark;
+    }
+
+    void paragraph(cmark_node *n, int depth, bool tight)
+    {
+        cmark_node *first = cmark_node_first_child(n);
+        if (first && !cmark_node_next(first) && cmark_node_get_type(first) == CMARK_NODE_TEXT) {
+            const std::string_view t = trimmed(literalOf(first));
+            size_t len;
+            const Fragment *f = fragment(markerAt(t, 0, len));
+            if (f && f->kind == Fragment::Kind::Toc && len == t.size()) {
+                m_tocs.push_back({m_out.size(), f->html});
+                return;
+            }
+        }
+        // An image alone in its paragraph is a figure with its text as the caption.
+        if (first && cmark_node_get_type(first) == CMARK_NODE_IMAGE && !tight) {
+            cmark_node *after = cmark_node_next(first);
+            bool alone = !after;
+            if (after && !cmark_node_next(after) && cmark_node_get_type(after) == CMARK_NODE_TEXT) {
+                size_t len;
+                const std::string_view t = literalOf(after);
+                const Fragment *f = fragment(markerAt(t, 0, len));
+                alone = f && f->kind == Fragment::Kind::Attributes && len == t.size();
+            }
+            if (alone) {
+                m_out.append("<figure>\n");
+                image(first);
+                m_out.append("\n<figcaption>");
+                m_previous = ' ';
+                inlines(first, depth);
+                m_out.append("</figcaption>\n</figure>\n");
+                return;
+            }
+        }
+        m_previous = ' ';
+        if (!tight)
+            m_out.append("<p>");
+        inlines(n, depth);
+        if (!tight)
+            m_out.append("</p>\n");
+        else if (cmark_node_next(n))
+            m_out.push_back('\n');
+    }
+
+    void block(cmark_node *n, int depth, bool tight)
+    {
+        if (depth > kMaxDepth) {
+            std::string p;
+            plain(n, p);
+            m_out.append("<p>");
+            appendEscaped(m_out, p);
+            m_out.append("</p>\n");
+            return;
+        }
+        switch (cmark_node_get_type(n)) {
+        case CMARK_NODE_PARAGRAPH:
+            paragraph(n, depth, tight);
+            return;
+        case CMARK_NODE_HEADING:
+            heading(n);
+            return;
+        case CMARK_NODE_BLOCK_QUOTE:
+            m_out.append("<blockquote>\n");
+            blocks(n, depth, false);
+            m_out.append("</blockquote>\n");
+            return;
+        case CMARK_NODE_LIST: {
+            if (isDefinitionList(n)) {
+                definitionList(n, depth);
+                return;
+            }
+            const bool ordered = cmark_node_get_list_type(n) == CMARK_ORDERED_LIST;
+            const int start = cmark_node_get_list_start(n);
+            m_out.append(ordered ? "<ol" : "<ul");
+            if (ordered && start != 1)
+                m_out.append(" start=\"" + std::to_string(start) + "\"");
+            m_out.append(">\n");
+            const bool tightList = cmark_node_get_list_tight(n);
+            for (cmark_node *item = cmark_node_first_child(n); item; item = cmark_node_next(item)) {
+                m_out.append("<li>");
+                if (!tightList)
+                    m_out.push_back('\n');
+                blocks(item, depth, tightList);
+                m_out.append("</li>\n");
+            }
+            m_out.append(ordered ? "</ol>\n" : "</ul>\n");
+            return;
+        }
+        case CMARK_NODE_CODE_BLOCK: {
+            const std::string_view info = cmark_node_get_fence_info(n);
+            std::string_view lang = info.substr(0, info.find_first_of(" \t"));
+            if (lang.size() > 3 && lang.substr(0, 2) == "{." && lang.back() == '}')
+                lang = lang.substr(2, lang.size() - 3); // ```{.python}
+            if (lang.substr(0, 2) == "{=") {
+                // a raw block, written only by the output it names
+                if (lang == "{=html}")
+                    m_out.append(restored(literalOf(n)));
+                return;
+            }
+            m_out.append("<pre><code");
+            if (!lang.empty()) {
+                m_out.append(" class=\"");
+                appendEscaped(m_out, lang);
+                m_out.push_back('"');
+            }
+            m_out.push_back('>');
+            appendEscaped(m_out, restored(literalOf(n)));
+            m_out.append("</code></pre>\n");
+            return;
+        }
+        case CMARK_NODE_HTML_BLOCK:
+            m_out.append(restored(literalOf(n)));
+            return;
+        case CMARK_NODE_THEMATIC_BREAK:
+            m_out.append("<hr />\n");
+            return;
+        case CMARK_NODE_FOOTNOTE_DEFINITION:
+            return; // listed at the end, in the order of their first reference
+        default:
+            break;
+        }
+        if (typeOf(n) == std::string_view("table")) {
+            table(n, depth);
+            return;
+        }
+        blocks(n, depth, tight);
+    }
+
+    // The tables of contents, put in where {{TOC}} stood now that every heading is known.
+    void tables()
+    {
+        for (size_t t = m_tocs.size(); t-- > 0;) {
+            int low = 1, high = 6;
+            const std::string &range = m_tocs[t].range;
+            if (!range.empty()) {
+                const size_t dash = range.find('-');
+                if (dash == std::string::npos) {
+                    high = std::atoi(range.c_str());
+                } else {
+                    low = std::atoi(range.substr(0, dash).c_str());
+                    high = std::atoi(range.substr(dash + 1).c_str());
+                }
+            }
+            std::string toc = "<div class=\"TOC\">\n\n";
+            int open = 0; // lists open
+            std::vector<int> levels;
+            for (const Heading &h : m_headings) {
+                if (h.level < low || h.level > high)
+                    continue;
+                if (levels.empty() || h.level > levels.back()) {
+                    if (!levels.empty())
+                        toc.push_back('\n');
+                    toc.append("<ul>\n");
+                    levels.push_back(h.level);
+                    ++open;
+                } else {
+                    toc.append("</li>\n");
+                    while (levels.size() > 1 && h.level < levels.back()) {
+                        levels.pop_back();
+                        toc.append("</ul>\n</li>\n");
+                        --open;
+                    }
+                }
+                toc.append("<li><a href=\"#");
+                appendEscaped(toc, h.id);
+                toc.append("\">");
+                appendEscaped(toc, h.text);
+                toc.append("</a>");
+            }
+            for (; open > 0; --open)
+                toc.append(open > 1 ? "</li>\n</ul>\n" : "</li>\n</ul>\n");
+            toc.append("</div>\n");
+            m_out.insert(m_tocs[t].at, toc);
+        }
+    }
+
+    struct Heading
+    {
+        int level;
+        std::string id;
+        std::string text;
+    };
+    struct Toc
+    {
+        size_t at;
+        std::string range;
+    };
+
+    const Document &m_doc;
+    std::string m_out;
+    QuoteStyle m_quotes;
+    char m_previous = ' ';
+    int m_shift = 0;
+    std::unordered_map<cmark_node *, size_t> m_noteNumbers[3];
+    std::vector<cmark_node *> m_notes[3];
+    std::vector<Heading> m_headings;
+    std::vector<Toc> m_tocs;
+};
+
+} // namespace
+
+std::string writeHtml(cmark_node *root, const Document &doc)
+{
+    Writer w(doc);
+    return w.run(root);
+}
+
+} // namespace mmd

@@ -1,0 +1,171 @@
+// Quillweave's MultiMarkdown converter.
+//
+//   multimarkdown [-t rtf|latex|odf] [--] FILE
+//
+// Reads FILE and writes the converted document to standard output: an HTML page by default,
+// or a standalone RTF or LaTeX document, or a zipped OpenDocument text (.odt), the last three
+// written by pandoc from the HTML we make, so that they carry what the preview shows.
+// On a usage error it writes one line to standard error and exits with status 2; on an input
+// or output error with status 1; when pandoc is missing with 127; pandoc's own failure keeps
+// pandoc's status. Warnings (a file read as Latin-1, a transclusion refused, an image left
+// out of an export) are one line each on standard error.
+
+#include "converter.h"
+#include "exporter.h"
+#include "text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kUsage = 2;
+constexpr int kInput = 1;
+
+// The message with each line break shown as a blank, so an error is always one line even for
+// a file name that holds line breaks.
+void say(const std::string &message)
+{
+    std::string line = "multimarkdown: " + message;
+    for (char &c : line) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    line.push_back('\n');
+    (void)!::write(2, line.data(), line.size());
+}
+
+int usage(const std::string &message)
+{
+    say(message + " (usage: multimarkdown [-t rtf|latex|odf] FILE)");
+    return kUsage;
+}
+
+bool writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t w = ::write(fd, data.data(), data.size());
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        data.remove_prefix(static_cast<size_t>(w));
+    }
+    return true;
+}
+
+bool readFile(const std::string &path, std::string &out, std::string &error)
+{
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = std::strerror(errno);
+        return false;
+    }
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        out.append(buffer, n);
+    const bool failed = std::ferror(f);
+    const int err = errno;
+    std::fclose(f);
+    if (failed)
+        error = std::strerror(err);
+    return !failed;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    mmd::Format format = mmd::Format::Html;
+    int i = 1;
+    if (i < argc && std::string(argv[i]) == "-t") {
+        if (i + 1 >= argc)
+            return usage("-t needs a format");
+        const std::string f = argv[i + 1];
+        if (f == "rtf")
+            format = mmd::Format::Rtf;
+        else if (f == "latex")
+            format = mmd::Format::Latex;
+        else if (f == "odf")
+            format = mmd::Format::Odf;
+        else
+            return usage("unknown format '" + f + "'");
+        i += 2;
+    }
+    bool ended = false;
+    if (i < argc && std::string(argv[i]) == "--") {
+        ended = true;
+        ++i;
+    }
+    if (i >= argc)
+        return usage("no input file");
+    if (argc - i > 1)
+        return usage("too many arguments");
+    const std::string file = argv[i];
+    if (file.empty())
+        return usage("empty input file name");
+    struct stat st;
+    const bool exists = ::stat(file.c_str(), &st) == 0;
+    if (!ended && file.size() > 1 && file.front() == '-' && !exists)
+        return usage("unknown option '" + file + "'");
+    if (!exists) {
+        say("cannot read '" + file
+            + "': " + (errno == ENOENT ? "no such file" : std::strerror(errno)));
+        return kInput;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        say("cannot read '" + file + "': it is a folder");
+        return kInput;
+    }
+    std::string raw, error;
+    if (!readFile(file, raw, error)) {
+        say("cannot read '" + file
+            + "': " + (error == std::strerror(EACCES) ? "permission denied" : error));
+        return kInput;
+    }
+
+    const size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash ? slash : 1);
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+
+    const mmd::Converted converted = mmd::convert(raw, folder, format);
+    for (const std::string &w : converted.doc.warnings)
+        say(w);
+
+    if (format == mmd::Format::Html) {
+        if (!writeAll(1, mmd::htmlPage(converted, name))) {
+            say(std::string("cannot write the output: ") + std::strerror(errno));
+            return kInput;
+        }
+        return 0;
+    }
+
+    std::vector<std::string> leftOut;
+    const std::string page = mmd::htmlPage(converted, name);
+    const std::string safe = mmd::safeForExport(mmd::mathForPandoc(page), folder, leftOut);
+    for (const std::string &image : leftOut) {
+        say("left out the image '" + image
+            + "': only files inside the document's folder go into an export");
+    }
+    // The filter lies beside this program.
+    std::string filter;
+    char self[4096];
+    const ssize_t len = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (len > 0) {
+        const std::string exe(self, static_cast<size_t>(len));
+        filter = exe.substr(0, exe.rfind('/') + 1) + "multimarkdown-notes.lua";
+        struct stat fs;
+        if (::stat(filter.c_str(), &fs) != 0)
+            filter.clear();
+    }
+    const int status
+        = mmd::runPandoc(mmd::pandocArguments(format, converted, filter), safe, folder, error);
+    if (!error.empty())
+        say(error);
+    return status;
+}

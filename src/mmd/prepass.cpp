@@ -1,0 +1,993 @@
+#include "prepass.h"
+
+#include "text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+
+namespace mmd {
+
+std::string Document::mark(Fragment fragment)
+{
+    fragments.push_back(std::move(fragment));
+    std::string m(kMarkOpen);
+    m.append(std::to_string(fragments.size() - 1));
+    m.append(kMarkClose);
+    return m;
+}
+
+namespace {
+
+constexpr int kInlineNoteRounds = 4; // inline notes inside inline notes, this deep
+constexpr size_t kMaxDestination = 2000; // an address with attributes is looked for this far
+constexpr size_t kMaxTerms = 16; // terms over one definition, at most
+constexpr size_t kLongParagraph = 16384; // bytes; see splitLongParagraph()
+constexpr size_t kMarksPerParagraph = 512;
+
+bool isBlank(std::string_view line)
+{
+    return trimmed(line).empty();
+}
+
+bool startsWith(std::string_view s, std::string_view p)
+{
+    return s.substr(0, p.size()) == p;
+}
+
+std::string_view withoutIndent(std::string_view line, size_t upTo = 3)
+{
+    size_t i = 0;
+    while (i < line.size() && i < upTo && line[i] == ' ')
+        ++i;
+    return line.substr(i);
+}
+
+// "[#key]: text" -> key and text; false when the line is not a definition of that kind.
+bool splitDefinition(std::string_view line, char kind, std::string_view &key,
+                     std::string_view &text)
+{
+    line = withoutIndent(line);
+    if (line.size() < 5 || line[0] != '[' || line[1] != kind)
+        return false;
+    const size_t close = line.find("]:");
+    if (close == std::string_view::npos || close < 3)
+        return false;
+    key = line.substr(2, close - 2);
+    if (key.find(']') != std::string_view::npos || key.find('[') != std::string_view::npos)
+        return false;
+    text = line.substr(close + 2);
+    return true;
+}
+
+// "key=value key2="v w"" -> HTML attributes, width and height as a style; false when the text
+// is not such a list.
+bool attributesFrom(std::string_view text, std::string &attrs)
+{
+    std::string style;
+    size_t j = 0;
+    while (j < text.size()) {
+        while (j < text.size() && (text[j] == ' ' || text[j] == '\t'))
+            ++j;
+        if (j >= text.size())
+            break;
+        const size_t keyStart = j;
+        while (j < text.size() && text[j] != '=' && text[j] != ' ')
+            ++j;
+        if (j >= text.size() || text[j] != '=' || j == keyStart)
+            return false;
+        const std::string_view key = text.substr(keyStart, j - keyStart);
+        ++j;
+        size_t valueStart = j, valueEnd;
+        if (j < text.size() && (text[j] == '"' || text[j] == '\'')) {
+            const char q = text[j];
+            valueStart = ++j;
+            while (j < text.size() && text[j] != q)
+                ++j;
+            valueEnd = j++;
+        } else {
+            while (j < text.size() && text[j] != ' ')
+                ++j;
+            valueEnd = j;
+        }
+        const std::string_view value
+            = text.substr(valueStart, std::min(valueEnd, text.size()) - valueStart);
+        if (key == "width" || key == "height") {
+            style.append(key);
+            style.push_back(':');
+            appendEscaped(style, value);
+            style.push_back(';');
+        } else {
+            attrs.push_back(' ');
+            attrs.append(escaped(key));
+            attrs.append("=\"");
+            appendEscaped(attrs, value);
+            attrs.push_back('"');
+        }
+    }
+    if (!style.empty())
+        attrs.append(" style=\"" + style + "\"");
+    return !attrs.empty();
+}
+
+// "[label]: url "title" key=value": the definition without its attributes, which are kept by
+// address in `doc`; false when the line is not a link definition with attributes.
+bool definitionWithAttributes(std::string_view line, Document &doc, std::string &out)
+{
+    const std::string_view bare = withoutIndent(line);
+    if (bare.empty() || bare[0] != '[' || bare.size() < 4
+        || std::string_view("^#?>%").find(bare[1]) != std::string_view::npos)
+        return false;
+    const size_t close = bare.find("]:");
+    if (close == std::string_view::npos)
+        return false;
+    size_t j = close + 2;
+    while (j < bare.size() && bare[j] == ' ')
+        ++j;
+    const size_t urlStart = j;
+    while (j < bare.size() && bare[j] != ' ')
+        ++j;
+    const std::string url(bare.substr(urlStart, j - urlStart));
+    size_t restStart = j;
+    while (restStart < bare.size() && bare[restStart] == ' ')
+        ++restStart;
+    size_t attrStart = restStart;
+    if (restStart < bare.size()
+        && (bare[restStart] == '"' || bare[restStart] == '\'' || bare[restStart] == '(')) {
+        const char q = bare[restStart] == '(' ? ')' : bare[restStart];
+        const size_t end = bare.find(q, restStart + 1);
+        if (end == std::string_view::npos)
+            return false;
+        attrStart = end + 1;
+    }
+    std::string attrs;
+    if (url.empty() || attrStart >= bare.size() || !attributesFrom(bare.substr(attrStart), attrs))
+        return false;
+    doc.definitionAttributes[url] = attrs;
+    out = std::string(bare.substr(0, attrStart));
+    return true;
+}
+
+bool isDelimiterRow(std::string_view line)
+{
+    line = trimmed(line);
+    if (line.empty())
+        return false;
+    bool dash = false, pipe = false;
+    for (const char c : line) {
+        if (c == '-')
+            dash = true;
+        else if (c == '|')
+            pipe = true;
+        else if (c != ':' && c != ' ' && c != '\t')
+            return false;
+    }
+    return dash && (pipe || line.find(':') != std::string_view::npos);
+}
+
+bool hasPipe(std::string_view line)
+{
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\')
+            ++i;
+        else if (line[i] == '|')
+            return true;
+    }
+    return false;
+}
+
+// "| a || b |" -> "| a |<span>| b |": each '|' right after another '|' starts a spanned cell.
+std::string withSpans(std::string_view row)
+{
+    std::string out;
+    out.reserve(row.size() + 8);
+    for (size_t i = 0; i < row.size(); ++i) {
+        out.push_back(row[i]);
+        if (row[i] == '\\' && i + 1 < row.size()) {
+            out.push_back(row[++i]);
+        } else if (row[i] == '|' && i + 1 < row.size() && row[i + 1] == '|' && i > 0
+                   && !isBlank(row.substr(0, i))) {
+            out.append(kSpanMark);
+        }
+    }
+    return out;
+}
+
+// A line that can be a term of a definition list: text, not another block's start.
+bool isTermLine(std::string_view line)
+{
+    if (isBlank(line) || line.front() == ' ' || line.front() == '\t')
+        return false;
+    const char c = line.front();
+    if (c == '#' || c == '>' || c == '|' || c == '-' || c == '*' || c == '+' || c == '<' || c == '`'
+        || c == '~' || c == ':' || c == '[')
+        return false;
+    return line.find(kMarkOpen) == std::string_view::npos || !startsWith(line, kMarkOpen);
+}
+
+bool isDefinitionLine(std::string_view line)
+{
+    return line.size() >= 2 && line[0] == ':' && (line[1] == ' ' || line[1] == '\t');
+}
+
+bool isListItemOf(std::string_view line, std::string_view mark)
+{
+    return startsWith(line, "+ ") && startsWith(line.substr(2), mark);
+}
+
+// The key of a citation, glossary term or abbreviation as MultiMarkdown compares them.
+std::string keyOf(std::string_view key)
+{
+    std::string k;
+    bool blank = false;
+    for (const char c : trimmed(key)) {
+        if (c == ' ' || c == '\t' || c == '\n') {
+            blank = true;
+            continue;
+        }
+        if (blank && !k.empty())
+            k.push_back(' ');
+        blank = false;
+        k.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    return k;
+}
+
+// libcmark-gfm takes time quadratic in the number of emphasis marks and brackets of one
+// paragraph (thousands of links among emphasis on one line take minutes). A paragraph with
+// more than kMarksPerParagraph of them is cut into paragraphs of about that many, at a blank
+// or line end outside brackets: no document a person writes has such a paragraph, and a
+// hostile one is then converted in linear time.
+std::string splitLongParagraph(std::string_view chunk)
+{
+    std::string out;
+    out.reserve(chunk.size() + chunk.size() / 256);
+    size_t marks = 0;
+    long depth = 0;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < chunk.size(); ++i) {
+        const char c = chunk[i];
+        out.push_back(c);
+        if (c == '\\' && i + 1 < chunk.size()) {
+            out.push_back(chunk[++i]);
+            continue;
+        }
+        if (c == '[') {
+            ++depth;
+            ++marks;
+        } else if (c == ']') {
+            depth = depth > 0 ? depth - 1 : 0;
+            ++marks;
+        } else if (c == '*' || c == '_') {
+            ++marks;
+        } else if (c == '\n') {
+            lineStart = i + 1;
+        }
+        if (marks < kMarksPerParagraph || depth != 0)
+            continue;
+        if (c == '\n') {
+            // only before a line that can only continue a paragraph
+            const char next = i + 1 < chunk.size() ? chunk[i + 1] : ' ';
+            if (std::isalpha(static_cast<unsigned char>(next))) {
+                out.push_back('\n');
+                marks = 0;
+            }
+        } else if (c == ' ' && i - lineStart > kLongParagraph && chunk[lineStart] != '|'
+                   && chunk.find('|', lineStart) > i) {
+            out.append("\n\n");
+            marks = 0;
+        }
+    }
+    return out;
+}
+
+class Prepass
+{
+public:
+    explicit Prepass(Document &doc) : m_doc(doc) { }
+
+    std::string run(const std::string &body);
+
+private:
+    void blockPass(const std::string &body);
+    bool table(const std::vector<std::string_view> &in, size_t &i);
+    void heading(std::string_view line);
+    void definition(std::string_view line);
+    void emit(std::string line, bool code = false)
+    {
+        m_lines.push_back(std::move(line));
+        m_code.push_back(code);
+    }
+
+    std::string inlinePass(const std::vector<std::string> &lines, const std::vector<bool> &code);
+    std::string inlineChunk(std::string_view s);
+
+    std::string labelMark(Fragment::Kind kind, std::string_view key);
+    void crossReference(std::string_view text, const std::string &id);
+
+    Document &m_doc;
+    std::vector<std::string> m_lines;
+    std::vector<bool> m_code;
+    std::string m_notes; // definitions of inline notes, read by the inline pass in turn
+    std::string m_references; // link definitions of headings, for cross-references
+    std::unordered_map<std::string, std::string> m_labels; // kind + key -> marker
+    std::vector<std::string> m_markdownTags; // open <tag markdown="1"> elements
+};
+
+std::string Prepass::labelMark(Fragment::Kind kind, std::string_view key)
+{
+    const std::string k = std::to_string(static_cast<int>(kind)) + keyOf(key);
+    auto it = m_labels.find(k);
+    if (it != m_labels.end())
+        return it->second;
+    Fragment f {kind, {}, std::string(key), std::string(trimmed(key))};
+    const std::string m = m_doc.mark(std::move(f));
+    m_labels.emplace(k, m);
+    return m;
+}
+
+void Prepass::crossReference(std::string_view text, const std::string &id)
+{
+    text = trimmed(text);
+    if (text.empty() || id.empty() || text.size() > 500 || text.find('[') != text.npos
+        || text.find(']') != text.npos || text.find(kMarkOpen) != text.npos)
+        return;
+    m_references.push_back('[');
+    m_references.append(text);
+    m_references.append("]: #");
+    m_references.append(id);
+    m_references.push_back('\n');
+}
+
+void Prepass::heading(std::string_view line)
+{
+    // "## Title [label] ##"
+    std::string_view text = withoutIndent(line);
+    size_t level = 0;
+    while (level < text.size() && text[level] == '#')
+        ++level;
+    std::string_view title = trimmed(text.substr(level));
+    while (!title.empty() && title.back() == '#')
+        title.remove_suffix(1);
+    title = trimmed(title);
+    std::string label;
+    if (!title.empty() && title.back() == ']') {
+        const size_t open = title.rfind('[');
+        if (open != std::string_view::npos && open > 0 && title[open - 1] == ' '
+            && open + 2 < title.size() && title.find(']', open) == title.size() - 1
+            && std::string_view("^#?>%").find(title[open + 1]) == std::string_view::npos) {
+            label = std::string(title.substr(open + 1, title.size() - open - 2));
+            title = trimmed(title.substr(0, open));
+        }
+    }
+    std::string out(text.substr(0, level));
+    out.push_back(' ');
+    out.append(title);
+    if (!label.empty()) {
+        const std::string id = anchorFrom(label);
+        out.append(m_doc.mark({Fragment::Kind::Label, id, " [" + label + "]", {}}));
+        crossReference(title, id);
+        crossReference(label, id);
+    } else {
+        crossReference(title, anchorFrom(title));
+    }
+    emit(std::move(out));
+}
+
+bool Prepass::table(const std::vector<std::string_view> &in, size_t &i)
+{
+    if (i + 1 >= in.size() || !hasPipe(in[i]) || !isDelimiterRow(in[i + 1]))
+        return false;
+    size_t end = i + 2;
+    while (end < in.size() && !isBlank(in[end]))
+        ++end;
+    std::string caption;
+    std::string captionLabel;
+    if (end > i + 2) {
+        const std::string_view last = trimmed(in[end - 1]);
+        if (last.size() >= 2 && last.front() == '[' && last.back() == ']' && !hasPipe(last)) {
+            std::string_view c = last.substr(1, last.size() - 2);
+            const size_t split = c.find("][");
+            if (split != std::string_view::npos) {
+                captionLabel = std::string(c.substr(split + 2));
+                c = c.substr(0, split);
+            }
+            caption = std::string(c);
+            --end;
+        }
+    }
+    std::string header = withSpans(in[i]);
+    if (!caption.empty()) {
+        const std::string id = anchorFrom(captionLabel.empty() ? caption : captionLabel);
+        const std::string m = m_doc.mark({Fragment::Kind::Caption, caption, {}, id});
+        size_t at = 0;
+        while (at < header.size() && (header[at] == ' ' || header[at] == '\t'))
+            ++at;
+        if (at < header.size() && header[at] == '|')
+            ++at;
+        header.insert(at, m);
+        if (!captionLabel.empty())
+            crossReference(captionLabel, id);
+        crossReference(caption, id);
+    }
+    emit(std::move(header));
+    emit(std::string(in[i + 1]));
+    for (size_t r = i + 2; r < end; ++r)
+        emit(withSpans(in[r]));
+    if (!caption.empty())
+        emit({});
+    i = (caption.empty() ? end : end + 1) - 1;
+    return true;
+}
+
+void Prepass::definition(std::string_view line)
+{
+    // Where the lines since the last blank line (or, after one blank line, the lines before
+    // it) are terms, they become the list's terms.
+    // Right after another definition or a term: the list goes on (and no lines are looked
+    // back over, so that a long list stays linear).
+    if (!m_lines.empty()
+        && (isListItemOf(m_lines.back(), kDefinitionMark)
+            || isListItemOf(m_lines.back(), kTermMark))) {
+        emit("+ " + std::string(kDefinitionMark) + std::string(trimmed(line.substr(1))));
+        return;
+    }
+    size_t chunkStart = m_lines.size();
+    while (chunkStart > 0 && !isBlank(m_lines[chunkStart - 1]) && !m_code[chunkStart - 1]
+           && m_lines.size() - chunkStart < kMaxTerms)
+        --chunkStart;
+    bool inList = chunkStart < m_lines.size()
+        && (isListItemOf(m_lines[chunkStart], kTermMark)
+            || isListItemOf(m_lines[chunkStart], kDefinitionMark));
+    size_t termsStart = chunkStart, termsEnd = m_lines.size();
+    if (termsStart == termsEnd && termsStart > 0) {
+        // one blank line between the terms and the definition
+        termsEnd = termsStart - 1;
+        termsStart = termsEnd;
+        while (termsStart > 0 && !isBlank(m_lines[termsStart - 1]) && !m_code[termsStart - 1]
+               && termsEnd - termsStart < kMaxTerms)
+            --termsStart;
+        inList = termsStart < termsEnd
+            && (isListItemOf(m_lines[termsStart], kTermMark)
+                || isListItemOf(m_lines[termsStart], kDefinitionMark));
+    }
+    if (!inList) {
+        bool terms = termsStart < termsEnd && termsEnd - termsStart < kMaxTerms
+            && (termsStart == 0 || isBlank(m_lines[termsStart - 1]));
+        for (size_t t = termsStart; terms && t < termsEnd; ++t)
+            terms = isTermLine(m_lines[t]);
+        if (!terms) {
+            emit(std::string(line));
+            return;
+        }
+        for (size_t t = termsStart; t < termsEnd; ++t)
+            m_lines[t] = "+ " + std::string(kTermMark) + m_lines[t];
+    }
+    emit("+ " + std::string(kDefinitionMark) + std::string(trimmed(line.substr(1))));
+}
+
+void Prepass::blockPass(const std::string &body)
+{
+    std::vector<std::string_view> in;
+    for (size_t pos = 0; pos < body.size();) {
+        size_t end = body.find('\n', pos);
+        if (end == std::string::npos)
+            end = body.size();
+        in.emplace_back(body.data() + pos, end - pos);
+        pos = end + 1;
+    }
+    m_lines.reserve(in.size() + 16);
+    m_code.reserve(in.size() + 16);
+    FenceTracker fences;
+    for (size_t i = 0; i < in.size(); ++i) {
+        const std::string_view line = in[i];
+        if (fences.isCode(line)) {
+            emit(std::string(line), true);
+            continue;
+        }
+        const std::string_view bare = withoutIndent(line);
+        std::string_view key, text;
+        if (splitDefinition(line, '>', key, text)) {
+            m_doc.abbreviations[std::string(trimmed(key))] = std::string(trimmed(text));
+            continue;
+        }
+        if (splitDefinition(line, '#', key, text)) {
+            emit("[^" + labelMark(Fragment::Kind::CitationLabel, key) + "]:" + std::string(text));
+            continue;
+        }
+        if (splitDefinition(line, '?', key, text)) {
+            emit("[^" + labelMark(Fragment::Kind::GlossaryLabel, key) + "]:" + std::string(text));
+            continue;
+        }
+        if (std::string plain; definitionWithAttributes(line, m_doc, plain)) {
+            emit(std::move(plain));
+            continue;
+        }
+        const std::string_view t = trimmed(line);
+        if (startsWith(t, "{{TOC") && t.size() >= 7 && t.substr(t.size() - 2) == "}}"
+            && (t.size() == 7 || t[5] == ':')) {
+            const std::string range
+                = t.size() == 7 ? std::string() : std::string(t.substr(6, t.size() - 8));
+            emit({});
+            emit(m_doc.mark({Fragment::Kind::Toc, range, std::string(t), {}}));
+            emit({});
+            continue;
+        }
+        if (!bare.empty() && bare.front() == '#') {
+            size_t level = 0;
+            while (level < bare.size() && bare[level] == '#')
+                ++level;
+            if (level <= 6 && (level == bare.size() || bare[level] == ' ' || bare[level] == '\t')) {
+                heading(line);
+                continue;
+            }
+        }
+        if (i + 1 < in.size() && !isBlank(line)) {
+            const std::string_view under = trimmed(in[i + 1]);
+            if (!under.empty() && (under.find_first_not_of('=') == std::string_view::npos)
+                && isTermLine(line))
+                crossReference(line, anchorFrom(line));
+        }
+        if (table(in, i))
+            continue;
+        if (isDefinitionLine(line)) {
+            definition(line);
+            continue;
+        }
+        if (t.size() > 3 && t.front() == '<' && t.back() == '>' && t[1] != '/'
+            && t.find("markdown=") != std::string_view::npos) {
+            const size_t at = t.find(" markdown=");
+            size_t stop = at + 10;
+            if (stop < t.size() && (t[stop] == '"' || t[stop] == '\'')) {
+                const char q = t[stop];
+                stop = t.find(q, stop + 1);
+                stop = stop == std::string_view::npos ? t.size() - 1 : stop + 1;
+            } else {
+                while (stop < t.size() && t[stop] != ' ' && t[stop] != '>')
+                    ++stop;
+            }
+            size_t nameEnd = 1;
+            while (nameEnd < t.size() && std::isalnum(static_cast<unsigned char>(t[nameEnd])))
+                ++nameEnd;
+            if (at != std::string_view::npos && nameEnd > 1) {
+                m_markdownTags.emplace_back(t.substr(1, nameEnd - 1));
+                emit(std::string(t.substr(0, at)) + std::string(t.substr(stop)));
+                emit({});
+                continue;
+            }
+        }
+        if (!m_markdownTags.empty() && t == "</" + m_markdownTags.back() + ">") {
+            m_markdownTags.pop_back();
+            emit({});
+            emit(std::string(line));
+            continue;
+        }
+        emit(std::string(line));
+    }
+    if (fences.isOpen())
+        emit(fences.closingLine(), true);
+}
+
+std::string Prepass::inlinePass(const std::vector<std::string> &lines,
+                                const std::vector<bool> &code)
+{
+    std::string out;
+    size_t total = 0;
+    for (const std::string &l : lines)
+        total += l.size() + 1;
+    out.reserve(total + total / 16);
+    std::string chunk;
+    auto flush = [&] {
+        if (!chunk.empty()) {
+            out.append(
+                inlineChunk(chunk.size() > kLongParagraph ? splitLongParagraph(chunk) : chunk));
+            chunk.clear();
+        }
+    };
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (code[i] || isBlank(lines[i])) {
+            flush();
+            out.append(lines[i]);
+            out.push_back('\n');
+            continue;
+        }
+        chunk.append(lines[i]);
+        chunk.push_back('\n');
+    }
+    flush();
+    return out;
+}
+
+std::string Prepass::inlineChunk(std::string_view s)
+{
+    const size_t n = s.size();
+    // Code spans: a run of backticks up to the next run of the same length.
+    std::vector<std::pair<uint32_t, uint32_t>> spans; // [start, end)
+    {
+        std::vector<std::pair<uint32_t, uint32_t>> runs; // position, length
+        for (size_t i = 0; i < n; ++i) {
+            if (s[i] == '\\' && i + 1 < n && s[i + 1] == '`') {
+                ++i;
+                continue;
+            }
+            if (s[i] != '`')
+                continue;
+            size_t j = i;
+            while (j < n && s[j] == '`')
+                ++j;
+            runs.emplace_back(static_cast<uint32_t>(i), static_cast<uint32_t>(j - i));
+            i = j - 1;
+        }
+        std::vector<int64_t> nextSame(runs.size(), -1);
+        std::unordered_map<uint32_t, size_t> last;
+        for (size_t k = runs.size(); k-- > 0;) {
+            auto it = last.find(runs[k].second);
+            if (it != last.end())
+                nextSame[k] = static_cast<int64_t>(it->second);
+            last[runs[k].second] = k;
+        }
+        for (size_t k = 0; k < runs.size(); ++k) {
+            if (nextSame[k] < 0)
+                continue;
+            const auto &close = runs[static_cast<size_t>(nextSame[k])];
+            spans.emplace_back(runs[k].first, close.first + close.second);
+            k = static_cast<size_t>(nextSame[k]);
+        }
+    }
+    // Brackets: each '[' outside code with the position of its matching ']'.
+    std::vector<uint32_t> opens, closes;
+    {
+        std::vector<size_t> stack;
+        size_t span = 0;
+        for (size_t i = 0; i < n; ++i) {
+            while (span < spans.size() && spans[span].second <= i)
+                ++span;
+            if (span < spans.size() && spans[span].first <= i) {
+                i = spans[span].second - 1;
+                continue;
+            }
+            if (s[i] == '\\') {
+                ++i;
+            } else if (s[i] == '[') {
+                stack.push_back(opens.size());
+                opens.push_back(static_cast<uint32_t>(i));
+                closes.push_back(UINT32_MAX);
+            } else if (s[i] == ']' && !stack.empty()) {
+                closes[stack.back()] = static_cast<uint32_t>(i);
+                stack.pop_back();
+            }
+        }
+    }
+    auto closeOf = [&](size_t at) -> size_t {
+        auto it = std::lower_bound(opens.begin(), opens.end(), static_cast<uint32_t>(at));
+        if (it == opens.end() || *it != at)
+            return std::string_view::npos;
+        const uint32_t c = closes[static_cast<size_t>(it - opens.begin())];
+        return c == UINT32_MAX ? std::string_view::npos : c;
+    };
+    // The next place of a closing text at or after `from`, looked up once per round.
+    struct Next
+    {
+        std::string_view what;
+        size_t at = 0;
+        bool searched = false;
+    };
+    auto nextOf = [&](Next &next, size_t from) {
+        if (!next.searched || (next.at != std::string_view::npos && next.at < from)) {
+            next.at = s.find(next.what, from);
+            next.searched = true;
+        }
+        return next.at;
+    };
+    Next critic[5] = {{"++}"}, {"--}"}, {"~~}"}, {"==}"}, {"<<}"}};
+    Next criticSwap {"~>"};
+    Next dollar {"$"}, doubleDollar {"$$"}, texInline {"\\\\)"}, texDisplay {"\\\\]"};
+
+    // Closing tags owed at a given position (CriticMarkup): position, marker, length to skip.
+    struct Pending
+    {
+        size_t at;
+        std::string mark;
+        size_t skip;
+    };
+    std::vector<Pending> pending;
+
+    std::string out;
+    out.reserve(n + n / 8);
+    size_t span = 0;
+    auto payPending = [&](size_t i) {
+        size_t skip = 0;
+        while (!pending.empty() && pending.front().at <= i) {
+            out.append(pending.front().mark);
+            if (pending.front().at == i)
+                skip = std::max(skip, pending.front().skip);
+            pending.erase(pending.begin());
+        }
+        return skip;
+    };
+    auto html = [&](std::string h, std::string_view source) {
+        return m_doc.mark({Fragment::Kind::Html, std::move(h), std::string(source), {}});
+    };
+    auto math = [&](std::string_view tex, bool display, std::string_view source) {
+        std::string h = "<span class=\"math\">";
+        h.append(display ? "\\[" : "\\(");
+        appendEscaped(h, tex);
+        h.append(display ? "\\]" : "\\)");
+        h.append("</span>");
+        out.append(html(std::move(h), source));
+    };
+
+    size_t i = 0;
+    while (i < n) {
+        if (!pending.empty()) {
+            const size_t skip = payPending(i);
+            if (skip) {
+                i += skip;
+                continue;
+            }
+        }
+        while (span < spans.size() && spans[span].second <= i)
+            ++span;
+        if (span < spans.size() && spans[span].first <= i) {
+            out.append(s.substr(i, spans[span].second - i));
+            i = spans[span].second;
+            continue;
+        }
+        const char c = s[i];
+        if (c == '\\') {
+            if (i + 2 < n && s[i + 1] == '\\' && (s[i + 2] == '(' || s[i + 2] == '[')) {
+                const bool display = s[i + 2] == '[';
+                const size_t end = nextOf(display ? texDisplay : texInline, i + 3);
+                if (end != std::string_view::npos) {
+                    math(s.substr(i + 3, end - i - 3), display, s.substr(i, end + 3 - i));
+                    i = end + 3;
+                    continue;
+                }
+            }
+            out.append(s.substr(i, std::min<size_t>(2, n - i)));
+            i += 2;
+            continue;
+        }
+        if (c == '$') {
+            if (i + 1 < n && s[i + 1] == '$') {
+                const size_t end = nextOf(doubleDollar, i + 2);
+                if (end != std::string_view::npos && end > i + 2) {
+                    math(s.substr(i + 2, end - i - 2), true, s.substr(i, end + 2 - i));
+                    i = end + 2;
+                    continue;
+                }
+                out.append("$$");
+                i += 2;
+                continue;
+            }
+            if (i + 1 < n && s[i + 1] != ' ' && s[i + 1] != '\n') {
+                const size_t end = nextOf(dollar, i + 1);
+                if (end != std::string_view::npos && s[end - 1] != ' ' && s[end - 1] != '\\'
+                    && (end + 1 >= n || !std::isdigit(static_cast<unsigned char>(s[end + 1])))) {
+                    math(s.substr(i + 1, end - i - 1), false, s.substr(i, end + 1 - i));
+                    i = end + 1;
+                    continue;
+                }
+            }
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        if (c == '{' && i + 2 < n && pending.empty()) {
+            const std::string_view two = s.substr(i + 1, 2);
+            static constexpr std::string_view kOpeners[5] = {"++", "--", "~~", "==", ">>"};
+            int kind = -1;
+            for (int k = 0; k < 5; ++k) {
+                if (two == kOpeners[k])
+                    kind = k;
+            }
+            if (kind >= 0) {
+                const size_t end = nextOf(critic[kind], i + 3);
+                if (end != std::string_view::npos) {
+                    static constexpr const char *kOpen[5]
+                        = {"<ins>", "<del>", "<del>", "<mark>", "<span class=\"critic comment\">"};
+                    static constexpr const char *kClose[5]
+                        = {"</ins>", "</del>", "</ins>", "</mark>", "</span>"};
+                    out.append(html(kOpen[kind], s.substr(i, 3)));
+                    if (kind == 2) {
+                        const size_t swap = nextOf(criticSwap, i + 3);
+                        if (swap != std::string_view::npos && swap < end)
+                            pending.push_back({swap, html("</del><ins>", "~>"), 2});
+                        else
+                            pending.push_back({end, html("</del><ins>", {}), 0});
+                    }
+                    pending.push_back({end, html(kClose[kind], s.substr(end, 3)), 3});
+                    i += 3;
+                    continue;
+                }
+            }
+        }
+        if (c == ']' && i + 1 < n && s[i + 1] == '(') {
+            // ](url "title" key=value ...)
+            size_t j = i + 2;
+            const size_t limit = std::min(n, i + 2 + kMaxDestination);
+            while (j < limit && s[j] == ' ')
+                ++j;
+            const size_t urlStart = j;
+            if (j < limit && s[j] == '<') {
+                while (j < limit && s[j] != '>')
+                    ++j;
+                ++j;
+            } else {
+                while (j < limit && s[j] != ' ' && s[j] != ')' && s[j] != '\n')
+                    ++j;
+            }
+            const size_t urlEnd = std::min(j, limit);
+            size_t titleStart = 0, titleEnd = 0;
+            std::string attrs, style;
+            bool ok = j < limit;
+            while (ok && j < limit) {
+                while (j < limit && (s[j] == ' ' || s[j] == '\n'))
+                    ++j;
+                if (j >= limit) {
+                    ok = false;
+                } else if (s[j] == ')') {
+                    break;
+                } else if (s[j] == '"' || s[j] == '\'' || s[j] == '(') {
+                    const char q = s[j] == '(' ? ')' : s[j];
+                    titleStart = j;
+                    ++j;
+                    while (j < limit && s[j] != q)
+                        ++j;
+                    titleEnd = ++j;
+                } else {
+                    const size_t keyStart = j;
+                    while (j < limit && s[j] != '=' && s[j] != ' ' && s[j] != ')')
+                        ++j;
+                    if (j >= limit || s[j] != '=' || j == keyStart) {
+                        ok = false;
+                        break;
+                    }
+                    const std::string_view key = s.substr(keyStart, j - keyStart);
+                    ++j;
+                    size_t valueStart = j, valueEnd;
+                    if (j < limit && (s[j] == '"' || s[j] == '\'')) {
+                        const char q = s[j];
+                        valueStart = ++j;
+                        while (j < limit && s[j] != q)
+                            ++j;
+                        valueEnd = j++;
+                    } else {
+                        while (j < limit && s[j] != ' ' && s[j] != ')')
+                            ++j;
+                        valueEnd = j;
+                    }
+                    const std::string_view value = s.substr(valueStart, valueEnd - valueStart);
+                    if (key == "width" || key == "height") {
+                        // a size with its unit is valid HTML only as a style
+                        style.append(key);
+                        style.push_back(':');
+                        appendEscaped(style, value);
+                        style.push_back(';');
+                        continue;
+                    }
+                    attrs.push_back(' ');
+                    attrs.append(escaped(key));
+                    attrs.append("=\"");
+                    appendEscaped(attrs, value);
+                    attrs.push_back('"');
+                }
+            }
+            if (!style.empty())
+                attrs.append(" style=\"" + style + "\"");
+            if (ok && !attrs.empty() && j < n && s[j] == ')') {
+                out.append("](");
+                out.append(s.substr(urlStart, urlEnd - urlStart));
+                if (titleEnd > titleStart) {
+                    out.push_back(' ');
+                    out.append(s.substr(titleStart, titleEnd - titleStart));
+                }
+                out.push_back(')');
+                out.append(m_doc.mark({Fragment::Kind::Attributes, attrs, {}, {}}));
+                i = j + 1;
+                continue;
+            }
+        }
+        if (c == '[' && i + 2 < n) {
+            const size_t close = closeOf(i);
+            const char kind = s[i + 1];
+            if (close != std::string_view::npos && close > i + 2
+                && !(close + 1 < n && s[close + 1] == ':')) {
+                const std::string_view inner = s.substr(i + 2, close - i - 2);
+                if (kind == '^' && inner.find_first_of(" \t\n") != std::string_view::npos) {
+                    const std::string m = labelMark(Fragment::Kind::FootnoteLabel,
+                                                    std::to_string(m_doc.fragments.size()));
+                    m_doc.fragments.back().source = std::string(inner);
+                    out.append("[^" + m + "]");
+                    m_notes.append("\n[^" + m + "]: " + std::string(inner) + "\n");
+                    i = close + 1;
+                    continue;
+                }
+                if (kind == '#') {
+                    out.append("[^" + labelMark(Fragment::Kind::CitationLabel, inner) + "]");
+                    i = close + 1;
+                    continue;
+                }
+                if (kind == '?') {
+                    out.append("[^" + labelMark(Fragment::Kind::GlossaryLabel, inner) + "]");
+                    i = close + 1;
+                    continue;
+                }
+                if (kind == '>') {
+                    std::string abbr, title;
+                    if (inner.front() == '(' && inner.find(')') != std::string_view::npos) {
+                        const size_t end = inner.find(')');
+                        abbr = std::string(inner.substr(1, end - 1));
+                        title = std::string(trimmed(inner.substr(end + 1)));
+                    } else {
+                        abbr = std::string(inner);
+                        auto it = m_doc.abbreviations.find(abbr);
+                        if (it != m_doc.abbreviations.end())
+                            title = it->second;
+                    }
+                    if (!title.empty()) {
+                        std::string h = "<abbr title=\"" + escaped(title) + "\">";
+                        appendEscaped(h, abbr);
+                        h.append("</abbr>");
+                        out.append(html(std::move(h), s.substr(i, close + 1 - i)));
+                        i = close + 1;
+                        continue;
+                    }
+                }
+            }
+            // [locator][#key]
+            if (close != std::string_view::npos && close + 3 < n && s[close + 1] == '['
+                && s[close + 2] == '#') {
+                const size_t keyClose = closeOf(close + 1);
+                if (keyClose != std::string_view::npos && keyClose > close + 3) {
+                    const std::string_view key = s.substr(close + 3, keyClose - close - 3);
+                    out.append("[^" + labelMark(Fragment::Kind::CitationLabel, key) + "]");
+                    out.append(m_doc.mark({Fragment::Kind::Locator,
+                                           std::string(s.substr(i + 1, close - i - 1)),
+                                           {},
+                                           {}}));
+                    i = keyClose + 1;
+                    continue;
+                }
+            }
+        }
+        out.push_back(c);
+        ++i;
+    }
+    payPending(n);
+    return out;
+}
+
+std::string Prepass::run(const std::string &body)
+{
+    blockPass(body);
+    std::string out = inlinePass(m_lines, m_code);
+    // Inline notes inside inline notes are read in later rounds; past that they stay text.
+    for (int round = 0; round < kInlineNoteRounds && !m_notes.empty(); ++round) {
+        std::string notes;
+        notes.swap(m_notes);
+        std::vector<std::string> lines;
+        for (size_t pos = 0; pos < notes.size();) {
+            size_t end = notes.find('\n', pos);
+            if (end == std::string::npos)
+                end = notes.size();
+            lines.emplace_back(notes, pos, end - pos);
+            pos = end + 1;
+        }
+        out.append(inlinePass(lines, std::vector<bool>(lines.size(), false)));
+    }
+    out.append(m_notes);
+    out.append("\n\n");
+    out.append(m_references);
+    return out;
+}
+
+} // namespace
+
+std::string prepare(const std::string &body, Document &doc)
+{
+    Prepass pass(doc);
+    return pass.run(body);
+}
+
+} // namespace mmd

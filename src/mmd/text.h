@@ -1,0 +1,67 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Small text helpers shared by the converter's passes. All text is UTF-8 in std::string.
+namespace mmd {
+
+// Appends `text` to `out` with &, <, > and " escaped for HTML text and attribute values.
+void appendEscaped(std::string &out, std::string_view text);
+std::string escaped(std::string_view text);
+
+// Appends a URL for an href or src attribute: HTML-escaped, with bytes that may not stand in a
+// URL (blanks, controls, non-ASCII) percent-encoded; existing %XX escapes are kept.
+void appendUrl(std::string &out, std::string_view url);
+
+// The anchor MultiMarkdown derives from a heading's (or label's) text: ASCII letters lowered,
+// blanks and punctuation dropped except - _ . :, other (non-ASCII) characters kept as they are.
+//   "Heading One"  -> "headingone"      "Café au lait" -> "caféaulait"
+std::string anchorFrom(std::string_view text);
+
+// True when `text` is valid UTF-8.
+bool isValidUtf8(std::string_view text);
+
+// Reads Latin-1 bytes as the characters they stand for, in UTF-8.
+std::string latin1ToUtf8(std::string_view text);
+
+// The input as the passes expect it: UTF-8 (Latin-1 text is converted and `wasLatin1` set),
+// without a byte order mark, with CRLF and lone CR made LF, NUL and the private-use characters
+// the passes use as markers replaced by U+FFFD, and ending with a line break.
+std::string normalizedInput(std::string_view raw, bool &wasLatin1);
+
+// Lower-cased (ASCII) with every blank removed: how metadata keys are compared.
+//   "Base Header Level" -> "baseheaderlevel"
+std::string normalKey(std::string_view key);
+
+std::string_view trimmed(std::string_view text);
+
+// Markers placed in the text by the pre-passes and read back by the HTML writer. They are
+// private-use characters, which normalizedInput() removes from the user's text, so a marker
+// can only come from a pass.
+inline constexpr std::string_view kMarkOpen = "\xEE\x80\x80"; // U+E000, then an index
+inline constexpr std::string_view kMarkClose = "\xEE\x80\x81"; // U+E001
+inline constexpr std::string_view kTermMark = "\xEE\x80\x82"; // U+E002: a definition-list term
+inline constexpr std::string_view kDefinitionMark = "\xEE\x80\x83"; // U+E003: its definition
+inline constexpr std::string_view kSpanMark = "\xEE\x80\x84"; // U+E004: a cell spanned over
+
+} // namespace mmd
+
+namespace mmd {
+
+// Follows fenced code blocks line by line: feed every line in order; true when the line is a
+// fence or lies inside fenced code, where no MultiMarkdown construct is read.
+class FenceTracker
+{
+public:
+    bool isCode(std::string_view line);
+    bool isOpen() const { return m_char != 0; }
+    // The line that closes the open fence.
+    std::string closingLine() const { return std::string(m_length, m_char); }
+
+private:
+    char m_char = 0;
+    size_t m_length = 0;
+};
+
+} // namespace mmd

@@ -1,0 +1,203 @@
+#include "transclusion.h"
+
+#include "text.h"
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace mmd {
+
+namespace {
+
+constexpr int kMaxDepth = 8;
+
+std::string realPath(const std::string &path)
+{
+    char buffer[PATH_MAX];
+    if (!::realpath(path.c_str(), buffer))
+        return {};
+    return buffer;
+}
+
+bool isRegularFile(const std::string &path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isInside(const std::string &path, const std::string &folder)
+{
+    if (folder == "/")
+        return true;
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0
+        && path[folder.size()] == '/';
+}
+
+std::string folderOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
+}
+
+struct Transcluder
+{
+    Document &doc;
+    std::string root; // the document's folder, resolved
+    std::string base; // Transclude Base, or empty
+    std::vector<std::string> stack; // files being transcluded, resolved
+
+    std::string resolve(const std::string &name, const std::string &from, std::string &why)
+    {
+        std::string candidates[4];
+        int count = 0;
+        const std::string folder = base.empty() ? from : base;
+        const std::string joined = name.front() == '/' ? name : folder + "/" + name;
+        if (name.size() > 2 && name.compare(name.size() - 2, 2, ".*") == 0) {
+            const std::string stem = joined.substr(0, joined.size() - 2);
+            candidates[count++] = stem + (doc.format == Format::Latex ? ".tex" : ".html");
+            candidates[count++] = stem + ".md";
+            candidates[count++] = stem + ".txt";
+        } else {
+            candidates[count++] = joined;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (!isRegularFile(candidates[i]))
+                continue;
+            const std::string real = realPath(candidates[i]);
+            if (real.empty())
+                continue;
+            if (!isInside(real, root)) {
+                why = "it is outside the document's folder";
+                return {};
+            }
+            return real;
+        }
+        why = "no such file";
+        return {};
+    }
+
+    std::string run(const std::string &text, const std::string &from, int depth)
+    {
+        std::string out;
+        out.reserve(text.size());
+        FenceTracker fences;
+        size_t pos = 0;
+        while (pos < text.size()) {
+            size_t end = text.find('\n', pos);
+            end = end == std::string::npos ? text.size() : end + 1;
+            const std::string_view line(text.data() + pos, end - pos);
+            pos = end;
+            if (fences.isCode(line) || line.find("{{") == std::string_view::npos) {
+                out.append(line);
+                continue;
+            }
+            size_t at = 0;
+            while (at < line.size()) {
+                const size_t open = line.find("{{", at);
+                const size_t close
+                    = open == std::string_view::npos ? open : line.find("}}", open + 2);
+                if (close == std::string_view::npos) {
+                    out.append(line.substr(at));
+                    break;
+                }
+                out.append(line.substr(at, open - at));
+                const std::string name(trimmed(line.substr(open + 2, close - open - 2)));
+                const std::string_view written = line.substr(open, close + 2 - open);
+                at = close + 2;
+                if (name.empty() || name.rfind("TOC", 0) == 0 || name.find('\n') != name.npos) {
+                    out.append(written);
+                    continue;
+                }
+                std::string why;
+                const std::string file = resolve(name, from, why);
+                bool cycle = false;
+                for (const std::string &s : stack)
+                    cycle = cycle || s == file;
+                if (file.empty() || cycle || depth >= kMaxDepth) {
+                    if (!file.empty())
+                        why = cycle ? "it includes itself" : "too deeply nested";
+                    doc.warnings.push_back("cannot transclude '" + name + "': " + why);
+                    out.append(written);
+                    continue;
+                }
+                std::ifstream in(file, std::ios::binary);
+                std::stringstream buffer;
+                buffer << in.rdbuf();
+                bool latin1 = false;
+                const std::string included = normalizedInput(buffer.str(), latin1);
+                Metadata ignored;
+                const size_t body = readMetadata(included, ignored);
+                stack.push_back(file);
+                out.append(run(included.substr(body), folderOf(file), depth + 1));
+                stack.pop_back();
+            }
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+std::string transclude(const std::string &text, Document &doc)
+{
+    if (text.find("{{") == std::string::npos)
+        return text;
+    Transcluder t {doc, realPath(doc.folder), {}, {}};
+    if (t.root.empty())
+        return text;
+    if (const std::string *base = doc.meta.find("transcludebase")) {
+        const std::string b(trimmed(*base));
+        if (!b.empty())
+            t.base = b.front() == '/' ? b : t.root + "/" + b;
+    }
+    return t.run(text, t.root, 0);
+}
+
+std::string substituteVariables(const std::string &text, const Metadata &meta)
+{
+    if (text.find("[%") == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    FenceTracker fences;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + pos, end - pos);
+        pos = end;
+        if (fences.isCode(line)) {
+            out.append(line);
+            continue;
+        }
+        size_t at = 0;
+        size_t close = 0; // kept between rounds: each ']' is looked for once
+        while (at < line.size()) {
+            const size_t open = line.find("[%", at);
+            if (open != std::string_view::npos && close <= open)
+                close = line.find(']', open);
+            if (open == std::string_view::npos)
+                close = open;
+            if (close == std::string_view::npos) {
+                out.append(line.substr(at));
+                break;
+            }
+            out.append(line.substr(at, open - at));
+            const std::string_view key = line.substr(open + 2, close - open - 2);
+            const std::string *value = meta.find(normalKey(key));
+            if (value && key.find('[') == std::string_view::npos) {
+                out.append(*value);
+                at = close + 1;
+            } else {
+                out.append(line.substr(open, 2));
+                at = open + 2;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace mmd

@@ -1,0 +1,150 @@
+#include "typography.h"
+
+#include "text.h"
+
+namespace mmd {
+
+QuoteStyle quoteStyleFor(std::string_view language)
+{
+    std::string l = normalKey(language);
+    if (l.size() > 2 && l[2] == '-')
+        l.resize(2);
+    QuoteStyle q;
+    if (l == "german" || l == "de") {
+        q = {"\xE2\x80\x9E", "\xE2\x80\x9C", "\xE2\x80\x9A", "\xE2\x80\x98"};
+    } else if (l == "germanguillemets") {
+        q = {"\xC2\xBB", "\xC2\xAB", "\xE2\x80\xBA", "\xE2\x80\xB9"};
+    } else if (l == "french" || l == "fr") {
+        q = {"\xC2\xAB\xC2\xA0", "\xC2\xA0\xC2\xBB", "\xE2\x80\xB9\xC2\xA0",
+             "\xC2\xA0\xE2\x80\xBA"};
+    } else if (l == "swedish" || l == "sv") {
+        q = {"\xE2\x80\x9D", "\xE2\x80\x9D", "\xE2\x80\x99", "\xE2\x80\x99"};
+    } else if (l == "dutch" || l == "nl") {
+        q = {"\xE2\x80\x9E", "\xE2\x80\x9D", "\xE2\x80\x9A", "\xE2\x80\x99"};
+    }
+    return q;
+}
+
+namespace {
+
+bool isWordChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+        || static_cast<unsigned char>(c) >= 0x80;
+}
+
+bool isAbbreviationChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.'
+        || c == '-';
+}
+
+bool opensQuote(char previous)
+{
+    return previous == ' ' || previous == '\n' || previous == '\t' || previous == '('
+        || previous == '[' || previous == '{' || previous == '-' || previous == '\x01';
+}
+
+// ^text^ or ~text~ from `at`: the end of the closing mark, or 0.
+size_t scriptEnd(std::string_view text, size_t at)
+{
+    const char mark = text[at];
+    size_t j = at + 1;
+    while (j < text.size() && text[j] != mark && text[j] != ' ' && text[j] != '\n'
+           && text[j] != '\t')
+        ++j;
+    if (j < text.size() && text[j] == mark && j > at + 1)
+        return j + 1;
+    return 0;
+}
+
+} // namespace
+
+void writeText(std::string &out, std::string_view text, const QuoteStyle &quotes, char &previous,
+               const std::unordered_map<std::string, std::string> &abbreviations)
+{
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const char c = text[i];
+        if (!abbreviations.empty() && isAbbreviationChar(c) && !isAbbreviationChar(previous)) {
+            size_t j = i;
+            while (j < n && isAbbreviationChar(text[j]))
+                ++j;
+            const std::string word(text.substr(i, j - i));
+            auto it = abbreviations.find(word);
+            if (it != abbreviations.end()) {
+                out.append("<abbr title=\"");
+                appendEscaped(out, it->second);
+                out.append("\">");
+                appendEscaped(out, word);
+                out.append("</abbr>");
+                previous = text[j - 1];
+                i = j;
+                continue;
+            }
+        }
+        switch (c) {
+        case '"':
+            out.append(opensQuote(previous) ? quotes.doubleOpen : quotes.doubleClose);
+            break;
+        case '\'':
+            if (isWordChar(previous) && i + 1 < n && isWordChar(text[i + 1]))
+                out.append("\xE2\x80\x99"); // an apostrophe: don't
+            else
+                out.append(opensQuote(previous) ? quotes.singleOpen : quotes.singleClose);
+            break;
+        case '-':
+            if (i + 2 < n && text[i + 1] == '-' && text[i + 2] == '-') {
+                out.append("\xE2\x80\x94");
+                i += 3;
+                previous = '-';
+                continue;
+            }
+            if (i + 1 < n && text[i + 1] == '-') {
+                out.append("\xE2\x80\x93");
+                i += 2;
+                previous = '-';
+                continue;
+            }
+            out.push_back('-');
+            break;
+        case '.':
+            if (i + 2 < n && text[i + 1] == '.' && text[i + 2] == '.') {
+                out.append("\xE2\x80\xA6");
+                i += 3;
+                previous = '.';
+                continue;
+            }
+            out.push_back('.');
+            break;
+        case '^':
+        case '~':
+            if (const size_t end = scriptEnd(text, i)) {
+                out.append(c == '^' ? "<sup>" : "<sub>");
+                appendEscaped(out, text.substr(i + 1, end - i - 2));
+                out.append(c == '^' ? "</sup>" : "</sub>");
+                previous = text[end - 2];
+                i = end;
+                continue;
+            }
+            out.push_back(c);
+            break;
+        case '&':
+            out.append("&amp;");
+            break;
+        case '<':
+            out.append("&lt;");
+            break;
+        case '>':
+            out.append("&gt;");
+            break;
+        default:
+            out.push_back(c);
+        }
+        previous = c;
+        ++i;
+    }
+}
+
+} // namespace mmd

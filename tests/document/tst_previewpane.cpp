@@ -1,0 +1,498 @@
+#include "document/previewpage.h"
+#include "document/previewpane.h"
+#include "document/window1.h"
+#include "testapp.h"
+
+#include "docfixtures.h"
+
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <QWebEngineLoadingInfo>
+#include <QWebEngineScript>
+
+// The preview pane as a viewer of documents from anywhere: a hostile page reads nothing and
+// sends nothing, links leave the pane through the program, and math is typeset offline.
+class TestPreviewPane : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void hostilePageLeaksNothing();
+    void pageStaysViewableAfterHostilePage();
+    void onlyFilesOfTheDocumentFolderAreShown_data();
+    void onlyFilesOfTheDocumentFolderAreShown();
+    void links_data();
+    void links();
+    void linkToAnotherDocumentOpensItInTheEditor();
+    void math_data();
+    void math();
+    void mathFontsComeFromTheProgramsAssets();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    // Writes `html` as a page in the document folder and shows it in the document window's
+    // pane; false when the page did not load.
+    bool showPage(const QString &name, const QString &html);
+    PreviewPane *pane() const { return Window1()->HTMLViewer1; }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+namespace {
+
+// Evaluates `script` in the pane's own world (the page's world runs no script at all).
+QVariant evaluate(PreviewPane *pane, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    pane->view()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                        [&](const QVariant &value) {
+                                            result = value;
+                                            done = true;
+                                        });
+    if (!QTest::qWaitFor([&] { return done; }, 20000))
+        return QStringLiteral("<no answer>");
+    return result;
+}
+
+// Clicks the middle of the element with the id `id` as a user would, with the mouse.
+bool clickElement(PreviewPane *pane, const QString &id)
+{
+    const QVariantList box
+        = evaluate(pane,
+                   QStringLiteral("(function () { var b = document.getElementById('%1')"
+                                  ".getBoundingClientRect();"
+                                  " return [b.left + b.width / 2, b.top + b.height / 2]; })()")
+                       .arg(id))
+              .toList();
+    if (box.size() != 2)
+        return false;
+    QWidget *surface = pane->view()->focusProxy();
+    if (!surface)
+        return false;
+    const QPoint at(box[0].toInt(), box[1].toInt());
+    QTest::mouseMove(surface, at);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+    return true;
+}
+
+int scrollTop(PreviewPane *pane)
+{
+    return qRound(pane->view()->page()->scrollPosition().y());
+}
+
+QUrl withoutAnchor(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveFragment);
+}
+
+bool writeImage(const QString &path)
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    return image.save(path, "PNG");
+}
+
+// A loopback server that records every connection the page might open.
+class Listener : public QTcpServer
+{
+public:
+    Listener()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection()) {
+                ++connections;
+                connect(socket, &QTcpSocket::readyRead, this,
+                        [this, socket] { received += socket->readAll(); });
+            }
+        });
+    }
+    int connections = 0;
+    QByteArray received;
+};
+
+const char kSecret[] = "SECRET-4711-OUTSIDE";
+
+} // namespace
+
+void TestPreviewPane::init()
+{
+    resetApplication();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("doc/sub")));
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("outside")));
+    QVERIFY(writeBytes(path(QStringLiteral("outside/secret.txt")), kSecret));
+    QVERIFY(writeImage(path(QStringLiteral("outside/picture.png"))));
+    QVERIFY(writeImage(path(QStringLiteral("doc/picture.png"))));
+    QVERIFY(writeImage(path(QStringLiteral("doc/sub/picture.png"))));
+    // Inside the folder by name, outside by what they point at.
+    QVERIFY(QFile::link(path(QStringLiteral("outside/picture.png")),
+                        path(QStringLiteral("doc/linked.png"))));
+    QVERIFY(QFile::link(path(QStringLiteral("outside")), path(QStringLiteral("doc/linkdir"))));
+    bringToFront(QStringLiteral("document"));
+}
+
+void TestPreviewPane::cleanup()
+{
+    QW_VERIFY_DIALOGS();
+}
+
+bool TestPreviewPane::showPage(const QString &name, const QString &html)
+{
+    const QString file = path(QStringLiteral("doc/") + name);
+    if (!writeBytes(file, html.toUtf8()))
+        return false;
+    QSignalSpy loaded(pane(), &PreviewPane::loadFinished);
+    pane()->LoadPage(FileItem(file));
+    return loaded.wait(20000) && loaded.last().first().toBool();
+}
+
+void TestPreviewPane::hostilePageLeaksNothing()
+{
+    Listener server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
+    const QString socket = QStringLiteral("ws://127.0.0.1:%1").arg(server.serverPort());
+    const QString outside
+        = QUrl::fromLocalFile(path(QStringLiteral("outside/secret.txt"))).toString();
+    QString html = QStringLiteral(R"(<!DOCTYPE html>
+<html><head><title>Hostile</title>
+<meta http-equiv="refresh" content="0; url=ORIGIN/refresh">
+<link rel="stylesheet" href="ORIGIN/style.css">
+<link rel="prefetch" href="ORIGIN/prefetch">
+<link rel="icon" href="ORIGIN/icon.png">
+<style>
+@import url("ORIGIN/import.css");
+@font-face { font-family: Leak; src: url("ORIGIN/font.woff"); }
+body { background: url("ORIGIN/background.png"); font-family: Leak; }
+#submit { position: fixed; left: 0; top: 0; width: 300px; height: 120px; }
+</style>
+<script>
+document.title = "SCRIPT-RAN";
+fetch("ORIGIN/fetch");
+fetch("file:///etc/passwd").then(r => r.text()).then(t => document.body.append(t));
+fetch("OUTSIDE").then(r => r.text()).then(t => document.body.append(t));
+var x = new XMLHttpRequest(); x.open("GET", "file:///etc/passwd", false); x.send();
+document.body && document.body.append(x.responseText);
+new WebSocket("SOCKET/ws");
+navigator.sendBeacon("ORIGIN/beacon", "data");
+</script>
+<script>for (;;) alert("trapped");</script>
+<script>while (true) {}</script>
+</head><body>
+<form id="form" action="ORIGIN/form" method="post"><input name="a" value="b">
+<button id="submit" type="submit">Send</button></form>
+<h1 id="heading">Hostile document</h1>
+<p>Visible text.</p>
+<img src="ORIGIN/image.png">
+<img src="file:///etc/passwd">
+<iframe src="file:///etc/passwd"></iframe>
+<iframe src="OUTSIDE"></iframe>
+<iframe src="ORIGIN/frame"></iframe>
+<object data="OUTSIDE"></object>
+<video src="ORIGIN/video.mp4"></video>
+<a href="ORIGIN/ping" ping="ORIGIN/pinged">ping</a>
+</body></html>
+)");
+    html.replace(QStringLiteral("ORIGIN"), origin)
+        .replace(QStringLiteral("SOCKET"), socket)
+        .replace(QStringLiteral("OUTSIDE"), outside);
+    QVERIFY(showPage(QStringLiteral("hostile.html"), html));
+    const QUrl page = QUrl::fromLocalFile(path(QStringLiteral("doc/hostile.html")));
+
+    // The form, submitted with the mouse: the pane does not send it anywhere. (Waited for,
+    // because the engine drops a load of the pane's own that races with a refused form.)
+    bool formRefused = false;
+    connect(pane()->view()->page(), &QWebEnginePage::loadingChanged, this,
+            [&formRefused](const QWebEngineLoadingInfo &info) {
+                if (info.url().path() == QLatin1String("/form")
+                    && info.status() == QWebEngineLoadingInfo::LoadStoppedStatus)
+                    formRefused = true;
+            });
+    QVERIFY(clickElement(pane(), QStringLiteral("submit")));
+    QTRY_VERIFY_WITH_TIMEOUT(formRefused, 20000);
+    disconnect(pane()->view()->page(), &QWebEnginePage::loadingChanged, this, nullptr);
+
+    // A later page loads: neither the alert loop nor the busy loop holds the engine, and by
+    // the time it has loaded every request of the hostile page has been made or refused.
+    QVERIFY(showPage(QStringLiteral("later.html"),
+                     QStringLiteral("<html><body><p>Later page</p></body></html>")));
+    QVERIFY(previewText(pane()).contains(QStringLiteral("Later page")));
+    QCoreApplication::processEvents();
+    QCOMPARE(server.connections, 0);
+    QCOMPARE(server.received, QByteArray());
+
+    // Back to the hostile page to read what it shows.
+    QSignalSpy loaded(pane(), &PreviewPane::loadFinished);
+    pane()->LoadPage(FileItem(page.toLocalFile()));
+    QVERIFY(loaded.wait(20000));
+    const QString text = previewText(pane());
+    QVERIFY2(text.contains(QStringLiteral("Visible text.")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("root:")));
+    QVERIFY(!text.contains(QLatin1String(kSecret)));
+    QCOMPARE(evaluate(pane(), QStringLiteral("document.title")).toString(),
+             QStringLiteral("Hostile"));
+    // Frames show nothing of what they point at: they were never loaded.
+    QCOMPARE(evaluate(pane(),
+                      QStringLiteral("Array.from(document.querySelectorAll('iframe'))"
+                                     ".filter(f => f.contentDocument"
+                                     " && f.contentDocument.body"
+                                     " && f.contentDocument.body.innerText.length > 0).length"))
+                 .toInt(),
+             0);
+    QCOMPARE(withoutAnchor(pane()->view()->url()), page);
+    QCOMPARE(server.connections, 0);
+    QVERIFY(fakeDesktop().opened.isEmpty());
+}
+
+void TestPreviewPane::pageStaysViewableAfterHostilePage()
+{
+    // A page whose own scripts would loop forever if they ran, then an ordinary page: the
+    // program answers and shows the second page. The window stays usable throughout.
+    QVERIFY(showPage(QStringLiteral("loop.html"),
+                     QStringLiteral("<script>while (true) {}</script><p>Looping</p>")));
+    QVERIFY(showPage(QStringLiteral("next.html"), QStringLiteral("<p>Next page</p>")));
+    QVERIFY(previewText(pane()).contains(QStringLiteral("Next page")));
+    QTest::keyClicks(Window1()->TextArea1, QStringLiteral("typed"));
+    QVERIFY(Window1()->TextArea1->toPlainText().contains(QStringLiteral("typed")));
+}
+
+void TestPreviewPane::onlyFilesOfTheDocumentFolderAreShown_data()
+{
+    QTest::addColumn<QString>("source"); // relative to doc/, or a full URL
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("image beside the page") << "picture.png" << true;
+    QTest::newRow("image in a subfolder") << "sub/picture.png" << true;
+    QTest::newRow("subfolder and back") << "sub/../picture.png" << true;
+    QTest::newRow("up out of the folder") << "../outside/picture.png" << false;
+    QTest::newRow("down and up out of the folder") << "sub/../../outside/picture.png" << false;
+    QTest::newRow("link to a file outside") << "linked.png" << false;
+    QTest::newRow("through a linked folder") << "linkdir/picture.png" << false;
+    QTest::newRow("encoded dots") << "sub/%2e%2e/%2e%2e/outside/picture.png" << false;
+    QTest::newRow("absolute file URL outside") << "ABS:outside/picture.png" << false;
+    QTest::newRow("absolute file URL inside") << "ABS:doc/picture.png" << true;
+    QTest::newRow("missing file") << "nothing.png" << false;
+}
+
+void TestPreviewPane::onlyFilesOfTheDocumentFolderAreShown()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, shown);
+    if (source.startsWith(QLatin1String("ABS:")))
+        source = QUrl::fromLocalFile(path(source.mid(4))).toString();
+    QVERIFY(showPage(QStringLiteral("images.html"),
+                     QStringLiteral("<p>Images</p><img id=\"image\" src=\"%1\">").arg(source)));
+    // A refused or missing image has no size; a shown one has the picture's.
+    QCOMPARE(
+        evaluate(pane(), QStringLiteral("document.getElementById('image').naturalWidth")).toInt()
+            == 40,
+        shown);
+}
+
+void TestPreviewPane::links_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QUrl>("toBrowser"); // what the desktop is asked to open, if anything
+    QTest::addColumn<QString>("toEditor"); // a document path the pane asks to open, relative
+    QTest::addColumn<bool>("scrolls");
+    QTest::addColumn<QString>("tooltip");
+
+    const QUrl web(QStringLiteral("http://127.0.0.1:9/page?q=1"));
+    QTest::newRow("http") << "web" << web << QString() << false << QString();
+    QTest::newRow("http, target=_blank") << "webBlank" << web << QString() << false << QString();
+    QTest::newRow("https") << "secure" << QUrl(QStringLiteral("https://example.org/")) << QString()
+                           << false << QString();
+    QTest::newRow("mailto") << "mail" << QUrl(QStringLiteral("mailto:someone@example.org"))
+                            << QString() << false << QString();
+    QTest::newRow("anchor") << "anchor" << QUrl() << QString() << true << QString();
+    QTest::newRow("anchor, target=_blank")
+        << "anchorBlank" << QUrl() << QString() << true << QString();
+    QTest::newRow("relative .md document")
+        << "markdown" << QUrl() << "doc/sub/other.md" << false << QString();
+    QTest::newRow("relative .txt document, upper case")
+        << "text" << QUrl() << "doc/Notes.TXT" << false << QString();
+    QTest::newRow("another HTML page")
+        << "html" << QUrl() << QString() << false << "sub/other.html";
+    QTest::newRow("file outside the folder")
+        << "passwd" << QUrl() << QString() << false << "file:///etc/passwd";
+    QTest::newRow("ftp") << "ftp" << QUrl() << QString() << false << "ftp://example.org/file";
+    // With scripts off the engine drops such a link before the pane sees it: nothing at all.
+    QTest::newRow("javascript") << "script" << QUrl() << QString() << false << QString();
+}
+
+void TestPreviewPane::links()
+{
+    QFETCH(QString, link);
+    QFETCH(QUrl, toBrowser);
+    QFETCH(QString, toEditor);
+    QFETCH(bool, scrolls);
+    QFETCH(QString, tooltip);
+
+    const QString html = QStringLiteral(R"(<!DOCTYPE html><html><body>
+<style>a { display: block; line-height: 24px; }</style>
+<a id="web" href="http://127.0.0.1:9/page?q=1">web</a>
+<a id="webBlank" href="http://127.0.0.1:9/page?q=1" target="_blank">web, new window</a>
+<a id="secure" href="https://example.org/">secure</a>
+<a id="mail" href="mailto:someone@example.org">mail</a>
+<a id="anchor" href="#far">anchor</a>
+<a id="anchorBlank" href="#far" target="_blank">anchor, new window</a>
+<a id="markdown" href="sub/other.md">other document</a>
+<a id="text" href="Notes.TXT">notes</a>
+<a id="html" href="sub/other.html">another page</a>
+<a id="passwd" href="file:///etc/passwd">passwd</a>
+<a id="ftp" href="ftp://example.org/file">ftp</a>
+<a id="script" href="javascript:document.title='ran'">script</a>
+<div style="height: 5000px"></div>
+<h2 id="far">Far below</h2>
+</body></html>)");
+    QVERIFY(showPage(QStringLiteral("links.html"), html));
+    const QUrl page = QUrl::fromLocalFile(path(QStringLiteral("doc/links.html")));
+    QSignalSpy documents(pane(), &PreviewPane::openDocumentRequested);
+    QToolTip::hideText();
+
+    // The window opens the document through Open, which finds no such file and says so.
+    if (!toEditor.isEmpty())
+        fakeDialogs().expectMessage(QFileInfo(toEditor).fileName());
+
+    QVERIFY(clickElement(pane(), link));
+
+    if (!toBrowser.isEmpty())
+        QTRY_COMPARE(fakeDesktop().opened, QList<QUrl> {toBrowser});
+    if (!toEditor.isEmpty()) {
+        QTRY_COMPARE(documents.size(), 1);
+        QCOMPARE(documents.first().first().toString(), path(toEditor));
+        QTRY_COMPARE(fakeDialogs().messages.size(), 1);
+    }
+    if (scrolls)
+        QTRY_VERIFY(scrollTop(pane()) > 4000);
+    if (!tooltip.isEmpty()) {
+        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY2(QToolTip::text().contains(tooltip), qPrintable(QToolTip::text()));
+    }
+
+    // Whatever the link, the pane still shows the same page, and nothing else happened. A
+    // second page load proves that any navigation the click started has been decided.
+    QSignalSpy loaded(pane(), &PreviewPane::loadFinished);
+    QCOMPARE(evaluate(pane(), QStringLiteral("document.title")).toString(), QString());
+    QCOMPARE(withoutAnchor(pane()->view()->url()), page);
+    QCOMPARE(loaded.size(), 0);
+    if (toBrowser.isEmpty())
+        QCOMPARE(fakeDesktop().opened, QList<QUrl>());
+    if (toEditor.isEmpty())
+        QCOMPARE(documents.size(), 0);
+    if (!scrolls)
+        QCOMPARE(scrollTop(pane()), 0);
+}
+
+void TestPreviewPane::linkToAnotherDocumentOpensItInTheEditor()
+{
+    QVERIFY(writeBytes(path(QStringLiteral("doc/sub/other.md")), "# The other document\n"));
+    QVERIFY(showPage(QStringLiteral("first.html"),
+                     QStringLiteral("<a id=\"go\" href=\"sub/other.md\">other</a>")));
+    // Unsaved changes in the editor: Open's question comes first.
+    QTest::keyClicks(Window1()->TextArea1, QStringLiteral("changed"));
+    QVERIFY(Window1()->windowTitle().endsWith(QStringLiteral(" (Unsaved)")));
+    fakeDialogs().expectSaveChanges(Dialogs::SaveChoice::DontSave);
+    QVERIFY(clickElement(pane(), QStringLiteral("go")));
+    QTRY_COMPARE(Window1()->TextArea1->toPlainText(), QStringLiteral("# The other document\n"));
+    QCOMPARE(Window1()->openFile().path(), path(QStringLiteral("doc/sub/other.md")));
+}
+
+void TestPreviewPane::math_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("marked"); // the converter marks math, so even unreadable TeX is known
+
+    // What the converters write: the TeX kept as text between \( \) or \[ \], in spans or not.
+    QTest::newRow("spans of class math, as the converters write them")
+        << R"(<p>Inline <span class="math inline">\(x^2 + y\)</span> here.</p>
+<p><span class="math display">\[\frac{a}{b}\]</span></p>
+<p>Wrong <span class="math">\(x^1^2\)</span> end.</p>
+<p>Unclosed <span class="math">\(\frac{1}{\)</span> end.</p>)"
+        << true;
+    QTest::newRow("delimiters in plain text") << R"(<p>Inline \(x^2 + y\) here.</p>
+<p>\[\frac{a}{b}\]</p>
+<p>Wrong \(x^1^2\) end.</p>
+<p>Unclosed \(\frac{1}{\) end.</p>)" << false;
+}
+
+void TestPreviewPane::math()
+{
+    if (!QFile::exists(katexFolder() + QStringLiteral("/katex.min.js")))
+        QSKIP("KaTeX is not installed (scripts/install-deps.sh installs libjs-katex)");
+    QFETCH(QString, body);
+    QFETCH(bool, marked);
+    QVERIFY(showPage(QStringLiteral("math.html"),
+                     QStringLiteral("<!DOCTYPE html><html><body>%1"
+                                    "<p>Costs $5 and $10.</p>"
+                                    "<pre><code>code \\(z\\)</code></pre>"
+                                    "<script>document.title = 'SCRIPT-RAN';</script>"
+                                    "</body></html>")
+                         .arg(body)));
+
+    // Inline and display math typeset, with the TeX kept as the annotation.
+    QCOMPARE(evaluate(pane(), QStringLiteral("document.querySelectorAll('.katex').length")).toInt(),
+             2);
+    QCOMPARE(evaluate(pane(), QStringLiteral("document.querySelectorAll('.katex-display').length"))
+                 .toInt(),
+             1);
+    QCOMPARE(evaluate(pane(),
+                      QStringLiteral("document.querySelector(':not(.katex-display) > .katex"
+                                     " annotation').textContent"))
+                 .toString(),
+             QStringLiteral("x^2 + y"));
+    QCOMPARE(evaluate(pane(),
+                      QStringLiteral("document.querySelector('.katex-display annotation')"
+                                     ".textContent"))
+                 .toString(),
+             QStringLiteral("\\frac{a}{b}"));
+    QVERIFY(evaluate(pane(),
+                     QStringLiteral("document.querySelector('.katex-display .mfrac')"
+                                    " !== null"))
+                .toBool());
+
+    // A TeX error: the source, in red, not a blank.
+    const QString errors
+        = QStringLiteral("Array.from(document.querySelectorAll('.katex-error'))"
+                         ".map(e => e.textContent + ' ' + getComputedStyle(e).color).join('|')");
+    const QString wrong = QStringLiteral("x^1^2 rgb(204, 0, 0)");
+    const QString unclosed = QStringLiteral("\\(\\frac{1}{\\) rgb(204, 0, 0)");
+    QCOMPARE(evaluate(pane(), errors).toString(),
+             marked ? wrong + QLatin1Char('|') + unclosed : wrong);
+
+    // Dollars in prose and TeX in code stay as they are, unclosed TeX too; the page's own
+    // script did not run.
+    const QString text = previewText(pane());
+    QVERIFY(text.contains(QStringLiteral("Costs $5 and $10.")));
+    QVERIFY(text.contains(QStringLiteral("code \\(z\\)")));
+    QVERIFY(text.contains(QStringLiteral("Unclosed \\(\\frac{1}{\\) end.")));
+    QCOMPARE(evaluate(pane(), QStringLiteral("document.title")).toString(), QString());
+}
+
+void TestPreviewPane::mathFontsComeFromTheProgramsAssets()
+{
+    if (!QFile::exists(katexFolder() + QStringLiteral("/katex.min.js")))
+        QSKIP("KaTeX is not installed (scripts/install-deps.sh installs libjs-katex)");
+    QVERIFY(showPage(QStringLiteral("fonts.html"),
+                     QStringLiteral("<!DOCTYPE html><p>\\(\\sum_i x_i\\)</p>")));
+    // Fetched through the pane's request rules from the installed library, not the network.
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(pane(),
+                                      QStringLiteral("Array.from(document.fonts).some("
+                                                     "f => f.family.indexOf('KaTeX_Main') >= 0"
+                                                     " && f.status === 'loaded')"))
+                                 .toBool(),
+                             20000);
+}
+
+QW_GUI_TEST_MAIN(TestPreviewPane)
+#include "tst_previewpane.moc"

@@ -1,0 +1,362 @@
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The real program, started as a user starts it, on an X server with a window manager, driven
+// by keys sent with xdotool: typing right after Save reaches the file, and a slow converter
+// never holds the window.
+class TestResponsiveness : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void typingRightAfterSaveIsKept();
+    void closeDuringASlowConversion();
+    void secondSaveSupersedesTheFirst();
+    void quitDuringASlowConversion();
+    void killedProgramTakesTheConverterWithIt();
+
+private:
+    // A copy of the program in a folder of its own, with `converter` as its multimarkdown, or
+    // the converter of this build when `converter` is empty. The program finds its converter
+    // beside its own executable.
+    bool stageProgram(const QByteArray &converter = {});
+    // Starts the program, opens `document` through File > Open and waits for its window.
+    bool startWithDocument(const QString &document);
+    quint32 waitForWindow(const QString &titlePattern, int ms = 30000);
+    bool focusEditor();
+    void type(const QString &text);
+    void key(const QString &keys);
+    QString logPath() const { return m_work->path() + QStringLiteral("/converter.log"); }
+
+    std::unique_ptr<QTemporaryDir> m_work;
+    QString m_docs;
+    QProcess m_program;
+    quint32 m_documentWindow = 0;
+};
+
+namespace {
+
+const QString kBuildStage = QStringLiteral(QW_STAGE_DIR);
+
+QByteArray xdotool(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(20000))
+        return {};
+    return tool.readAllStandardOutput().trimmed();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + source.mid(from.size());
+        if (!QDir().mkpath(QFileInfo(target).path()) || !QFile::copy(source, target)
+            || !QFile::setPermissions(target, QFileInfo(source).permissions()))
+            return false;
+    }
+    return true;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A process that has ended, also one that is dead but not yet reaped.
+bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close < 0 || line.mid(close + 2, 1) == "Z";
+}
+
+// The lines of the converter's log that start with `word`, e.g. "start 1234".
+QList<QByteArray> logLines(const QString &log, const QByteArray &word)
+{
+    QList<QByteArray> found;
+    for (const QByteArray &line : readFile(log).split('\n')) {
+        if (line.startsWith(word + ' '))
+            found << line.mid(word.size() + 1);
+    }
+    return found;
+}
+
+// A converter that notes its start in the log with its process id, sleeps for `seconds` with
+// a child of its own, then copies the document and notes its end.
+QByteArray sleepingConverter(const QString &log, const QByteArray &seconds)
+{
+    const QByteArray quotedLog = "'" + QFile::encodeName(log) + "'";
+    return "#!/bin/sh\n"
+           "echo \"start $$\" >> "
+        + quotedLog
+        + "\n"
+          "sleep "
+        + seconds
+        + " &\n"
+          "echo \"child $!\" >> "
+        + quotedLog
+        + "\n"
+          "wait\n"
+          "cat \"$1\"\n"
+          "echo \"end $$\" >> "
+        + quotedLog + "\n";
+}
+
+} // namespace
+
+void TestResponsiveness::initTestCase()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("needs an X server: CTest runs it through tests/support/with-x-server.sh");
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QSKIP("needs xdotool to press keys: scripts/install-deps.sh installs it");
+    QVERIFY2(QFile::exists(kBuildStage + QStringLiteral("/bin/quillweave")),
+             qPrintable(kBuildStage));
+}
+
+void TestResponsiveness::init()
+{
+    m_work = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_work->isValid());
+    m_docs = m_work->path() + QStringLiteral("/my documents");
+    QVERIFY(QDir().mkpath(m_docs));
+    m_documentWindow = 0;
+}
+
+void TestResponsiveness::cleanup()
+{
+    if (m_program.state() != QProcess::NotRunning) {
+        m_program.kill();
+        m_program.waitForFinished(-1);
+    }
+    // Whatever converter a failed test left running goes too.
+    for (const QByteArray &pid : logLines(logPath(), "start") + logLines(logPath(), "child"))
+        QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-9"), QString::fromLatin1(pid)});
+}
+
+bool TestResponsiveness::stageProgram(const QByteArray &converter)
+{
+    const QString stage = m_work->path() + QStringLiteral("/stage");
+    if (!QDir().mkpath(stage + QStringLiteral("/bin"))
+        || !QFile::copy(kBuildStage + QStringLiteral("/bin/quillweave"),
+                        stage + QStringLiteral("/bin/quillweave"))
+        || !copyTree(kBuildStage + QStringLiteral("/share"), stage + QStringLiteral("/share")))
+        return false;
+    if (converter.isEmpty())
+        return copyTree(kBuildStage + QStringLiteral("/libexec"),
+                        stage + QStringLiteral("/libexec"));
+    const QString fake = stage + QStringLiteral("/libexec/quillweave/multimarkdown");
+    return QDir().mkpath(QFileInfo(fake).path()) && writeFile(fake, converter)
+        && QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+quint32 TestResponsiveness::waitForWindow(const QString &titlePattern, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired() && m_program.state() == QProcess::Running) {
+        const QByteArray found
+            = xdotool({"search", "--onlyvisible", "--pid", QString::number(m_program.processId()),
+                       "--name", titlePattern});
+        if (const quint32 window = found.split('\n').first().toUInt())
+            return window;
+        QTest::qWait(50);
+    }
+    return 0;
+}
+
+bool TestResponsiveness::startWithDocument(const QString &document)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_work->path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_work->path() + "/config");
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    m_program.setProcessEnvironment(environment);
+    m_program.setProcessChannelMode(QProcess::ForwardedChannels);
+    m_program.start(m_work->path() + QStringLiteral("/stage/bin/quillweave"), {});
+    if (!m_program.waitForStarted())
+        return false;
+    const quint32 welcome = waitForWindow(QStringLiteral("^Welcome"));
+    if (!welcome)
+        return false;
+    xdotool({"windowfocus", "--sync", QString::number(welcome)});
+    key(QStringLiteral("ctrl+o"));
+    // Qt's own open dialog starts with the keyboard in its file name field.
+    const quint32 dialog = waitForWindow(QStringLiteral("^Open"));
+    if (!dialog)
+        return false;
+    xdotool({"windowfocus", "--sync", QString::number(dialog)});
+    type(document);
+    key(QStringLiteral("Return"));
+    m_documentWindow = waitForWindow(QRegularExpression::escape(QFileInfo(document).fileName()));
+    return m_documentWindow != 0 && focusEditor();
+}
+
+bool TestResponsiveness::focusEditor()
+{
+    xdotool({"windowfocus", "--sync", QString::number(m_documentWindow)});
+    return true;
+}
+
+void TestResponsiveness::type(const QString &text)
+{
+    xdotool({"type", "--delay", "15", text});
+}
+
+void TestResponsiveness::key(const QString &keys)
+{
+    xdotool({"key", keys});
+}
+
+void TestResponsiveness::typingRightAfterSaveIsKept()
+{
+    QVERIFY(stageProgram());
+    const QString doc = m_docs + QStringLiteral("/notes.md");
+    QVERIFY(writeFile(doc, "Start.\n"));
+    QVERIFY(startWithDocument(doc));
+
+    // The first Save of the session also brings the web view up; the second finds it there.
+    key(QStringLiteral("ctrl+End"));
+    type(QStringLiteral(" one"));
+    key(QStringLiteral("ctrl+s"));
+    type(QStringLiteral(" typed at once after the first save"));
+    key(QStringLiteral("ctrl+s"));
+    type(QStringLiteral(" and after the second, finally"));
+    key(QStringLiteral("ctrl+s"));
+    const QByteArray expected
+        = "Start.\n one typed at once after the first save and after the second, finally";
+    QTRY_COMPARE_WITH_TIMEOUT(readFile(doc), expected, 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(readFile(m_docs + QStringLiteral("/notes.html")).contains("finally"),
+                              readFile(m_docs + QStringLiteral("/notes.html")).constData(), 60000);
+    QTRY_COMPARE(entries(m_docs), (QStringList {"notes.html", "notes.md"}));
+    // The web view came without re-creating the window: the X window is the one from before.
+    QCOMPARE(waitForWindow(QStringLiteral("^notes\\.md")), m_documentWindow);
+}
+
+void TestResponsiveness::closeDuringASlowConversion()
+{
+    QVERIFY(stageProgram(sleepingConverter(logPath(), "300")));
+    const QString doc = m_docs + QStringLiteral("/notes.md");
+    QVERIFY(writeFile(doc, "Start.\n"));
+    QVERIFY(startWithDocument(doc));
+
+    key(QStringLiteral("ctrl+End"));
+    type(QStringLiteral("abc"));
+    key(QStringLiteral("ctrl+s"));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        !logLines(logPath(), "child").isEmpty(),
+        readFile(logPath()) + readFile(doc) + entries(m_docs).join(' ').toUtf8(), 10000);
+    type(QStringLiteral("def"));
+    key(QStringLiteral("ctrl+w"));
+    // The unsaved "def" brings the save-changes alert; its default button is Save.
+    QTRY_VERIFY_WITH_TIMEOUT(xdotool({"getactivewindow"}).toUInt() != m_documentWindow, 10000);
+    key(QStringLiteral("Return"));
+    // The window answered while the converter would still sleep for minutes.
+    QVERIFY(waitForWindow(QStringLiteral("^Welcome"), 20000) != 0);
+    QCOMPARE(readFile(doc), QByteArray("Start.\nabcdef"));
+    const qint64 converter = logLines(logPath(), "start").first().toLongLong();
+    const qint64 child = logLines(logPath(), "child").first().toLongLong();
+    QTRY_VERIFY(processGone(converter));
+    QTRY_VERIFY(processGone(child));
+    QVERIFY(logLines(logPath(), "end").isEmpty());
+    QCOMPARE(entries(m_docs), QStringList {"notes.md"});
+
+    QSignalSpy finished(&m_program, &QProcess::finished);
+    key(QStringLiteral("ctrl+q"));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(m_program.exitCode(), 0);
+}
+
+void TestResponsiveness::secondSaveSupersedesTheFirst()
+{
+    QVERIFY(stageProgram(sleepingConverter(logPath(), "3")));
+    const QString doc = m_docs + QStringLiteral("/notes.md");
+    QVERIFY(writeFile(doc, "Start.\n"));
+    QVERIFY(startWithDocument(doc));
+
+    key(QStringLiteral("ctrl+End"));
+    type(QStringLiteral(" first"));
+    key(QStringLiteral("ctrl+s"));
+    QTRY_VERIFY_WITH_TIMEOUT(!logLines(logPath(), "child").isEmpty(), 10000);
+    type(QStringLiteral(" second"));
+    key(QStringLiteral("ctrl+s"));
+    QTRY_VERIFY_WITH_TIMEOUT(logLines(logPath(), "end").size() == 1, 30000);
+    const QList<QByteArray> starts = logLines(logPath(), "start");
+    QCOMPARE(starts.size(), 2);
+    // The first run was stopped, the second one finished.
+    QCOMPARE(logLines(logPath(), "end"), QList<QByteArray> {starts[1]});
+    QTRY_VERIFY(processGone(starts[0].toLongLong()));
+    QTRY_VERIFY(processGone(logLines(logPath(), "child").first().toLongLong()));
+    QTRY_COMPARE(readFile(m_docs + QStringLiteral("/notes.html")),
+                 QByteArray("Start.\n first second"));
+    QCOMPARE(readFile(doc), QByteArray("Start.\n first second"));
+    QTRY_COMPARE(entries(m_docs), (QStringList {"notes.html", "notes.md"}));
+}
+
+void TestResponsiveness::quitDuringASlowConversion()
+{
+    QVERIFY(stageProgram(sleepingConverter(logPath(), "300")));
+    const QString doc = m_docs + QStringLiteral("/notes.md");
+    QVERIFY(writeFile(doc, "Start.\n"));
+    QVERIFY(startWithDocument(doc));
+    key(QStringLiteral("ctrl+End"));
+    type(QStringLiteral("abc"));
+    key(QStringLiteral("ctrl+s"));
+    QTRY_VERIFY_WITH_TIMEOUT(!logLines(logPath(), "child").isEmpty(), 10000);
+    QSignalSpy finished(&m_program, &QProcess::finished);
+    key(QStringLiteral("ctrl+q"));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(m_program.exitCode(), 0);
+    QCOMPARE(readFile(doc), QByteArray("Start.\nabc"));
+    QTRY_VERIFY(processGone(logLines(logPath(), "start").first().toLongLong()));
+    QTRY_VERIFY(processGone(logLines(logPath(), "child").first().toLongLong()));
+    QCOMPARE(entries(m_docs), QStringList {"notes.md"});
+}
+
+void TestResponsiveness::killedProgramTakesTheConverterWithIt()
+{
+    QVERIFY(stageProgram(sleepingConverter(logPath(), "300")));
+    const QString doc = m_docs + QStringLiteral("/notes.md");
+    QVERIFY(writeFile(doc, "Start.\n"));
+    QVERIFY(startWithDocument(doc));
+    key(QStringLiteral("ctrl+s"));
+    QTRY_VERIFY_WITH_TIMEOUT(!logLines(logPath(), "child").isEmpty(), 10000);
+    m_program.kill();
+    QVERIFY(m_program.waitForFinished(30000));
+    // The converter dies with the program. Its staging file stays until a run in this folder
+    // a day later removes it.
+    QTRY_VERIFY(processGone(logLines(logPath(), "start").first().toLongLong()));
+    QVERIFY(logLines(logPath(), "end").isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestResponsiveness)
+#include "tst_responsiveness_xvfb.moc"
