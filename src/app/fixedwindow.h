@@ -12,3 +12,7 @@ class QWidget;
 // bar. Returns the content widget for the caller to fill.
 QWidget *setUpFixedWindow(QMainWindow *window, const QString &name, const QString &title,
                           QSize size);
+
+// Escape closes `window`, as it closes a dialog: for the About and Preferences windows, which
+// have nothing to confirm. Not for the welcome window, whose closing ends the program.
+void closeOnEscape(QWidget *window);

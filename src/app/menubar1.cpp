@@ -17,10 +17,19 @@ MenuBar1::MenuBar1()
         m_items.insert(menu->objectName(), menu->menuAction());
         connect(menu, &QMenu::aboutToShow, this, &MenuBar1::aboutToShowMenu);
         for (const MenuItemEntry &entry : menuEntry.items) {
-            auto *action = new QAction(QString::fromUtf8(entry.text), menu);
+            if (entry.kind == MenuItemKind::Submenu) {
+                auto *submenu = new QMenu(QString::fromUtf8(entry.text), menu);
+                submenu->setObjectName(QString::fromLatin1(entry.name));
+                submenu->menuAction()->setObjectName(submenu->objectName());
+                menu->addMenu(submenu);
+                m_items.insert(submenu->objectName(), submenu->menuAction());
+                continue;
+            }
+            auto *action = new QAction(menu);
             action->setObjectName(QString::fromLatin1(entry.name));
             switch (entry.kind) {
             case MenuItemKind::Separator:
+                // A separator with a text is drawn as a heading showing it: it gets none.
                 action->setSeparator(true);
                 break;
             case MenuItemKind::About:
@@ -33,9 +42,12 @@ MenuBar1::MenuBar1()
                 action->setMenuRole(QAction::QuitRole);
                 break;
             case MenuItemKind::Item:
+            case MenuItemKind::Submenu:
                 action->setMenuRole(QAction::NoRole);
                 break;
             }
+            if (!action->isSeparator())
+                action->setText(QString::fromUtf8(entry.text));
             if (*entry.shortcut)
                 action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
             menu->addAction(action);

@@ -11,6 +11,7 @@ const QList<MenuEntry> &menuTable()
              {"PrefItem", "Preferences", "", K::Preferences},
              {"NewItem", "New", "Ctrl+N", K::Item},
              {"OpenItem", "Open", "Ctrl+O", K::Item},
+             {"OpenRecentMenu", "Open &Recent", "", K::Submenu},
              {"SaveItem", "Save", "Ctrl+S", K::Item},
              {"SaveHTML", "Export as HTML", "", K::Item},
              {"SaveRTF", "Export as RTF", "", K::Item},
@@ -24,6 +25,7 @@ const QList<MenuEntry> &menuTable()
          "&Edit",
          {
              {"EditUndo", "&Undo", "Ctrl+Z", K::Item},
+             {"EditRedo", "&Redo", "Ctrl+Shift+Z", K::Item},
              {"UntitledMenu1", "-", "", K::Separator},
              {"EditCut", "Cu&t", "Ctrl+X", K::Item},
              {"EditCopy", "&Copy", "Ctrl+C", K::Item},
@@ -32,9 +34,9 @@ const QList<MenuEntry> &menuTable()
              {"UntitledMenu0", "-", "", K::Separator},
              {"EditSelectAll", "Select &All", "Ctrl+A", K::Item},
          }},
-        {"WindowMenu", "Window", {{"FullScreenItem", "Full Screen", "Ctrl+F", K::Item}}},
+        {"WindowMenu", "&Window", {{"FullScreenItem", "Full Screen", "Ctrl+F", K::Item}}},
         {"HelpMenu",
-         "Help",
+         "&Help",
          {
              {"MarkDownItem", "MarkDown Guide", "", K::Item},
              {"MultiMarkItem", "MultiMarkDown Website", "", K::Item},

@@ -5,12 +5,13 @@
 
 // The menu bar as data: every menu and item with its name, text and shortcut. The menu bar
 // widget is built from this table; tests read it to check names, texts and shortcuts.
-enum class MenuItemKind { Item, Separator, About, Preferences, Quit };
+// A Submenu entry is an empty submenu that its owner fills when it opens (Open Recent).
+enum class MenuItemKind { Item, Separator, Submenu, About, Preferences, Quit };
 
 struct MenuItemEntry
 {
     const char *name;
-    const char *text; // "&" marks the access key
+    const char *text; // "&" marks the access key; a separator's "-" is not shown
     const char *shortcut; // Qt's portable form ("Ctrl+N"); empty for none
     MenuItemKind kind;
 };

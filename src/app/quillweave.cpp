@@ -1,7 +1,10 @@
 #include "app/quillweave.h"
 
+#include "app/appicon.h"
+#include "app/filedrops.h"
 #include "app/menubar1.h"
 #include "app/menuenabler.h"
+#include "app/recentmenu.h"
 #include "document/document.h"
 #include "document/recoverystore.h"
 #include "document/window1.h"
@@ -22,11 +25,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSessionManager>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWindow>
+
+#include <cstdio>
 
 Quillweave *App()
 {
@@ -44,6 +50,8 @@ Quillweave::Quillweave(int &argc, char **argv)
     setApplicationName(QStringLiteral("Quillweave"));
     setApplicationVersion(QStringLiteral(QW_VERSION));
     setDesktopFileName(QStringLiteral("quillweave"));
+    setWindowIcon(applicationIcon(m_baseFolder));
+    installEventFilter(new FileDrops(this));
     m_menuBar = std::make_unique<class MenuBar1>();
     bindMenuHandlers();
 
@@ -83,6 +91,12 @@ void Quillweave::setPrinting(std::unique_ptr<Printing> printing)
     m_printing = std::move(printing);
 }
 
+void Quillweave::setBaseFolder(const FileItem &folder)
+{
+    m_baseFolder = folder;
+    setWindowIcon(applicationIcon(m_baseFolder));
+}
+
 FileItem Quillweave::resourcesFolder() const
 {
     return m_baseFolder.child(QStringLiteral("share")).child(QStringLiteral("quillweave"));
@@ -120,8 +134,11 @@ void Quillweave::bindMenuHandlers()
     connect(m_menuBar->item(QStringLiteral("FileQuit")), &QAction::triggered, this,
             &Quillweave::quitProgram);
 
-    for (const char *name :
-         {"EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear", "EditSelectAll"}) {
+    QMenu *recent = m_menuBar->item(QStringLiteral("OpenRecentMenu"))->menu();
+    connect(recent, &QMenu::aboutToShow, this, [recent] { fillRecentMenu(recent); });
+
+    for (const char *name : {"EditUndo", "EditRedo", "EditCut", "EditCopy", "EditPaste",
+                             "EditClear", "EditSelectAll"}) {
         const QString itemName = QString::fromLatin1(name);
         connect(m_menuBar->item(itemName), &QAction::triggered, this,
                 [this, itemName] { applyEditCommand(itemName); });
@@ -136,6 +153,8 @@ void applyToTextControl(Edit *edit, const QString &name)
 {
     if (name == QLatin1String("EditUndo"))
         edit->undo();
+    else if (name == QLatin1String("EditRedo"))
+        edit->redo();
     else if (name == QLatin1String("EditCut"))
         edit->cut();
     else if (name == QLatin1String("EditCopy"))
@@ -187,6 +206,20 @@ void Quillweave::Event_Open()
     loadSettingsFile();
     offerRecovery();
     updateMenuEnabling();
+}
+
+void Quillweave::openStartFiles(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    if (paths.size() > 1) {
+        const QString report
+            = QStringLiteral("Quillweave opens one document at a time; not opened: %1\n")
+                  .arg(QStringList(paths.begin() + 1, paths.end()).join(QLatin1String(", ")));
+        std::fputs(report.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+    }
+    openDocumentPath(paths.first());
 }
 
 bool Quillweave::offerRecovery()

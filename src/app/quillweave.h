@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <memory>
@@ -34,6 +35,11 @@ public:
 
     // Start-up, after the object exists: creates the windows and shows the welcome window.
     void Event_Open();
+    // Start-up, after Event_Open: the documents named on the command line. The first opens in
+    // the document window through the Open path; one that cannot be opened gets Open's
+    // message and leaves the welcome window. The window holds one document, so the others are
+    // named on standard error and not opened.
+    void openStartFiles(const QStringList &paths);
     // Shutdown, once, when the application quits: writes the settings file.
     void Event_Close();
 
@@ -67,7 +73,8 @@ public:
     // The folder above the program's bin/: the converter is below it in libexec/quillweave/,
     // the resources in share/quillweave/.
     FileItem baseFolder() const { return m_baseFolder; }
-    void setBaseFolder(const FileItem &folder) { m_baseFolder = folder; }
+    // Also sets the windows' icon, which is found below the base folder.
+    void setBaseFolder(const FileItem &folder);
     FileItem resourcesFolder() const;
 
     // The editor font a document window starts with: Courier 14 until the user chooses one in

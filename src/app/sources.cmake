@@ -1,8 +1,12 @@
 list(APPEND QW_CORE_SOURCES
     app/menutable.cpp
+    app/commandline.cpp
 )
 list(APPEND QW_UI_SOURCES
     app/quillweave.cpp
     app/menubar1.cpp
     app/fixedwindow.cpp
+    app/filedrops.cpp
+    app/recentmenu.cpp
+    app/appicon.cpp
 )

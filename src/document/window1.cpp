@@ -52,6 +52,8 @@ Window1::Window1()
     setObjectName(QStringLiteral("Window1"));
     setWindowTitle(QStringLiteral("Default"));
     setMenuBar(MenuBar1()->createBarFor(this));
+    // A document file dropped anywhere on the window opens (the application's FileDrops).
+    setAcceptDrops(true);
     // With the menu bar hidden in full screen, the shortcuts still reach the actions here.
     for (QMenu *menu : MenuBar1()->menus())
         addActions(menu->actions());

@@ -9,6 +9,7 @@
 #include "files/filetype.h"
 #include "files/newproject.h"
 #include "platform/dialogs.h"
+#include "settings/recentdocuments.h"
 
 #include <QFileInfo>
 #include <QObject>
@@ -91,12 +92,12 @@ void newDocument(NewForm form)
 
 void openDocument()
 {
-    const QString path = App()->dialogs().askOpenFile(documentFileTypes());
+    const QString path = App()->dialogs().askOpenFile(openFileTypes());
     if (!path.isEmpty())
         openDocumentPath(path);
 }
 
-bool openDocumentPath(const QString &path)
+OpenResult openDocumentPath(const QString &path)
 {
     const FileItem file(path);
     const FileItem::ReadResult read = file.readAll();
@@ -107,11 +108,11 @@ bool openDocumentPath(const QString &path)
             tr("The selected file is not a text file."),
             read.bytes ? tr("\u201c%1\u201d holds binary data.").arg(file.nativePath())
                        : tr("\u201c%1\u201d: %2").arg(file.nativePath(), read.error));
-        return false;
+        return OpenResult::Failed;
     }
 
     if (auto *existing = existingWindow1(); existing && !existing->maybeSave())
-        return false;
+        return OpenResult::Kept;
     auto *window = Window1(ShowIfNew::No);
     window->Conversions->stopAll();
     window->document()->load(file, *document, *read.bytes);
@@ -119,7 +120,8 @@ bool openDocumentPath(const QString &path)
     hideWelcome();
     showDocumentWindow();
     window->setTextUpdated(false);
-    return true;
+    rememberRecentDocument(file.path());
+    return OpenResult::Opened;
 }
 
 void restoreDocument(const FileItem &file, const DecodedDocument &text)

@@ -2,8 +2,9 @@
 
 #include "files/documentcodec.h"
 
+#include <QString>
+
 class FileItem;
-class QString;
 
 // The File menu's document commands and the welcome window's two buttons. They all work on
 // the single document window and the single welcome window. Every command that lets the open
@@ -20,10 +21,18 @@ enum class NewForm {
 void newDocument(NewForm form);
 // Asks for a document and opens it (see openDocumentPath).
 void openDocument();
+
+enum class OpenResult {
+    Opened,
+    Kept, // the current document stays: the user cancelled its unsaved-changes question, or
+          // it could not be saved
+    Failed // the file could not be read as text; the message has been shown
+};
 // Opens the document at `path` in the document window: the command line, a dropped file, the
 // recent list and links in the preview come here. A file that cannot be read as text is
-// refused with a message before anything else happens. Returns whether it was opened.
-bool openDocumentPath(const QString &path);
+// refused with a message before anything else happens. An opened document joins the recent
+// documents.
+OpenResult openDocumentPath(const QString &path);
 // Writes the editor's text to the document file, converts it and shows the preview.
 void saveDocument();
 // Offers to save unsaved changes, then lets the document go and shows the welcome window.

@@ -8,6 +8,21 @@ QList<FileType> documentFileTypes()
     };
 }
 
+QList<FileType> openFileTypes()
+{
+    const QString md = QStringLiteral("md");
+    const QString markdown = QStringLiteral("markdown");
+    const QString txt = QStringLiteral("txt");
+    return {
+        {QStringLiteral("Markdown and Text (*.md *.markdown *.txt)"),
+         QStringLiteral("TEXT"),
+         {md, markdown, txt}},
+        {QStringLiteral("Markdown (*.md *.markdown)"), QStringLiteral("TEXT"), {md, markdown}},
+        {QStringLiteral("Text File (*.txt)"), QStringLiteral("TEXT"), {txt}},
+        {QStringLiteral("All Files (*)"), QStringLiteral("****"), {}},
+    };
+}
+
 qsizetype typeIndexForName(const QString &fileName, const QList<FileType> &types)
 {
     const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));

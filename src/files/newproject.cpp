@@ -55,6 +55,8 @@ NewProject::NewProject()
     m_content = setUpFixedWindow(this, QStringLiteral("NewProject"),
                                  QStringLiteral("Welcome to QuillweavePPC."), {kWidth, kHeight});
     m_content->installEventFilter(this);
+    // A document file dropped anywhere on the window opens (the application's FileDrops).
+    setAcceptDrops(true);
 
     BevelButton2
         = makeButton(QStringLiteral("Start a New Document"), QRect(59, 288, 222, 30), m_content);
@@ -63,7 +65,12 @@ NewProject::NewProject()
     BevelButton1 = makeButton(QStringLiteral("Load an Existing Document"), QRect(59, 330, 222, 30),
                               m_content);
     BevelButton1->setObjectName(QStringLiteral("BevelButton1"));
-    BevelButton1->setFocusPolicy(Qt::NoFocus);
+    // Both buttons take the focus, so the keyboard reaches them as the mouse does: Tab and
+    // the arrow keys move between them, Space or Return presses the one with the focus.
+    BevelButton1->setFocusPolicy(Qt::StrongFocus);
+    BevelButton2->setAutoDefault(true);
+    BevelButton1->setAutoDefault(true);
+    setTabOrder(BevelButton2, BevelButton1);
 
     connect(BevelButton2, &QPushButton::clicked, this, &NewProject::BevelButton2_Action);
     connect(BevelButton1, &QPushButton::clicked, this, &NewProject::BevelButton1_Action);

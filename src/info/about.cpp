@@ -91,6 +91,7 @@ About::About()
 {
     QWidget *content = setUpFixedWindow(this, QStringLiteral("About"),
                                         QStringLiteral("About QuillweavePPC"), {kWidth, kHeight});
+    closeOnEscape(this);
     content->setAutoFillBackground(true);
     QPalette colours = content->palette();
     colours.setColor(QPalette::Window, Qt::white);

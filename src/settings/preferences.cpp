@@ -59,6 +59,7 @@ Preferences::Preferences()
 {
     QWidget *content = setUpFixedWindow(this, QStringLiteral("Preferences"),
                                         QStringLiteral("Preferences"), {kWidth, kHeight});
+    closeOnEscape(this);
 
     // Created in tab order: the size list first, then the font list.
     PopupMenu1 = makePopupMenu("PopupMenu1", fontSizeItems(), QRect(213, 45, 242, 20), content);

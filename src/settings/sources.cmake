@@ -1,5 +1,6 @@
 list(APPEND QW_CORE_SOURCES
     settings/settingsfile.cpp
+    settings/recentdocuments.cpp
 )
 list(APPEND QW_UI_SOURCES
     settings/preferences.cpp

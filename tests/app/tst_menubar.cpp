@@ -29,6 +29,10 @@ private Q_SLOTS:
     void disabledShortcutDoesNothing();
     void shortcutsFireOnceInFrontOfEveryWindow();
     void editCommandsActOnTheFocusedEditor();
+    void separatorsAreDrawnAsLines();
+    void altKeysOpenTheMenus_data();
+    void altKeysOpenTheMenus();
+    void redoWithItsShortcut();
 };
 
 void TestMenuBar::menusAndItems()
@@ -37,7 +41,7 @@ void TestMenuBar::menusAndItems()
     QStringList titles;
     for (QMenu *menu : menus)
         titles << menu->title();
-    QCOMPARE(titles, (QStringList {"&File", "&Edit", "Window", "Help"}));
+    QCOMPARE(titles, (QStringList {"&File", "&Edit", "&Window", "&Help"}));
 
     const struct
     {
@@ -55,7 +59,9 @@ void TestMenuBar::menusAndItems()
         {"PrintItem", "Print", "Ctrl+P"},
         {"CloseItem", "Close", "Ctrl+W"},
         {"FileQuit", "&Quit", "Ctrl+Q"},
+        {"OpenRecentMenu", "Open &Recent", ""},
         {"EditUndo", "&Undo", "Ctrl+Z"},
+        {"EditRedo", "&Redo", "Ctrl+Shift+Z"},
         {"EditCut", "Cu&t", "Ctrl+X"},
         {"EditCopy", "&Copy", "Ctrl+C"},
         {"EditPaste", "&Paste", "Ctrl+V"},
@@ -77,8 +83,20 @@ void TestMenuBar::menusAndItems()
     for (QAction *a : menus[1]->actions())
         editOrder << a->objectName() + (a->isSeparator() ? QStringLiteral("-") : QString());
     QCOMPARE(editOrder,
-             (QStringList {"EditUndo", "UntitledMenu1-", "EditCut", "EditCopy", "EditPaste",
-                           "EditClear", "UntitledMenu0-", "EditSelectAll"}));
+             (QStringList {"EditUndo", "EditRedo", "UntitledMenu1-", "EditCut", "EditCopy",
+                           "EditPaste", "EditClear", "UntitledMenu0-", "EditSelectAll"}));
+    // A separator with a text is drawn as a heading showing it ("-").
+    for (QAction *a : menus[1]->actions()) {
+        if (a->isSeparator())
+            QVERIFY2(a->text().isEmpty(), qPrintable(a->objectName()));
+    }
+    // Open Recent is a submenu after Open.
+    QStringList fileOrder;
+    for (QAction *a : menus[0]->actions())
+        fileOrder << a->objectName();
+    QCOMPARE(fileOrder.indexOf(QStringLiteral("OpenRecentMenu")),
+             fileOrder.indexOf(QStringLiteral("OpenItem")) + 1);
+    QVERIFY(MenuBar1()->item(QStringLiteral("OpenRecentMenu"))->menu());
     QCOMPARE(menus[0]->actions().first()->objectName(), QStringLiteral("AboutItem"));
     QCOMPARE(menus[0]->actions().last()->objectName(), QStringLiteral("FileQuit"));
 }
@@ -196,6 +214,81 @@ void TestMenuBar::editCommandsActOnTheFocusedEditor()
     w->TextArea1->setTextCursor(cursor);
     MenuBar1()->item(QStringLiteral("EditClear"))->trigger();
     QCOMPARE(w->editorText(), QStringLiteral("world"));
+}
+
+void TestMenuBar::separatorsAreDrawnAsLines()
+{
+    // The Edit menu as it is painted: the separators' rows show no text of their own, so no
+    // stray "-" can appear; a separator row is thin, unlike an item row.
+    QMenu *edit = MenuBar1()->menus()[1];
+    edit->popup(QPoint(0, 0));
+    QTRY_VERIFY(edit->isVisible());
+    QAction *separator = MenuBar1()->item(QStringLiteral("UntitledMenu1"));
+    QAction *item = MenuBar1()->item(QStringLiteral("EditCut"));
+    QVERIFY(edit->actionGeometry(separator).height() < edit->actionGeometry(item).height() / 2);
+    edit->hide();
+}
+
+void TestMenuBar::altKeysOpenTheMenus_data()
+{
+    QTest::addColumn<QString>("front");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("menu");
+    QTest::newRow("Alt+F in the document window") << "document" << int(Qt::Key_F) << 0;
+    QTest::newRow("Alt+E in the document window") << "document" << int(Qt::Key_E) << 1;
+    QTest::newRow("Alt+W in the document window") << "document" << int(Qt::Key_W) << 2;
+    QTest::newRow("Alt+H in the document window") << "document" << int(Qt::Key_H) << 3;
+    QTest::newRow("Alt+W in the welcome window") << "welcome" << int(Qt::Key_W) << 2;
+    QTest::newRow("Alt+H in About") << "about" << int(Qt::Key_H) << 3;
+}
+
+void TestMenuBar::altKeysOpenTheMenus()
+{
+    QFETCH(QString, front);
+    QFETCH(int, key);
+    QFETCH(int, menu);
+    QWidget *w = bringToFront(front);
+    QTRY_COMPARE(QApplication::activeWindow(), w);
+    QWidget *target = w;
+    auto *doc = qobject_cast<class Window1 *>(w);
+    if (doc) {
+        doc->TextArea1->setPlainText(QStringLiteral("text"));
+        doc->TextArea1->setFocus();
+        QTRY_VERIFY(doc->TextArea1->hasFocus());
+        target = doc->TextArea1;
+    }
+    // The key as the keyboard sends it, with Alt held.
+    QTest::keyClick(target, Qt::Key(key), Qt::AltModifier);
+    QMenu *opened = MenuBar1()->menus()[menu];
+    QTRY_VERIFY(opened->isVisible());
+    for (int other = 0; other < 4; ++other) {
+        if (other != menu)
+            QVERIFY(!MenuBar1()->menus()[other]->isVisible());
+    }
+    if (doc)
+        QCOMPARE(doc->editorText(), QStringLiteral("text")); // no letter typed
+    QTest::keyClick(opened, Qt::Key_Escape);
+    QTRY_VERIFY(!opened->isVisible());
+}
+
+void TestMenuBar::redoWithItsShortcut()
+{
+    auto *w = Window1();
+    w->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), w);
+    w->TextArea1->setPlainText(QString());
+    w->TextArea1->setFocus();
+    QTRY_VERIFY(w->TextArea1->hasFocus());
+    QTest::keyClicks(w->TextArea1, QStringLiteral("abc"));
+    QTest::keyClick(w->TextArea1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w->editorText(), QString());
+    QTest::keyClick(w->TextArea1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(w->editorText(), QStringLiteral("abc"));
+    // And through the menu item, which acts on the focused editor.
+    MenuBar1()->item(QStringLiteral("EditUndo"))->trigger();
+    QCOMPARE(w->editorText(), QString());
+    MenuBar1()->item(QStringLiteral("EditRedo"))->trigger();
+    QCOMPARE(w->editorText(), QStringLiteral("abc"));
 }
 
 QW_GUI_TEST_MAIN(TestMenuBar)

@@ -9,6 +9,7 @@ class TestFileType : public QObject
 
 private Q_SLOTS:
     void documentTypes();
+    void openTypes();
     void exportTypes_data();
     void exportTypes();
     void typeOfASuggestedName_data();
@@ -26,6 +27,28 @@ void TestFileType::documentTypes()
     QCOMPARE(types[1].macType, QStringLiteral("TEXT"));
     QCOMPARE(types[1].extensions, QStringList {"md"});
     QCOMPARE(dialogFilter(types), QStringLiteral("Text File (*.txt);;Mark Down (*.md)"));
+}
+
+void TestFileType::openTypes()
+{
+    const QList<FileType> types = openFileTypes();
+    QCOMPARE(
+        dialogFilter(types),
+        QStringLiteral("Markdown and Text (*.md *.markdown *.txt);;Markdown (*.md *.markdown);;"
+                       "Text File (*.txt);;All Files (*)"));
+    // The patterns the dialog filters by are the ones in each label; they must name the same
+    // extensions the type records, or the default suffix and the listing disagree.
+    for (const FileType &type : types) {
+        const qsizetype open = type.name.indexOf(QLatin1Char('('));
+        QVERIFY2(open > 0 && type.name.endsWith(QLatin1Char(')')), qPrintable(type.name));
+        const QStringList patterns = type.name.mid(open + 1).chopped(1).split(QLatin1Char(' '));
+        QStringList expected;
+        for (const QString &extension : type.extensions)
+            expected << QStringLiteral("*.") + extension;
+        if (expected.isEmpty())
+            expected << QStringLiteral("*");
+        QCOMPARE(patterns, expected);
+    }
 }
 
 void TestFileType::exportTypes_data()

@@ -209,6 +209,11 @@ void TestFileCommands::openLeavesTheDocumentUnmarked()
     QCOMPARE(w->DocName(), QStringLiteral("notes.md"));
     QCOMPARE(w->openFile().path(), path(QStringLiteral("notes.md")));
     QVERIFY(!w->TextUpdated());
+    // The dialog starts on every kind of document, .md files included.
+    QCOMPARE(fakeDialogs().filters.size(), 1);
+    QCOMPARE(fakeDialogs().filters.first().first().name,
+             QStringLiteral("Markdown and Text (*.md *.markdown *.txt)"));
+    QCOMPARE(fakeDialogs().filters.first().last().name, QStringLiteral("All Files (*)"));
 }
 
 void TestFileCommands::openShowsOnlyTheDocumentsOwnPage_data()

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void missingBackdropLeavesAWhiteWindow();
     void backdropIsDrawnAndLeavesTheButtonsClear();
     void windowAndButtons();
+    void keyboardReachesBothButtons();
     void enablingWithTheWelcomeWindowInFront();
     void closedWelcomeWindowComesBackOnClose();
 };
@@ -80,7 +81,38 @@ void TestNewProject::windowAndButtons()
     QCOMPARE(w->BevelButton1->text(), QStringLiteral("Load an Existing Document"));
     QCOMPARE(w->BevelButton1->geometry(), QRect(59, 330, 222, 30));
     QVERIFY(w->BevelButton2->focusPolicy() & Qt::TabFocus);
-    QCOMPARE(w->BevelButton1->focusPolicy(), Qt::NoFocus);
+    QVERIFY(w->BevelButton1->focusPolicy() & Qt::TabFocus);
+}
+
+void TestNewProject::keyboardReachesBothButtons()
+{
+    auto *w = NewProject();
+    w->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), w);
+    QTRY_VERIFY(w->BevelButton2->hasFocus());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(w->BevelButton1->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTRY_VERIFY(w->BevelButton2->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTRY_VERIFY(w->BevelButton1->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTRY_VERIFY(w->BevelButton2->hasFocus());
+
+    // Return and Space press the button that has the focus.
+    fakeDialogs().expectSaveFile(QString()); // "Start a New Document", cancelled
+    QTest::keyClick(w->BevelButton2, Qt::Key_Return);
+    QW_VERIFY_DIALOGS();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTRY_VERIFY(w->BevelButton1->hasFocus());
+    fakeDialogs().expectOpenFile(QString()); // "Load an Existing Document", cancelled
+    QTest::keyClick(w->BevelButton1, Qt::Key_Space);
+    QW_VERIFY_DIALOGS();
+    fakeDialogs().expectOpenFile(QString());
+    QTest::keyClick(w->BevelButton1, Qt::Key_Return);
+    QW_VERIFY_DIALOGS();
+    QVERIFY(w->isVisible());
 }
 
 void TestNewProject::enablingWithTheWelcomeWindowInFront()

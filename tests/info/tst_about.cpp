@@ -31,6 +31,7 @@ private Q_SLOTS:
     void licenceNoticeFromOddFiles();
     void secondAboutLeavesOneWindow();
     void closeBoxEndsTheWindowAndAboutMakesItAgain();
+    void escapeClosesTheWindow();
 };
 
 namespace {
@@ -261,6 +262,25 @@ void TestAbout::closeBoxEndsTheWindowAndAboutMakesItAgain()
     QVERIFY(existingAbout() && existingAbout()->isVisible());
     QCOMPARE(existingAbout()->StaticText1->text(), credits);
     QCOMPARE(existingAbout()->StaticText3->toPlainText(), notice);
+}
+
+void TestAbout::escapeClosesTheWindow()
+{
+    App()->AboutItem_Action();
+    QPointer<class About> about = existingAbout();
+    QTRY_COMPARE(QApplication::activeWindow(), about.data());
+    // Also with the focus in the licence notice, which takes keys of its own.
+    about->StaticText3->setFocus();
+    QTRY_VERIFY(about->StaticText3->hasFocus());
+    QTest::keyClick(about->StaticText3, Qt::Key_Escape);
+    QTRY_VERIFY(!about);
+    QVERIFY(!existingAbout());
+    // Escape in another window closes nothing.
+    QWidget *welcome = bringToFront(QStringLiteral("welcome"));
+    QTRY_COMPARE(QApplication::activeWindow(), welcome);
+    QTest::keyClick(welcome, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(welcome->isVisible());
 }
 
 QW_GUI_TEST_MAIN(TestAbout)

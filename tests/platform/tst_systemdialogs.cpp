@@ -27,6 +27,7 @@ private Q_SLOTS:
     void longDetailIsBoundedAndFitsTheScreen_data();
     void longDetailIsBoundedAndFitsTheScreen();
     void saveDialogStartsOnTheSuggestedType();
+    void openDialogStartsOnMarkdownAndText();
 };
 
 namespace {
@@ -208,6 +209,33 @@ void TestSystemDialogs::saveDialogStartsOnTheSuggestedType()
     // Cancelled: an empty answer.
     whenShown<QFileDialog>([](QFileDialog *dialog) { dialog->reject(); });
     QVERIFY(dialogs.askSaveFile(QStringLiteral("notes.txt"), documentFileTypes()).isEmpty());
+}
+
+void TestSystemDialogs::openDialogStartsOnMarkdownAndText()
+{
+    QTemporaryDir dir;
+    QStringList filters;
+    QString selected;
+    whenShown<QFileDialog>([&](QFileDialog *dialog) {
+        filters = dialog->nameFilters();
+        selected = dialog->selectedNameFilter();
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!edit) {
+            dialog->reject();
+            return;
+        }
+        dialog->setDirectory(dir.path());
+        edit->setText(QStringLiteral("notes.markdown"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QVERIFY(QFile(dir.filePath(QStringLiteral("notes.markdown"))).open(QIODevice::WriteOnly));
+    SystemDialogs dialogs;
+    const QString chosen = dialogs.askOpenFile(openFileTypes());
+    QCOMPARE(selected, QStringLiteral("Markdown and Text (*.md *.markdown *.txt)"));
+    QCOMPARE(filters,
+             (QStringList {"Markdown and Text (*.md *.markdown *.txt)",
+                           "Markdown (*.md *.markdown)", "Text File (*.txt)", "All Files (*)"}));
+    QCOMPARE(chosen, dir.filePath(QStringLiteral("notes.markdown")));
 }
 
 QW_GUI_TEST_MAIN(TestSystemDialogs)

@@ -5,6 +5,7 @@
 #include "settings/settingsstore.h"
 #include "testapp.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void cleanup() { QW_VERIFY_DIALOGS(); }
 
     void windowAndControls();
+    void escapeClosesTheWindow();
     void controls_data();
     void controls();
     void openSelectsTheSettingsWithoutApplyingThem_data();
@@ -106,6 +108,33 @@ void TestPreferences::windowAndControls()
     QVERIFY(!w->StaticText2->font().bold());
     // Tab order: the size list, then the font list.
     QCOMPARE(nextTabStop(w->PopupMenu1), w->PopupMenu2);
+}
+
+void TestPreferences::escapeClosesTheWindow()
+{
+    App()->PrefItem_Action();
+    QPointer<class Preferences> preferences = existingPreferences();
+    QTRY_COMPARE(QApplication::activeWindow(), preferences.data());
+    preferences->PopupMenu1->setFocus();
+    QTRY_VERIFY(preferences->PopupMenu1->hasFocus());
+    // With the size list open, Escape closes the list only and picks nothing.
+    const int size = App()->GlobalFontSize;
+    preferences->PopupMenu1->showPopup();
+    QWidget *list = preferences->PopupMenu1->view();
+    QTRY_VERIFY(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(preferences);
+    QTRY_VERIFY(!list->isVisible());
+    QCoreApplication::processEvents();
+    QVERIFY(preferences);
+    QVERIFY(preferences->isVisible());
+    QCOMPARE(App()->GlobalFontSize, size);
+    // Then it closes the window.
+    preferences->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), preferences.data());
+    QTest::keyClick(preferences->PopupMenu1, Qt::Key_Escape);
+    QTRY_VERIFY(!preferences);
+    QVERIFY(!existingPreferences());
 }
 
 void TestPreferences::controls_data()

@@ -69,6 +69,13 @@ QWidget *bringToFront(const QString &which)
 int runGuiTest(QObject *testObject, int argc, char **argv)
 {
     QStandardPaths::setTestModeEnabled(true);
+    // A home of the program's own: what the program keeps in the user's folders (the recent
+    // documents) lands in a temporary folder, never in the real home nor in the test-mode
+    // folder that every test program running at the same time shares.
+    QTemporaryDir home;
+    if (!home.isValid())
+        qFatal("no temporary folder for the test's home");
+    qputenv("HOME", QFile::encodeName(home.path()));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     Quillweave app(argc, argv);
     // Tests close windows freely; the program must not end under them.

@@ -1,0 +1,69 @@
+#include "app/filedrops.h"
+
+#include "document/window1.h"
+#include "files/filecommands.h"
+#include "files/newproject.h"
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+
+bool isDocumentDropTarget(QObject *watched)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget)
+        return false;
+    QWidget *window = widget->window();
+    return qobject_cast<class Window1 *>(window) || qobject_cast<class NewProject *>(window);
+}
+
+} // namespace
+
+QStringList droppedFilePaths(const QMimeData *data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+bool FileDrops::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    if (!isDocumentDropTarget(watched))
+        return false;
+    auto *drop = static_cast<QDropEvent *>(event);
+    const QStringList paths = droppedFilePaths(drop->mimeData());
+    if (paths.isEmpty())
+        return false;
+
+    // The file is read, never taken: a drag that offers only to move it (the source would
+    // delete it after the drop) is refused rather than inserted as text.
+    if (drop->possibleActions() & Qt::CopyAction)
+        drop->setDropAction(Qt::CopyAction);
+    else if (drop->possibleActions() & Qt::LinkAction)
+        drop->setDropAction(Qt::LinkAction);
+    else {
+        drop->ignore();
+        return true;
+    }
+    drop->accept();
+    if (type == QEvent::Drop) {
+        // Opened once the drop has ended: the unsaved-changes question and the messages are
+        // modal, and the dragging program waits for the drop to finish.
+        const QString path = paths.first();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [path] { openDocumentPath(path); }, Qt::QueuedConnection);
+    }
+    return true;
+}
