@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "xdotool.h"
 #include <QUrl>
 
 #include <xcb/xcb.h>
@@ -32,32 +34,6 @@ private:
 namespace {
 
 const QString kProgram = QStringLiteral(QW_STAGE_DIR "/bin/quillweave");
-
-QByteArray xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(10000))
-        return {};
-    return tool.readAllStandardOutput().trimmed();
-}
-
-quint32 visibleWindow(const QString &title)
-{
-    return xdotool({"search", "--onlyvisible", "--name", title}).split('\n').first().toUInt();
-}
-
-// The visible window with this title, waiting up to 30 s for it; 0 when none came.
-quint32 waitForWindow(const QString &title, const QProcess &program)
-{
-    QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
-        if (const quint32 window = visibleWindow(title))
-            return window;
-        QTest::qWait(100);
-    }
-    return 0;
-}
 
 // The sizes of the icons a window offers the desktop (_NET_WM_ICON: width, height, pixels...).
 QList<int> iconSizes(xcb_connection_t *connection, quint32 window)
@@ -137,9 +113,9 @@ void TestStartFile::fileOnTheCommandLineOpens()
     });
 
     // xdotool takes a regular expression: the dot escaped.
-    const quint32 document = waitForWindow(QStringLiteral("^it's my notes\\.md$"), program);
+    const quint32 document = xdo::waitForWindow(QStringLiteral("^it's my notes\\.md$"), program);
     QVERIFY(document != 0);
-    QCOMPARE(visibleWindow(QStringLiteral("Welcome to QuillweavePPC")), 0u);
+    QVERIFY(xdo::run({"search", "--onlyvisible", "--name", "Welcome to QuillweavePPC"}).isEmpty());
     const QList<int> sizes = iconSizes(m_display, document);
     for (const int size : {16, 32, 48, 64, 128, 256})
         QVERIFY2(sizes.contains(size), qPrintable(QString::number(size)));
@@ -147,12 +123,12 @@ void TestStartFile::fileOnTheCommandLineOpens()
     // The editor's text, as the user would copy it out.
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    xdotool({"windowfocus", "--sync", QString::number(document)});
-    xdotool({"key", "--clearmodifiers", "ctrl+a", "ctrl+c"});
+    xdo::run({"windowfocus", "--sync", QString::number(document)});
+    xdo::run({"key", "--clearmodifiers", "ctrl+a", "ctrl+c"});
     QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QString::fromUtf8(text), 10000);
 
     QSignalSpy finished(&program, &QProcess::finished);
-    xdotool({"key", "--clearmodifiers", "ctrl+q"});
+    xdo::run({"key", "--clearmodifiers", "ctrl+q"});
     QVERIFY(finished.wait(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);

@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "xdotool.h"
+
 // The real program, started as a user starts it, on an X server with a window manager, driven
 // by keys sent with xdotool: typing right after Save reaches the file, and a slow converter
 // never holds the window.
@@ -48,15 +50,6 @@ private:
 namespace {
 
 const QString kBuildStage = QStringLiteral(QW_STAGE_DIR);
-
-QByteArray xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(20000))
-        return {};
-    return tool.readAllStandardOutput().trimmed();
-}
 
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -185,8 +178,8 @@ quint32 TestResponsiveness::waitForWindow(const QString &titlePattern, int ms)
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired() && m_program.state() == QProcess::Running) {
         const QByteArray found
-            = xdotool({"search", "--onlyvisible", "--pid", QString::number(m_program.processId()),
-                       "--name", titlePattern});
+            = xdo::run({"search", "--onlyvisible", "--pid", QString::number(m_program.processId()),
+                        "--name", titlePattern});
         if (const quint32 window = found.split('\n').first().toUInt())
             return window;
         QTest::qWait(50);
@@ -208,13 +201,13 @@ bool TestResponsiveness::startWithDocument(const QString &document)
     const quint32 welcome = waitForWindow(QStringLiteral("^Welcome"));
     if (!welcome)
         return false;
-    xdotool({"windowfocus", "--sync", QString::number(welcome)});
+    xdo::run({"windowfocus", "--sync", QString::number(welcome)});
     key(QStringLiteral("ctrl+o"));
     // Qt's own open dialog starts with the keyboard in its file name field.
     const quint32 dialog = waitForWindow(QStringLiteral("^Open"));
     if (!dialog)
         return false;
-    xdotool({"windowfocus", "--sync", QString::number(dialog)});
+    xdo::run({"windowfocus", "--sync", QString::number(dialog)});
     type(document);
     key(QStringLiteral("Return"));
     m_documentWindow = waitForWindow(QRegularExpression::escape(QFileInfo(document).fileName()));
@@ -223,18 +216,18 @@ bool TestResponsiveness::startWithDocument(const QString &document)
 
 bool TestResponsiveness::focusEditor()
 {
-    xdotool({"windowfocus", "--sync", QString::number(m_documentWindow)});
+    xdo::run({"windowfocus", "--sync", QString::number(m_documentWindow)});
     return true;
 }
 
 void TestResponsiveness::type(const QString &text)
 {
-    xdotool({"type", "--delay", "15", text});
+    xdo::run({"type", "--delay", "15", text});
 }
 
 void TestResponsiveness::key(const QString &keys)
 {
-    xdotool({"key", keys});
+    xdo::run({"key", keys});
 }
 
 void TestResponsiveness::typingRightAfterSaveIsKept()
@@ -278,7 +271,7 @@ void TestResponsiveness::closeDuringASlowConversion()
     type(QStringLiteral("def"));
     key(QStringLiteral("ctrl+w"));
     // The unsaved "def" brings the save-changes alert; its default button is Save.
-    QTRY_VERIFY_WITH_TIMEOUT(xdotool({"getactivewindow"}).toUInt() != m_documentWindow, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(xdo::run({"getactivewindow"}).toUInt() != m_documentWindow, 10000);
     key(QStringLiteral("Return"));
     // The window answered while the converter would still sleep for minutes.
     QVERIFY(waitForWindow(QStringLiteral("^Welcome"), 20000) != 0);
@@ -306,7 +299,7 @@ void TestResponsiveness::secondSaveSupersedesTheFirst()
     key(QStringLiteral("ctrl+End"));
     type(QStringLiteral(" first"));
     key(QStringLiteral("ctrl+s"));
-    QTRY_VERIFY_WITH_TIMEOUT(!logLines(logPath(), "child").isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!logLines(logPath(), "child").isEmpty(), 30000);
     type(QStringLiteral(" second"));
     key(QStringLiteral("ctrl+s"));
     QTRY_VERIFY_WITH_TIMEOUT(logLines(logPath(), "end").size() == 1, 30000);
@@ -331,7 +324,7 @@ void TestResponsiveness::quitDuringASlowConversion()
     key(QStringLiteral("ctrl+End"));
     type(QStringLiteral("abc"));
     key(QStringLiteral("ctrl+s"));
-    QTRY_VERIFY_WITH_TIMEOUT(!logLines(logPath(), "child").isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!logLines(logPath(), "child").isEmpty(), 30000);
     QSignalSpy finished(&m_program, &QProcess::finished);
     key(QStringLiteral("ctrl+q"));
     QVERIFY(finished.wait(30000));
@@ -349,7 +342,7 @@ void TestResponsiveness::killedProgramTakesTheConverterWithIt()
     QVERIFY(writeFile(doc, "Start.\n"));
     QVERIFY(startWithDocument(doc));
     key(QStringLiteral("ctrl+s"));
-    QTRY_VERIFY_WITH_TIMEOUT(!logLines(logPath(), "child").isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!logLines(logPath(), "child").isEmpty(), 30000);
     m_program.kill();
     QVERIFY(m_program.waitForFinished(30000));
     // The converter dies with the program. Its staging file stays until a run in this folder

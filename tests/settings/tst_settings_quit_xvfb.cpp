@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "xdotool.h"
+
 #include <xcb/xcb.h>
 
 // The real program, started as the user starts it, quits through its menu or through the
@@ -33,28 +35,6 @@ const QString kProgram = QStringLiteral(QW_STAGE_DIR "/bin/quillweave");
 const QString kWelcomeTitle = QStringLiteral("Welcome to QuillweavePPC.");
 
 enum class QuitBy { MenuShortcut, DesktopCloseBox };
-
-QByteArray xdotool(const QStringList &arguments)
-{
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(10000))
-        return {};
-    return tool.readAllStandardOutput().trimmed();
-}
-
-// The visible window with this title, waiting up to 30 s for it; 0 when none came.
-quint32 waitForWindow(const QString &title, const QProcess &program)
-{
-    QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
-        const QByteArray found = xdotool({"search", "--onlyvisible", "--name", title});
-        if (const quint32 window = found.split('\n').first().toUInt())
-            return window;
-        QTest::qWait(100);
-    }
-    return 0;
-}
 
 // What a window manager sends when the user clicks a window's close box.
 bool sendCloseRequest(xcb_connection_t *connection, quint32 window)
@@ -97,7 +77,7 @@ void TestSettingsQuit::initTestCase()
     m_display = xcb_connect(nullptr, nullptr);
     QVERIFY(!xcb_connection_has_error(m_display));
     QVERIFY2(QFile::exists(kProgram), qPrintable(kProgram));
-    QVERIFY(!xdotool({"version"}).isEmpty());
+    QVERIFY(!xdo::run({"version"}).isEmpty());
 }
 
 void TestSettingsQuit::cleanupTestCase()
@@ -160,12 +140,12 @@ void TestSettingsQuit::quitWritesTheSettingsFile()
         }
     });
 
-    const quint32 welcome = waitForWindow(kWelcomeTitle, program);
+    const quint32 welcome = xdo::waitForWindow(kWelcomeTitle, program);
     QVERIFY(welcome != 0);
     QSignalSpy finished(&program, &QProcess::finished);
     if (quitBy == QuitBy::MenuShortcut) {
-        xdotool({"windowfocus", "--sync", QString::number(welcome)});
-        xdotool({"key", "ctrl+q"});
+        xdo::run({"windowfocus", "--sync", QString::number(welcome)});
+        xdo::run({"key", "ctrl+q"});
     } else {
         QVERIFY(sendCloseRequest(m_display, welcome));
     }

@@ -1,0 +1,82 @@
+#pragma once
+
+// Driving the real program on an X server as a user would, through xdotool: finding its
+// windows by title and sending them keys. The window manager (tests registered with WM)
+// routes the keys as on a desktop.
+
+#include <QDeadlineTimer>
+#include <QList>
+#include <QProcess>
+#include <QStringList>
+#include <QTest>
+
+namespace xdo {
+
+// What xdotool printed, trimmed; empty when it failed or took longer than 20 s.
+inline QByteArray run(const QStringList &arguments)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (!tool.waitForFinished(20000))
+        return {};
+    return tool.readAllStandardOutput().trimmed();
+}
+
+// The first visible window whose title matches `pattern` (a regular expression, any case),
+// waiting while `program` runs, up to `ms`; 0 when none came.
+inline quint32 waitForWindow(const QString &pattern, const QProcess &program, int ms = 30000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
+        const QByteArray found = run({"search", "--onlyvisible", "--name", pattern});
+        if (const quint32 window = found.split('\n').first().toUInt())
+            return window;
+        QTest::qWait(100);
+    }
+    return 0;
+}
+
+// The visible windows of `program`.
+inline QList<quint32> windowsOf(const QProcess &program)
+{
+    QList<quint32> windows;
+    const QList<QByteArray> lines = run({"search", "--onlyvisible", "--pid",
+                                         QString::number(program.processId()), "--name", "."})
+                                        .split('\n');
+    for (const QByteArray &line : lines) {
+        if (const quint32 window = line.toUInt())
+            windows << window;
+    }
+    return windows;
+}
+
+// A visible window of `program` other than `known` (a dialog that just came up), waiting up
+// to 30 s; 0 when none came.
+inline quint32 waitForOtherWindow(const QProcess &program, const QList<quint32> &known)
+{
+    QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
+        for (const quint32 window : windowsOf(program)) {
+            if (!known.contains(window))
+                return window;
+        }
+        QTest::qWait(100);
+    }
+    return 0;
+}
+
+// Activates `window` and presses `keyNames` ("ctrl+s", "Return") one after the other.
+inline void pressKeys(quint32 window, const QStringList &keyNames)
+{
+    run({"windowactivate", "--sync", QString::number(window)});
+    run(QStringList {"key", "--clearmodifiers", "--delay", "50"} + keyNames);
+}
+
+// Activates `window` and types `text` (keep it ASCII: xdotool loses other characters).
+inline void typeText(quint32 window, const QString &text)
+{
+    run({"windowactivate", "--sync", QString::number(window)});
+    run({"type", "--delay", "50", text});
+}
+
+} // namespace xdo
