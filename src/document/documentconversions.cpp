@@ -46,10 +46,22 @@ void DocumentConversions::startExport(const FileItem &baseFolder, TargetFormat f
     auto *run = new ConverterRun(this);
     run->setObjectName(QStringLiteral("export"));
     connect(run, &ConverterRun::finished, this,
-            [this, run, failureText](const ConverterResult &result) {
+            [this, run, failureText, target](const ConverterResult &result) {
                 run->deleteLater();
-                if (!result.ok)
+                if (!result.ok) {
                     Q_EMIT failed(failureText, result.errorText);
+                    return;
+                }
+                QStringList leftOut;
+                for (const QString &line : result.errorText.split(QLatin1Char('\n'))) {
+                    if (line.contains(QLatin1String("left out the image")))
+                        leftOut << line.section(QLatin1String(": "), 1);
+                }
+                if (!leftOut.isEmpty()) {
+                    Q_EMIT failed(tr("\u201c%1\u201d was exported without some of its images.")
+                                      .arg(target.nativePath()),
+                                  leftOut.join(QLatin1Char('\n')));
+                }
             });
     run->start(baseFolder, format, input, target);
 }

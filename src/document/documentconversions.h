@@ -29,7 +29,9 @@ public:
     void stopPreview();
     bool isPreviewRunning() const { return m_preview->isRunning(); }
 
-    // Converts `input` into `target`; failed() carries `failureText` and the reason.
+    // Converts `input` into `target`; failed() carries `failureText` and the reason. An export
+    // that left images out (the converter takes only files inside the document's folder)
+    // says which, through failed() as well, for the user must know what the file lacks.
     void startExport(const FileItem &baseFolder, TargetFormat format, const FileItem &input,
                      const FileItem &target, const QString &failureText);
     int runningExports() const;

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void exportOverTheDocumentIsRefused_data();
     void exportOverTheDocumentIsRefused();
     void failingConverterLeavesTheTargetAlone();
+    void exportSaysWhichImagesItLeftOut();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -204,6 +205,19 @@ void TestExportCommands::exportOverTheDocumentIsRefused()
     fakeDialogs().expectMessage(QStringLiteral("over itself"));
     App()->SaveHTML_Action();
     QCOMPARE(readBytes(path(QStringLiteral("doc.md"))), QByteArray("# Precious\n"));
+}
+
+void TestExportCommands::exportSaysWhichImagesItLeftOut()
+{
+    savedDocument(QStringLiteral("doc.md"),
+                  "# Pictures\n\n![outside](/etc/hostname)\n\n![web](http://127.0.0.1:9/x.png)\n");
+    fakeDialogs().expectSaveFile(path(QStringLiteral("out.odt")));
+    fakeDialogs().expectMessage(QStringLiteral("without some of its images"));
+    QVERIFY(runExport(QStringLiteral("ODFItem")));
+    QVERIFY(readBytes(path(QStringLiteral("out.odt"))).startsWith("PK"));
+    const QString shown = fakeDialogs().messages.value(0);
+    QVERIFY2(shown.contains(QStringLiteral("/etc/hostname")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("127.0.0.1")), qPrintable(shown));
 }
 
 void TestExportCommands::failingConverterLeavesTheTargetAlone()
