@@ -33,12 +33,6 @@ Document::Document(QPlainTextEdit *editor, RecoveryStore *recovery, QObject *par
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &Document::checkDisk);
 }
 
-Document::~Document()
-{
-    // A document that goes away with its changes (the program ends) keeps its copy on disk
-    // only if it was never let go through reset(); dropping it is reset()'s job.
-}
-
 QString Document::name() const
 {
     return m_file.isNull() ? kNoFileName : m_file.name();
@@ -114,12 +108,16 @@ void Document::bindFile(const FileItem &file)
     // The identity of whatever is there now: the save that follows may replace it.
 }
 
+EncodedDocument Document::encoded(const QString &current) const
+{
+    if (!m_savedBytes.isNull() && current == m_savedText)
+        return {m_savedBytes, m_format};
+    return encodeDocument(current, m_format);
+}
+
 QByteArray Document::bytesToWrite() const
 {
-    const QString current = text();
-    if (!m_savedBytes.isNull() && current == m_savedText)
-        return m_savedBytes;
-    return encodeDocument(current, m_format).bytes;
+    return encoded(text()).bytes;
 }
 
 QString Document::save()
@@ -127,17 +125,14 @@ QString Document::save()
     if (m_file.isNull())
         return tr("The document has no file to be saved in.");
     const QString current = text();
-    const EncodedDocument encoded = !m_savedBytes.isNull() && current == m_savedText
-        ? EncodedDocument {m_savedBytes, m_format}
-        : encodeDocument(current, m_format);
-    const QString error
-        = m_file.writeAll(encoded.bytes, m_recovery ? m_recovery->folder() : QString());
+    const EncodedDocument out = encoded(current);
+    const QString error = m_file.writeAll(out.bytes, m_recovery ? m_recovery->folder() : QString());
     if (!error.isEmpty())
         return tr("The document could not be saved to \u201c%1\u201d: %2")
             .arg(m_file.nativePath(), error);
-    m_format = encoded.format;
+    m_format = out.format;
     m_savedText = current;
-    m_savedBytes = encoded.bytes;
+    m_savedBytes = out.bytes;
     // Our own write is not another program's change.
     m_identity = m_file.identity();
     m_reportedChange = false;

@@ -25,7 +25,8 @@ class Document : public QObject
 
 public:
     Document(QPlainTextEdit *editor, RecoveryStore *recovery, QObject *parent = nullptr);
-    ~Document() override;
+    // Destroying a document leaves its recovery copy where it is: only letting the document go
+    // (reset(), a save, load) removes it, so an orderly end with unsaved text still keeps it.
 
     FileItem file() const { return m_file; }
     // The file's name, or "Default" while the document has no file.
@@ -72,6 +73,7 @@ Q_SIGNALS:
     void changedOnDiskDetected();
 
 private:
+    EncodedDocument encoded(const QString &current) const;
     void setEditorText(const QString &text);
     void adopt(const FileItem &file, DocumentFormat format, const QString &savedText,
                const QByteArray &savedBytes);

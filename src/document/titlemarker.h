@@ -5,19 +5,10 @@
 // The change marker that the document window's title carries while edits are not on disk.
 constexpr QLatin1String kUnsavedMarker(" (Unsaved)");
 
-// The marker is only ever appended, so it is looked for at the end of the title: a document
-// whose own name contains " (Unsaved)" keeps its name intact.
-inline bool hasUnsavedMarker(const QString &title)
+// The document window's title: the document's name, and the marker after it while the
+// document has unsaved changes. Derived, never read back: a name that itself ends in
+// " (Unsaved)" is shown as it is.
+inline QString documentTitle(const QString &name, bool modified)
 {
-    return title.endsWith(kUnsavedMarker);
-}
-
-inline QString withUnsavedMarker(const QString &title)
-{
-    return hasUnsavedMarker(title) ? title : title + kUnsavedMarker;
-}
-
-inline QString withoutUnsavedMarker(const QString &title)
-{
-    return hasUnsavedMarker(title) ? title.chopped(kUnsavedMarker.size()) : title;
+    return modified ? name + kUnsavedMarker : name;
 }

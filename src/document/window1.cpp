@@ -226,15 +226,9 @@ FileItem Window1::openFile() const
     return m_document->file();
 }
 
-QString Window1::initialText()
-{
-    return kInitialText;
-}
-
 void Window1::updateTitle()
 {
-    setWindowTitle(m_document->isModified() ? withUnsavedMarker(m_document->name())
-                                            : m_document->name());
+    setWindowTitle(documentTitle(m_document->name(), m_document->isModified()));
 }
 
 void Window1::showDiskChange()

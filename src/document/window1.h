@@ -46,9 +46,6 @@ public:
     // The editor's text exactly (see Document::text).
     QString editorText() const;
 
-    // The text this window starts with, and shows again once its document is let go.
-    static QString initialText();
-
     // Before the document's text leaves the editor (New, Open, Close, the close box, Quit,
     // session end): when it has unsaved changes, asks whether to save them. True when the
     // command may go on: the changes were saved, or the user chose not to save them. False
