@@ -65,17 +65,30 @@ inline quint32 waitForOtherWindow(const QProcess &program, const QList<quint32> 
     return 0;
 }
 
-// Activates `window` and presses `keyNames` ("ctrl+s", "Return") one after the other.
-inline void pressKeys(quint32 window, const QStringList &keyNames)
+// Activates `window` and waits, up to 10 s, until it holds the keyboard focus. The window
+// manager marks a window active before the program has taken the focus (Qt answers the
+// manager's take-focus message on its own time); keys sent in between go nowhere.
+inline void focus(quint32 window)
 {
     run({"windowactivate", "--sync", QString::number(window)});
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && run({"getwindowfocus"}).toUInt() != window) {
+        run({"windowactivate", QString::number(window)});
+        QTest::qWait(50);
+    }
+}
+
+// Focuses `window` and presses `keyNames` ("ctrl+s", "Return") one after the other.
+inline void pressKeys(quint32 window, const QStringList &keyNames)
+{
+    focus(window);
     run(QStringList {"key", "--clearmodifiers", "--delay", "50"} + keyNames);
 }
 
-// Activates `window` and types `text` (keep it ASCII: xdotool loses other characters).
+// Focuses `window` and types `text` (keep it ASCII: xdotool loses other characters).
 inline void typeText(quint32 window, const QString &text)
 {
-    run({"windowactivate", "--sync", QString::number(window)});
+    focus(window);
     run({"type", "--delay", "50", text});
 }
 
