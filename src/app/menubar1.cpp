@@ -41,6 +41,10 @@ MenuBar1::MenuBar1()
             case MenuItemKind::Quit:
                 action->setMenuRole(QAction::QuitRole);
                 break;
+            case MenuItemKind::Toggle:
+                action->setCheckable(true);
+                action->setMenuRole(QAction::NoRole);
+                break;
             case MenuItemKind::Item:
             case MenuItemKind::Submenu:
                 action->setMenuRole(QAction::NoRole);

@@ -34,7 +34,12 @@ const QList<MenuEntry> &menuTable()
              {"UntitledMenu0", "-", "", K::Separator},
              {"EditSelectAll", "Select &All", "Ctrl+A", K::Item},
          }},
-        {"WindowMenu", "&Window", {{"FullScreenItem", "Full Screen", "Ctrl+F", K::Item}}},
+        {"WindowMenu",
+         "&Window",
+         {
+             {"FullScreenItem", "Full Screen", "Ctrl+F", K::Item},
+             {"PreviewWhileTypingItem", "Preview While Typing", "Ctrl+Shift+P", K::Toggle},
+         }},
         {"HelpMenu",
          "&Help",
          {

@@ -6,7 +6,8 @@
 // The menu bar as data: every menu and item with its name, text and shortcut. The menu bar
 // widget is built from this table; tests read it to check names, texts and shortcuts.
 // A Submenu entry is an empty submenu that its owner fills when it opens (Open Recent).
-enum class MenuItemKind { Item, Separator, Submenu, About, Preferences, Quit };
+// A Toggle is a checkable item that starts unchecked; its owner sets it from its setting.
+enum class MenuItemKind { Item, Toggle, Separator, Submenu, About, Preferences, Quit };
 
 struct MenuItemEntry
 {

@@ -17,6 +17,7 @@
 #include "platform/desktop.h"
 #include "platform/systemdialogs.h"
 #include "platform/systemprinting.h"
+#include "settings/livepreviewsetting.h"
 #include "settings/preferences.h"
 #include "settings/settingsstore.h"
 
@@ -118,6 +119,7 @@ void Quillweave::bindMenuHandlers()
         {"SaveLATEX", &Quillweave::SaveLATEX_Action},
         {"SaveItem", &Quillweave::SaveItem_Action},
         {"FullScreenItem", &Quillweave::FullScreenItem_Action},
+        {"PreviewWhileTypingItem", &Quillweave::PreviewWhileTypingItem_Action},
         {"MarkDownItem", &Quillweave::MarkDownItem_Action},
         {"QuillweavePageItem", &Quillweave::QuillweavePageItem_Action},
         {"MultiMarkItem", &Quillweave::MultiMarkItem_Action},
@@ -204,6 +206,7 @@ void Quillweave::Event_Open()
     Window1()->Timer1->stop();
     NewProject()->setVisible(true);
     loadSettingsFile();
+    m_menuBar->item(QStringLiteral("PreviewWhileTypingItem"))->setChecked(previewWhileTyping());
     offerRecovery();
     updateMenuEnabling();
 }
@@ -316,6 +319,12 @@ bool Quillweave::PrefItem_Action()
 bool Quillweave::FullScreenItem_Action()
 {
     Window1()->toggleFullScreen();
+    return true;
+}
+
+bool Quillweave::PreviewWhileTypingItem_Action()
+{
+    setPreviewWhileTyping(m_menuBar->item(QStringLiteral("PreviewWhileTypingItem"))->isChecked());
     return true;
 }
 

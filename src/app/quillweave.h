@@ -52,6 +52,9 @@ public:
     bool SaveLATEX_Action();
     bool SaveItem_Action();
     bool FullScreenItem_Action();
+    // Keeps the new state of Window > Preview While Typing; the document window follows the
+    // item itself.
+    bool PreviewWhileTypingItem_Action();
     bool MarkDownItem_Action();
     bool QuillweavePageItem_Action();
     bool MultiMarkItem_Action();

@@ -17,8 +17,11 @@ QString converterFixedText(TargetFormat format)
 }
 
 QString converterCommandLine(const FileItem &baseFolder, TargetFormat format, const FileItem &input,
-                             const FileItem &output)
+                             const FileItem &output, const FileItem &documentFolder)
 {
-    return baseFolder.shellPath() + converterFixedText(format) + input.shellPath()
+    const QString folderOption = documentFolder.isNull()
+        ? QString()
+        : QStringLiteral("--folder ") + documentFolder.shellPath() + QLatin1Char(' ');
+    return baseFolder.shellPath() + converterFixedText(format) + folderOption + input.shellPath()
         + QStringLiteral(" > ") + output.shellPath();
 }

@@ -16,5 +16,8 @@ QString converterFixedText(TargetFormat format);
 //   base folder, fixed text, input, " > ", output
 // Every path is written in shell form, so no file name can change what the shell runs:
 //   '/opt/qw'/libexec/quillweave/multimarkdown -t rtf '/home/a/notes.md' > '/home/a/notes.rtf'
+// With a `documentFolder`, the input is a copy of a document's text kept elsewhere, and the
+// converter reads what the text names (transclusion) from the document's folder:
+//   '/opt/qw'/libexec/quillweave/multimarkdown --folder '/home/a' '/run/user/1000/q/text.md' > ...
 QString converterCommandLine(const FileItem &baseFolder, TargetFormat format, const FileItem &input,
-                             const FileItem &output);
+                             const FileItem &output, const FileItem &documentFolder = {});

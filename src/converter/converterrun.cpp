@@ -81,7 +81,8 @@ qint64 ConverterRun::processId() const
 }
 
 void ConverterRun::start(const FileItem &baseFolder, TargetFormat format, const FileItem &input,
-                         const FileItem &output, bool sameModeAsInput)
+                         const FileItem &output, bool sameModeAsInput,
+                         const FileItem &documentFolder)
 {
     stop();
     ++m_ticket;
@@ -123,8 +124,8 @@ void ConverterRun::start(const FileItem &baseFolder, TargetFormat format, const 
             failToStart(tr("The shell could not be started: %1").arg(m_process->errorString()));
     });
     // "exec" hands the shell's process to the converter, so no shell waits in between.
-    const QString commandLine
-        = QStringLiteral("exec ") + converterCommandLine(baseFolder, format, input, stagingFile());
+    const QString commandLine = QStringLiteral("exec ")
+        + converterCommandLine(baseFolder, format, input, stagingFile(), documentFolder);
     m_process->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), commandLine});
 }
 

@@ -35,7 +35,8 @@ void DocumentConversions::previewFinished(const ConverterResult &result)
         Q_EMIT failed(m_failureText, result.errorText);
         return;
     }
-    m_pane->LoadPage(m_page, m_fragment);
+    if (!m_pagesShownLive)
+        m_pane->LoadPage(m_page, m_fragment);
     Q_EMIT previewShown(m_page);
 }
 

@@ -27,6 +27,9 @@ public:
     void startPreview(const FileItem &baseFolder, const FileItem &input, const FileItem &page,
                       const QString &fragment, const QString &failureText);
     void stopPreview();
+    // While the pane shows the text as it is typed (LivePreview), a preview page is written
+    // as always but not loaded: reloading would lose the reader's place for the same text.
+    void setPagesShownLive(bool live) { m_pagesShownLive = live; }
     bool isPreviewRunning() const { return m_preview->isRunning(); }
 
     // Converts `input` into `target`; failed() carries `failureText` and the reason. An export
@@ -40,7 +43,7 @@ public:
 
 Q_SIGNALS:
     void failed(const QString &text, const QString &detail);
-    // A preview page was written and handed to the pane.
+    // A preview page was written, and handed to the pane unless the pages are shown live.
     void previewShown(const FileItem &page);
 
 private:
@@ -52,4 +55,5 @@ private:
     FileItem m_page;
     QString m_fragment;
     QString m_failureText;
+    bool m_pagesShownLive = false;
 };

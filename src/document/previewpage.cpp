@@ -31,13 +31,14 @@ QString readText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// KaTeX and its auto-render extension, and a call that typesets the math the converters leave
-// in the page as text: inline \( ... \) and display \[ ... \]. Dollar signs are not math
-// delimiters here: both converters turn $...$ math into the bracket forms, and a "$5" in
-// ordinary text must stay as it is. A TeX error shows the source in red with the error as its
+// KaTeX and its auto-render extension, and a function that typesets the math the converters
+// leave in a part of the page as text: inline \( ... \) and display \[ ... \]. Dollar signs are
+// not math delimiters here: both converters turn $...$ math into the bracket forms, and a "$5"
+// in ordinary text must stay as it is. A TeX error shows the source in red with the error as its
 // tooltip. KaTeX's stylesheet (and through it its fonts) is linked only into pages with math.
-// KaTeX refuses pages in quirks mode (no doctype); the converters always write one. Empty when
-// the library is not installed: math then stays as TeX source.
+// KaTeX refuses pages in quirks mode (no doctype); the converters always write one. The whole
+// page is typeset once it is parsed; a page updated in place typesets what it was given. Empty
+// when the library is not installed: math then stays as TeX source.
 QString mathScriptSource()
 {
     const QString folder = katexFolder();
@@ -49,10 +50,10 @@ QString mathScriptSource()
                             .toString(QUrl::FullyEncoded);
     return katex + QLatin1Char('\n') + autoRender + QLatin1Char('\n')
         + QStringLiteral(R"JS(
-(function () {
-    if (!document.body || typeof renderMathInElement !== 'function')
+window.quillweaveTypeset = function (root) {
+    if (!root || typeof renderMathInElement !== 'function')
         return;
-    renderMathInElement(document.body, {
+    renderMathInElement(root, {
         delimiters: [
             {left: '\\[', right: '\\]', display: true},
             {left: '\\(', right: '\\)', display: false}
@@ -64,23 +65,129 @@ QString mathScriptSource()
         maxExpand: 1000
     });
     // Math the converter marked whose TeX could not even be delimited (an unclosed brace).
-    Array.prototype.forEach.call(document.querySelectorAll('.math'), function (e) {
+    Array.prototype.forEach.call(root.querySelectorAll('.math'), function (e) {
         if (e.querySelector('.katex, .katex-error'))
             return;
         e.classList.add('katex-error');
         e.style.color = '#cc0000';
         e.title = 'This TeX could not be read.';
     });
-    if (!document.querySelector('.katex'))
+    window.quillweaveLinkMathStyle();
+};
+window.quillweaveLinkMathStyle = function () {
+    if (!document.querySelector('.katex') || document.getElementById('quillweave-katex-css'))
         return;
     var link = document.createElement('link');
+    link.id = 'quillweave-katex-css';
     link.rel = 'stylesheet';
     link.href = %1;
     (document.head || document.documentElement).appendChild(link);
-})();
+};
+window.quillweaveTypeset(document.body);
 )JS")
               .arg(jsString(css));
 }
+
+// The pane's side of a page updated in place (PreviewPane::showLive), run in the pane's own
+// world. The page's body is a list of top-level nodes; an update parses the new body into an
+// inert template, keeps the nodes at the start and the end that are the same as before, and
+// puts the new ones in between, so that only the part being edited is laid out and painted
+// again. Parsing into a template and inserting the nodes runs no script of the document: the
+// page has JavaScript off for its own world, which holds for event-handler attributes too.
+// The reader's place stays: the scroll position is put back after the change, and when the
+// changed part is out of sight the page scrolls to it.
+//
+// Scroll sync works by sections: section k runs from the k-th heading (0-based) to the next,
+// section -1 from the top to the first heading; a place is a section and the fraction of it.
+const char kLiveScript[] = R"JS(
+(function () {
+    var sources = [];
+    var nodes = [];
+    function sourceOf(node) {
+        if (node.nodeType === 1)
+            return node.outerHTML;
+        return node.nodeType + ':' + (node.nodeValue || '');
+    }
+    function headings() {
+        return document.body ? document.body.querySelectorAll('h1, h2, h3, h4, h5, h6') : [];
+    }
+    function topOf(e) {
+        return e.getBoundingClientRect().top + window.scrollY;
+    }
+    function pageEnd() {
+        return Math.max(document.documentElement.scrollHeight - window.innerHeight, 0);
+    }
+    // The range of section k in page coordinates: [start, end).
+    function section(k, hs) {
+        var start = k < 0 ? 0 : topOf(hs[k]);
+        var end = k + 1 < hs.length ? topOf(hs[k + 1]) : document.documentElement.scrollHeight;
+        return [start, end];
+    }
+    window.quillweaveLive = {
+        update: function (head, body) {
+            var y = window.scrollY;
+            if (head !== null) {
+                document.head.innerHTML = head;
+                if (window.quillweaveLinkMathStyle)
+                    window.quillweaveLinkMathStyle();
+            }
+            var template = document.createElement('template');
+            template.innerHTML = body;
+            var fresh = Array.prototype.slice.call(template.content.childNodes);
+            var freshSources = fresh.map(sourceOf);
+            var n = Math.min(fresh.length, nodes.length);
+            var first = 0;
+            while (first < n && freshSources[first] === sources[first])
+                ++first;
+            var same = 0;
+            while (same < n - first
+                   && freshSources[fresh.length - 1 - same] === sources[nodes.length - 1 - same])
+                ++same;
+            var next = same > 0 ? nodes[nodes.length - same] : null;
+            for (var i = first; i < nodes.length - same; ++i) {
+                if (nodes[i].parentNode)
+                    nodes[i].parentNode.removeChild(nodes[i]);
+            }
+            var added = fresh.slice(first, fresh.length - same);
+            var into = next && next.parentNode ? next.parentNode : document.body;
+            added.forEach(function (node) {
+                into.insertBefore(node, next && next.parentNode ? next : null);
+                if (node.nodeType === 1 && window.quillweaveTypeset)
+                    window.quillweaveTypeset(node);
+            });
+            nodes = nodes.slice(0, first).concat(added, nodes.slice(nodes.length - same));
+            sources = freshSources;
+            window.scrollTo(window.scrollX, y);
+            var changed = added.filter(function (node) { return node.nodeType === 1; })[0];
+            if (changed) {
+                var box = changed.getBoundingClientRect();
+                if (box.top >= window.innerHeight || box.bottom <= 0)
+                    changed.scrollIntoView({block: 'center'});
+            }
+            return window.scrollY;
+        },
+        // The place at the top of the view, and the scroll position.
+        place: function () {
+            var hs = headings();
+            var y = window.scrollY;
+            var k = -1;
+            while (k + 1 < hs.length && topOf(hs[k + 1]) <= y + 1)
+                ++k;
+            var range = section(k, hs);
+            var fraction = range[1] > range[0] ? (y - range[0]) / (range[1] - range[0]) : 0;
+            return [k, Math.min(Math.max(fraction, 0), 1), y];
+        },
+        scrollToPlace: function (k, fraction) {
+            var hs = headings();
+            k = Math.min(k, hs.length - 1);
+            var range = section(k, hs);
+            var y = range[0] + fraction * (range[1] - range[0]);
+            window.scrollTo(window.scrollX, Math.min(Math.round(y), pageEnd()));
+            return window.scrollY;
+        }
+    };
+})();
+)JS";
 
 // Read once: every page of every pane uses the same library.
 const QString &mathScript()
@@ -154,11 +261,23 @@ PreviewProfile::PreviewProfile(QObject *parent)
         math.setSourceCode(mathScript());
         scripts()->insert(math);
     }
+    QWebEngineScript live;
+    live.setName(QStringLiteral("quillweave-live"));
+    live.setWorldId(QWebEngineScript::ApplicationWorld);
+    live.setInjectionPoint(QWebEngineScript::DocumentReady);
+    live.setRunsOnSubFrames(false);
+    live.setSourceCode(QString::fromUtf8(kLiveScript));
+    scripts()->insert(live);
 }
 
 void PreviewProfile::allowPage(const QString &pagePath)
 {
     m_guard->setAccess(previewAccessFor(pagePath, assetFolders()));
+}
+
+void PreviewProfile::allowLivePage(const QString &pagePath, const QString &documentFolder)
+{
+    m_guard->setAccess(previewAccessForLive(pagePath, documentFolder, assetFolders()));
 }
 
 PreviewPage::PreviewPage(QWebEngineProfile *profile, QObject *parent)
@@ -169,10 +288,20 @@ PreviewPage::PreviewPage(QWebEngineProfile *profile, QObject *parent)
             [this](QWebEngineNewWindowRequest &request) { followLink(request.requestedUrl()); });
 }
 
+bool PreviewPage::isAnchorOfLinkBase(const QUrl &url) const
+{
+    return m_linkBase.isValid() && url.hasFragment()
+        && url.adjusted(QUrl::RemoveFragment) == m_linkBase;
+}
+
 bool PreviewPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
 {
     if (!isMainFrame)
         return false;
+    if (type == NavigationTypeLinkClicked && isAnchorOfLinkBase(url)) {
+        scrollToAnchor(url.fragment(QUrl::FullyDecoded));
+        return false;
+    }
     const PreviewLink link = classifyPreviewLink(url, m_pageUrl);
     if (type == NavigationTypeLinkClicked) {
         if (link == PreviewLink::SamePage)
@@ -194,6 +323,10 @@ QWebEnginePage *PreviewPage::createWindow(WebWindowType)
 
 void PreviewPage::followLink(const QUrl &url)
 {
+    if (isAnchorOfLinkBase(url)) {
+        scrollToAnchor(url.fragment(QUrl::FullyDecoded));
+        return;
+    }
     switch (classifyPreviewLink(url, m_pageUrl)) {
     case PreviewLink::SamePage:
         scrollToAnchor(url.fragment(QUrl::FullyDecoded));

@@ -36,6 +36,9 @@ public:
 
     // Lets the pages of this profile read the page at `pagePath`, its folder and the assets.
     void allowPage(const QString &pagePath);
+    // Lets them read the page at `pagePath`, the document's folder and the assets, but nothing
+    // else of the page's own folder (see previewAccessForLive()).
+    void allowLivePage(const QString &pagePath, const QString &documentFolder);
 
 private:
     PreviewGuard *m_guard;
@@ -51,6 +54,10 @@ public:
 
     // The document's page, the only one this page shows (any anchor ignored).
     void setPageUrl(const QUrl &url) { m_pageUrl = url; }
+    // The folder URL ("file:///home/a/") that the page's relative links resolve against when
+    // it is not the page's own folder (a <base> in the page); a link to an anchor resolved
+    // against it ("file:///home/a/#notes") means an anchor of this page. Invalid for none.
+    void setLinkBase(const QUrl &folderUrl) { m_linkBase = folderUrl; }
 
 Q_SIGNALS:
     void openUrlRequested(const QUrl &url);
@@ -75,8 +82,10 @@ private:
     // A link the user followed, from a click or from a target=_blank click.
     void followLink(const QUrl &url);
     void scrollToAnchor(const QString &anchor);
+    bool isAnchorOfLinkBase(const QUrl &url) const;
 
     QUrl m_pageUrl;
+    QUrl m_linkBase;
 };
 
 // The folder of the KaTeX library the preview renders math with (Debian's libjs-katex).

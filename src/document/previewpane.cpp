@@ -4,11 +4,15 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QOpenGLWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QToolTip>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 namespace {
@@ -24,6 +28,13 @@ bool windowsComposeWithOpenGL()
 {
     const QString platform = QGuiApplication::platformName();
     return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+}
+
+// `text` as a JavaScript string literal, quotes included.
+QString jsString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
 } // namespace
@@ -79,21 +90,31 @@ void PreviewPane::attachLockedPage()
     connect(m_page, &PreviewPage::openDocumentRequested, this, &PreviewPane::openDocumentRequested,
             Qt::QueuedConnection);
     connect(m_page, &PreviewPage::linkRefused, this, &PreviewPane::showLinkTarget);
+    connect(m_page, &QWebEnginePage::scrollPositionChanged, this, [this] {
+        if (m_live && m_liveLoaded)
+            reportLivePlace();
+    });
     // Only the pane's own page counts: a navigation the page refused (a meta refresh, a form)
     // also ends in a failed load, of another address.
     connect(
         m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
             if (info.url().adjusted(QUrl::RemoveFragment) != m_url.adjusted(QUrl::RemoveFragment))
                 return;
-            if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+            if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+                if (m_live) {
+                    m_liveLoaded = true;
+                    applyLiveUpdate();
+                }
                 Q_EMIT loadFinished(true);
-            else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+            } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
                 Q_EMIT loadFinished(false);
         });
 }
 
 void PreviewPane::LoadPage(const FileItem &page, const QString &fragment)
 {
+    m_live = false;
+    m_livePending = false;
     m_url = pageUrl(page, fragment);
     view();
     load();
@@ -102,6 +123,8 @@ void PreviewPane::LoadPage(const FileItem &page, const QString &fragment)
 
 void PreviewPane::clearPage()
 {
+    m_live = false;
+    m_livePending = false;
     m_url.clear();
     if (m_view)
         m_view->hide();
@@ -111,9 +134,92 @@ void PreviewPane::clearPage()
 void PreviewPane::load()
 {
     // The page, and what it may read, are set before the engine asks for it.
-    m_profile->allowPage(m_url.toLocalFile());
+    if (m_live) {
+        m_profile->allowLivePage(m_url.toLocalFile(), m_liveFolder.path());
+        m_page->setLinkBase(m_liveFolder.isNull()
+                                ? QUrl()
+                                : QUrl::fromLocalFile(m_liveFolder.path() + QLatin1Char('/')));
+    } else {
+        m_profile->allowPage(m_url.toLocalFile());
+        m_page->setLinkBase({});
+    }
     m_page->setPageUrl(m_url);
     m_view->load(m_url);
+}
+
+void PreviewPane::showLive(const FileItem &shell, const FileItem &documentFolder,
+                           const QString &head, const QString &body)
+{
+    m_pendingHead = head;
+    m_pendingBody = body;
+    m_livePending = true;
+    const QUrl url = pageUrl(shell, {});
+    if (m_live && m_url == url && documentFolder == m_liveFolder) {
+        if (m_liveLoaded)
+            applyLiveUpdate();
+        return;
+    }
+    m_live = true;
+    m_liveLoaded = false;
+    m_liveFolder = documentFolder;
+    m_shownHead.clear();
+    m_url = url;
+    view();
+    load();
+    m_view->show();
+}
+
+void PreviewPane::applyLiveUpdate()
+{
+    if (!m_livePending || !m_view)
+        return;
+    m_livePending = false;
+    // The head only when it changed: replacing it would load its stylesheets again.
+    const bool newHead = m_pendingHead != m_shownHead;
+    m_shownHead = m_pendingHead;
+    const QString script = QStringLiteral("window.quillweaveLive.update(%1, %2);")
+                               .arg(newHead ? jsString(m_pendingHead) : QStringLiteral("null"),
+                                    jsString(m_pendingBody));
+    m_pendingHead.clear();
+    m_pendingBody.clear();
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                          [pane = QPointer<PreviewPane>(this)](const QVariant &scrollY) {
+                              if (!pane)
+                                  return;
+                              pane->m_placedY = scrollY.toDouble();
+                              Q_EMIT pane->liveUpdated(scrollY.toDouble());
+                          });
+}
+
+void PreviewPane::scrollToPlace(int section, double fraction)
+{
+    if (!m_live || !m_liveLoaded)
+        return;
+    m_page->runJavaScript(QStringLiteral("window.quillweaveLive.scrollToPlace(%1, %2);")
+                              .arg(section)
+                              .arg(fraction, 0, 'f', 4),
+                          QWebEngineScript::ApplicationWorld,
+                          [pane = QPointer<PreviewPane>(this)](const QVariant &scrollY) {
+                              if (pane)
+                                  pane->m_placedY = scrollY.toDouble();
+                          });
+}
+
+void PreviewPane::reportLivePlace()
+{
+    m_page->runJavaScript(
+        QStringLiteral("window.quillweaveLive.place();"), QWebEngineScript::ApplicationWorld,
+        [pane = QPointer<PreviewPane>(this)](const QVariant &place) {
+            const QVariantList values = place.toList();
+            if (!pane || values.size() != 3)
+                return;
+            // The page where the pane put it: an echo of the pane's own
+            // move, answered in order after it.
+            if (values.at(2).toDouble() == pane->m_placedY)
+                return;
+            pane->m_placedY = -1;
+            Q_EMIT pane->liveScrolled(values.at(0).toInt(), values.at(1).toDouble());
+        });
 }
 
 void PreviewPane::showLinkTarget(const QUrl &url)

@@ -30,6 +30,21 @@ public:
     // Back to the hint, as before the first page: the page shown belongs to no open document.
     void clearPage();
 
+    // Shows a page of the text being typed, updated in place: `shell` is a page with an empty
+    // body kept apart from the document (in a private folder), whose <base> points at
+    // `documentFolder` (null for a document without a file). The shell is loaded when it is not
+    // the page shown; after that each call only replaces the head (when it changed) and the
+    // body, with no reload: the reader keeps the place (see kLiveScript). Calls that come while
+    // the shell loads are kept, the newest only, and applied once it has loaded. May load the
+    // document's folder and the assets, nothing else.
+    void showLive(const FileItem &shell, const FileItem &documentFolder, const QString &head,
+                  const QString &body);
+    // True while the page shown is a shell given to showLive().
+    bool isLive() const { return m_live; }
+    // Scroll sync: moves the page to the `fraction` (0..1) of section `section` (see
+    // kLiveScript); a page that is not live stays where it is.
+    void scrollToPlace(int section, double fraction);
+
     // The URL last asked for (empty before any page).
     QUrl currentUrl() const { return m_url; }
     bool hasView() const { return m_view != nullptr; }
@@ -43,6 +58,10 @@ Q_SIGNALS:
     void openUrlRequested(const QUrl &url);
     // A clicked link to another .md or .txt document (a local path), for the editor to open.
     void openDocumentRequested(const QString &path);
+    // A live page was updated in place (showLive); `scrollY` is where it stands now.
+    void liveUpdated(double scrollY);
+    // The reader scrolled a live page, not the pane itself: the place at the top of the view.
+    void liveScrolled(int section, double fraction);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -56,11 +75,24 @@ private:
     void load();
     // Any other link does nothing but show where it leads.
     void showLinkTarget(const QUrl &url);
+    void applyLiveUpdate();
+    void reportLivePlace();
 
     PreviewProfile *m_profile = nullptr;
     PreviewPage *m_page = nullptr;
     QWebEngineView *m_view = nullptr;
     QUrl m_url;
+
+    bool m_live = false;
+    FileItem m_liveFolder; // the document's folder the live page's <base> points at
+    bool m_liveLoaded = false; // the shell has loaded: updates go in at once
+    bool m_livePending = false;
+    QString m_pendingHead;
+    QString m_pendingBody;
+    QString m_shownHead; // the head the live page holds now
+    // Where the pane's last update or sync left the page: a scroll report of that place is
+    // the echo of the pane's own move, not the reader's.
+    double m_placedY = -1;
 };
 
 // The file URL for a page with an anchor: "#" in a local path would otherwise be encoded.

@@ -44,6 +44,19 @@ PreviewAccess previewAccessFor(const QString &pagePath, const QStringList &asset
     return access;
 }
 
+PreviewAccess previewAccessForLive(const QString &pagePath, const QString &documentFolder,
+                                   const QStringList &assetFolders)
+{
+    PreviewAccess access;
+    access.pagePath = canonical(pagePath);
+    for (const QString &folder : QStringList {documentFolder} + assetFolders) {
+        const QString path = canonical(folder);
+        if (!path.isEmpty())
+            access.folders << path;
+    }
+    return access;
+}
+
 bool previewMayLoad(const QUrl &url, PreviewRequest kind, const QByteArray &method,
                     const PreviewAccess &access)
 {

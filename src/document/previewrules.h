@@ -22,6 +22,12 @@ struct PreviewAccess
 // need not exist). Empty folders when the page's folder does not exist.
 PreviewAccess previewAccessFor(const QString &pagePath, const QStringList &assetFolders);
 
+// The access for a page kept apart from the document (the page of the text being typed, in a
+// private folder): the page itself, the document's folder (empty for a document without a
+// file) and `assetFolders`; nothing else of the page's own folder.
+PreviewAccess previewAccessForLive(const QString &pagePath, const QString &documentFolder,
+                                   const QStringList &assetFolders);
+
 enum class PreviewRequest {
     Page, // the top-level page
     Shown, // an image, a stylesheet or a font

@@ -2,11 +2,13 @@ list(APPEND QW_CORE_SOURCES
     document/previewrules.cpp
     document/recoverystore.cpp
     document/resizelayout.cpp
+    document/scrollplaces.cpp
 )
 list(APPEND QW_UI_SOURCES
     document/busysign.cpp
     document/document.cpp
     document/documentconversions.cpp
+    document/livepreview.cpp
     document/previewpage.cpp
     document/previewpane.cpp
     document/window1.cpp

@@ -5,6 +5,7 @@
 #include "converter/outputnames.h"
 #include "document/document.h"
 #include "document/documentconversions.h"
+#include "document/livepreview.h"
 #include "document/previewpane.h"
 #include "document/resizelayout.h"
 #include "document/titlemarker.h"
@@ -14,6 +15,7 @@
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,6 +99,14 @@ Window1::Window1()
     TextArea1->installEventFilter(this);
     m_document = new Document(TextArea1, App()->recoveryStore(), this);
     m_document->reset(kInitialText);
+    Live = new LivePreview(
+        m_document, TextArea1, HTMLViewer1, [] { return App()->baseFolder(); }, this);
+    connect(Live, &LivePreview::failed, this, [](const QString &text, const QString &detail) {
+        App()->dialogs().showMessage(text, detail);
+    });
+    connect(qApp, &QCoreApplication::aboutToQuit, Live, &LivePreview::stop);
+    QAction *liveItem = MenuBar1()->item(QStringLiteral("PreviewWhileTypingItem"));
+    connect(liveItem, &QAction::toggled, this, &Window1::setPreviewWhileTyping);
 
     m_diskBar = new QWidget(m_content);
     m_diskBar->setObjectName(QStringLiteral("diskChangeBar"));
@@ -167,6 +177,7 @@ Window1::Window1()
     Event_Resized();
     Timer2->start();
     Event_Open();
+    setPreviewWhileTyping(liveItem->isChecked());
 }
 
 Window1::~Window1() = default;
@@ -260,6 +271,12 @@ void Window1::toggleFullScreen()
     StaticText1->setVisible(enter);
 }
 
+void Window1::setPreviewWhileTyping(bool on)
+{
+    Conversions->setPagesShownLive(on);
+    Live->setEnabled(on);
+}
+
 QString Window1::editorText() const
 {
     return m_document->text();
@@ -314,6 +331,8 @@ void Window1::forgetDocument()
 {
     m_document->reset(kInitialText);
     m_textUpdated = false;
+    // After the reset, whose text change would start a conversion of the initial text.
+    Live->stop();
     HTMLViewer1->clearPage();
 }
 
@@ -333,6 +352,7 @@ void Window1::Event_Close()
     Conversions->stopAll();
     // The changes were saved or declined: the recovery copy goes with the window.
     m_document->reset(kInitialText);
+    Live->stop();
     if (!App()->isQuitting())
         NewProject()->setVisible(true);
 }

@@ -8,6 +8,7 @@
 
 class Document;
 class DocumentConversions;
+class LivePreview;
 class PreviewPane;
 class QLabel;
 class QPushButton;
@@ -42,6 +43,8 @@ public:
     // The document's conversions: the preview's and the exports. They run beside the event loop
     // and stop when the document leaves the window.
     DocumentConversions *Conversions;
+    // Preview While Typing; follows the Window menu's item.
+    LivePreview *Live;
 
     // The editor's text exactly (see Document::text).
     QString editorText() const;
@@ -60,6 +63,9 @@ public:
     void setTextUpdated(bool updated) { m_textUpdated = updated; }
 
     void toggleFullScreen();
+    // With it on, the page follows the typing and Save's page is written but not loaded: the
+    // pane shows the same text already.
+    void setPreviewWhileTyping(bool on);
 
     // Handlers.
     void Event_Open();

@@ -1,6 +1,6 @@
 // Quillweave's MultiMarkdown converter.
 //
-//   multimarkdown [-t rtf|latex|odf] [--] FILE
+//   multimarkdown [-t rtf|latex|odf] [--folder DIR] [--] FILE
 //
 // Reads FILE and writes the converted document to standard output: an HTML page by default,
 // or a standalone RTF or LaTeX document, or a zipped OpenDocument text (.odt), the last three
@@ -8,7 +8,9 @@
 // On a usage error it writes one line to standard error and exits with status 2; on an input
 // or output error with status 1; when pandoc is missing with 127; pandoc's own failure keeps
 // pandoc's status. Warnings (a file read as Latin-1, a transclusion refused, an image left
-// out of an export) are one line each on standard error.
+// out of an export) are one line each on standard error. With --folder, transclusion and
+// exports take their files from DIR as if FILE lay there: a copy of a document's text kept
+// elsewhere converts as the document itself would.
 
 #include "converter.h"
 #include "exporter.h"
@@ -41,7 +43,7 @@ void say(const std::string &message)
 
 int usage(const std::string &message)
 {
-    say(message + " (usage: multimarkdown [-t rtf|latex|odf] FILE)");
+    say(message + " (usage: multimarkdown [-t rtf|latex|odf] [--folder DIR] FILE)");
     return kUsage;
 }
 
@@ -97,6 +99,17 @@ int main(int argc, char **argv)
             return usage("unknown format '" + f + "'");
         i += 2;
     }
+    std::string documentFolder;
+    if (i < argc && std::string(argv[i]) == "--folder") {
+        if (i + 1 >= argc)
+            return usage("--folder needs a folder");
+        documentFolder = argv[i + 1];
+        struct stat fs;
+        if (documentFolder.empty() || ::stat(documentFolder.c_str(), &fs) != 0
+            || !S_ISDIR(fs.st_mode))
+            return usage("'" + documentFolder + "' is not a folder");
+        i += 2;
+    }
     bool ended = false;
     if (i < argc && std::string(argv[i]) == "--") {
         ended = true;
@@ -130,7 +143,9 @@ int main(int argc, char **argv)
     }
 
     const size_t slash = file.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash ? slash : 1);
+    const std::string folder = !documentFolder.empty() ? documentFolder
+        : slash == std::string::npos                   ? "."
+                                                       : file.substr(0, slash ? slash : 1);
     const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
 
     const mmd::Converted converted = mmd::convert(raw, folder, format);

@@ -1,7 +1,8 @@
 #include "settings/recentdocuments.h"
 
+#include "settings/configfolder.h"
+
 #include <QDir>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include <cstdio>
@@ -13,13 +14,7 @@ const QString kRecentFileName = QStringLiteral("Quillweave.recent");
 bool writeRecentDocuments(const QStringList &paths)
 {
     const FileItem file = recentDocumentsFileItem();
-    QString error;
-    if (file.isNull())
-        error = QStringLiteral("the user's configuration folder is not known");
-    else if (!QDir().mkpath(file.parent().path()))
-        error = QStringLiteral("its folder could not be created");
-    else
-        error = file.writeAll(formatRecentDocuments(paths));
+    const QString error = writeConfigFile(file, formatRecentDocuments(paths));
     if (error.isEmpty())
         return true;
     const QString report
@@ -70,10 +65,7 @@ QStringList withRecentDocument(QStringList paths, const QString &path)
 
 FileItem recentDocumentsFileItem()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (folder.isEmpty())
-        return {};
-    return FileItem(folder).child(kRecentFileName);
+    return configFileItem(kRecentFileName);
 }
 
 QStringList recentDocuments()

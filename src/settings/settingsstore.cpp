@@ -2,11 +2,9 @@
 
 #include "app/quillweave.h"
 #include "document/window1.h"
+#include "settings/configfolder.h"
 #include "settings/preferences.h"
 #include "settings/settingsfile.h"
-
-#include <QDir>
-#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -16,10 +14,7 @@ const QString kSettingsFileName = QStringLiteral("Quillweave.prefs");
 
 FileItem settingsFileItem()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (folder.isEmpty())
-        return {};
-    return FileItem(folder).child(kSettingsFileName);
+    return configFileItem(kSettingsFileName);
 }
 
 void loadSettingsFile()
@@ -48,13 +43,7 @@ bool saveSettingsFile()
     const SettingsValues values {app->GlobalFontSize, app->GlobalFontType, app->AutoSavePref,
                                  app->AutoSaveTime};
     const FileItem file = settingsFileItem();
-    QString error;
-    if (file.isNull())
-        error = QStringLiteral("the user's configuration folder is not known");
-    else if (!QDir().mkpath(file.parent().path()))
-        error = QStringLiteral("its folder could not be created");
-    else
-        error = file.writeAll(formatSettingsFile(values));
+    const QString error = writeConfigFile(file, formatSettingsFile(values));
     if (error.isEmpty())
         return true;
     const QString report = QStringLiteral("Quillweave: the settings could not be saved to %1: %2\n")

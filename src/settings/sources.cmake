@@ -1,4 +1,6 @@
 list(APPEND QW_CORE_SOURCES
+    settings/configfolder.cpp
+    settings/livepreviewsetting.cpp
     settings/settingsfile.cpp
     settings/recentdocuments.cpp
 )

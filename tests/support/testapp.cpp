@@ -2,11 +2,13 @@
 
 #include "document/documentconversions.h"
 
+#include "app/menubar1.h"
 #include "document/window1.h"
 #include "files/newproject.h"
 #include "info/about.h"
 #include "settings/preferences.h"
 
+#include <QAction>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -28,6 +30,8 @@ FakeDesktop &fakeDesktop()
 
 void resetApplication()
 {
+    // Preview While Typing starts off in every test, as in a program run for the first time.
+    App()->menuBar1()->item(QStringLiteral("PreviewWhileTypingItem"))->setChecked(false);
     delete existingWindow1();
     delete existingNewProject();
     delete existingAbout();

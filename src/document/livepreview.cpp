@@ -1,0 +1,291 @@
+#include "document/livepreview.h"
+
+#include "document/document.h"
+#include "document/previewpane.h"
+#include "document/scrollplaces.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBlock>
+
+#include <algorithm>
+
+namespace {
+
+const QString kTextName = QStringLiteral("text.md");
+const QString kPageName = QStringLiteral("page.html");
+const QString kShellName = QStringLiteral("view.html");
+
+// The <base> that makes the page's relative addresses those of the document's folder; empty
+// for a document without a file, whose relative addresses then lead nowhere.
+QString baseTag(const FileItem &documentFolder)
+{
+    if (documentFolder.isNull())
+        return {};
+    const QString url = QUrl::fromLocalFile(documentFolder.path() + QLatin1Char('/'))
+                            .toString(QUrl::FullyEncoded);
+    return QStringLiteral("<base href=\"%1\" />\n").arg(url.toHtmlEscaped());
+}
+
+// The inside of the page's head and body. The converter writes one of each; a page without
+// them is all body.
+void splitPage(const QString &page, QString *head, QString *body)
+{
+    const qsizetype headStart = page.indexOf(QLatin1String("<head>"), 0, Qt::CaseInsensitive);
+    const qsizetype headEnd = page.indexOf(QLatin1String("</head>"), 0, Qt::CaseInsensitive);
+    const qsizetype bodyTag = page.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
+    const qsizetype bodyStart = bodyTag < 0 ? -1 : page.indexOf(QLatin1Char('>'), bodyTag);
+    const qsizetype bodyEnd = page.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive);
+    *head = headStart >= 0 && headEnd > headStart ? page.mid(headStart + 6, headEnd - headStart - 6)
+                                                  : QString();
+    *body = bodyStart >= 0 && bodyEnd > bodyStart ? page.mid(bodyStart + 1, bodyEnd - bodyStart - 1)
+                                                  : page;
+}
+
+QString writePrivateFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFile::ReadOwner | QFile::WriteOwner)
+        || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+        || file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.close();
+        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
+    }
+    file.close();
+    return file.error() == QFileDevice::NoError
+        ? QString()
+        : QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+}
+
+} // namespace
+
+LivePreview::LivePreview(Document *document, QPlainTextEdit *editor, PreviewPane *pane,
+                         std::function<FileItem()> baseFolder, QObject *parent)
+    : QObject(parent),
+      m_document(document),
+      m_editor(editor),
+      m_pane(pane),
+      m_baseFolder(std::move(baseFolder)),
+      m_run(new ConverterRun(this))
+{
+    m_pause.setSingleShot(true);
+    connect(&m_pause, &QTimer::timeout, this, &LivePreview::pauseEnded);
+    connect(m_run, &ConverterRun::finished, this, &LivePreview::conversionFinished);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, &LivePreview::textChanged);
+    connect(m_editor->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (m_enabled && !m_settingEditorScroll)
+            syncPreviewToEditor();
+    });
+    connect(m_pane, &PreviewPane::liveScrolled, this, &LivePreview::syncEditorToPreview);
+}
+
+LivePreview::~LivePreview()
+{
+    stop();
+}
+
+QString LivePreview::privateRoot()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty())
+        return runtime;
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
+void LivePreview::setEnabled(bool on)
+{
+    if (on == m_enabled)
+        return;
+    m_enabled = on;
+    if (!on) {
+        stop();
+        return;
+    }
+    m_headingsKnown = false;
+    // The page shows the text as it is now, not only after the next change.
+    if (!m_run->isRunning())
+        convertNow();
+}
+
+void LivePreview::stop()
+{
+    m_pause.stop();
+    m_run->stop();
+    m_changedDuringRun = false;
+    m_shellWritten = false;
+    m_folder.reset();
+}
+
+FileItem LivePreview::textFile() const
+{
+    return m_folder ? FileItem(m_folder->filePath(kTextName)) : FileItem();
+}
+
+FileItem LivePreview::pageFile() const
+{
+    return m_folder ? FileItem(m_folder->filePath(kPageName)) : FileItem();
+}
+
+FileItem LivePreview::shellFile() const
+{
+    return m_folder ? FileItem(m_folder->filePath(kShellName)) : FileItem();
+}
+
+int LivePreview::pause() const
+{
+    return int(std::max<qint64>(kShortestPause, 2 * m_lastConversionMs));
+}
+
+void LivePreview::textChanged()
+{
+    m_headingsKnown = false;
+    if (!m_enabled)
+        return;
+    if (m_run->isRunning()) {
+        m_changedDuringRun = true;
+        m_pause.start(pause());
+    } else if (!m_pause.isActive()
+               && (!m_sinceStart.isValid() || m_sinceStart.elapsed() >= pause())) {
+        // The first change after a quiet spell: no reason to wait.
+        convertNow();
+    } else {
+        m_pause.start(pause());
+    }
+}
+
+void LivePreview::pauseEnded()
+{
+    if (m_run->isRunning())
+        m_changedDuringRun = true; // converted when the running one ends
+    else
+        convertNow();
+}
+
+bool LivePreview::makeFolder(QString *error)
+{
+    if (m_folder)
+        return true;
+    const QString root = privateRoot();
+    if (root.isEmpty() || !QDir().mkpath(root)) {
+        *error = tr("There is no folder for private files (%1).")
+                     .arg(root.isEmpty() ? QStringLiteral("$XDG_RUNTIME_DIR")
+                                         : QDir::toNativeSeparators(root));
+        return false;
+    }
+    // QTemporaryDir makes the folder 0700.
+    auto folder = std::make_unique<QTemporaryDir>(root + QStringLiteral("/quillweave-live-XXXXXX"));
+    if (!folder->isValid()) {
+        *error
+            = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(root), folder->errorString());
+        return false;
+    }
+    m_folder = std::move(folder);
+    m_shellWritten = false;
+    return true;
+}
+
+void LivePreview::convertNow()
+{
+    m_changedDuringRun = false;
+    QString error;
+    if (!makeFolder(&error)) {
+        fail(tr("The page cannot follow the typing."), error);
+        return;
+    }
+    const FileItem documentFolder
+        = m_document->file().isNull() ? FileItem() : m_document->file().parent();
+    if (!m_shellWritten || documentFolder != m_shellFolder) {
+        const QString shell
+            = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\" "
+                             "/>\n%1</head>\n<body></body>\n</html>\n")
+                  .arg(baseTag(documentFolder));
+        error = writePrivateFile(shellFile().path(), shell.toUtf8());
+        if (!error.isEmpty()) {
+            fail(tr("The page cannot follow the typing."), error);
+            return;
+        }
+        m_shellWritten = true;
+        m_shellFolder = documentFolder;
+    }
+    error = writePrivateFile(textFile().path(), m_document->bytesToWrite());
+    if (!error.isEmpty()) {
+        fail(tr("The page cannot follow the typing."), error);
+        return;
+    }
+    m_runFolder = documentFolder;
+    m_sinceStart.start();
+    m_run->start(m_baseFolder(), TargetFormat::Html, textFile(), pageFile(), true, documentFolder);
+    Q_EMIT conversionStarted();
+}
+
+void LivePreview::conversionFinished(const ConverterResult &result)
+{
+    const qint64 took = m_sinceStart.elapsed();
+    if (!result.ok) {
+        fail(tr("The page of the text being typed could not be made."), result.errorText);
+    } else {
+        QFile page(pageFile().path());
+        if (!page.open(QIODevice::ReadOnly)) {
+            fail(tr("The page of the text being typed could not be read."),
+                 QStringLiteral("%1: %2").arg(pageFile().nativePath(), page.errorString()));
+        } else {
+            m_lastConversionMs = took;
+            m_failureShown = false;
+            QString head, body;
+            splitPage(QString::fromUtf8(page.readAll()), &head, &body);
+            m_pane->showLive(shellFile(), m_runFolder, baseTag(m_runFolder) + head, body);
+            Q_EMIT pageShown();
+        }
+    }
+    // What changed meanwhile, once the typing has paused.
+    if (m_changedDuringRun && !m_pause.isActive())
+        convertNow();
+}
+
+void LivePreview::fail(const QString &text, const QString &detail)
+{
+    if (m_failureShown)
+        return;
+    m_failureShown = true;
+    Q_EMIT failed(text, detail);
+}
+
+const QList<int> &LivePreview::headingLines()
+{
+    if (!m_headingsKnown) {
+        m_headings = markdownHeadingLines(m_editor->document()->toPlainText());
+        m_headingsKnown = true;
+    }
+    return m_headings;
+}
+
+void LivePreview::syncPreviewToEditor()
+{
+    if (!m_pane->isLive())
+        return;
+    const QTextBlock block = m_editor->cursorForPosition(QPoint(0, 0)).block();
+    const int value = m_editor->verticalScrollBar()->value();
+    const int lines = std::max(1, block.lineCount());
+    const double within = std::clamp(double(value - block.firstLineNumber()) / lines, 0.0, 1.0);
+    const ScrollPlace place = placeOfLine(headingLines(), block.blockNumber() + within,
+                                          m_editor->document()->blockCount());
+    m_pane->scrollToPlace(place.section, place.fraction);
+}
+
+void LivePreview::syncEditorToPreview(int section, double fraction)
+{
+    if (!m_enabled)
+        return;
+    QTextDocument *text = m_editor->document();
+    const double line = lineOfPlace(headingLines(), {section, fraction}, text->blockCount());
+    const QTextBlock block = text->findBlockByNumber(std::min(int(line), text->blockCount() - 1));
+    const int value = block.firstLineNumber() + int((line - int(line)) * block.lineCount());
+    m_settingEditorScroll = true;
+    m_editor->verticalScrollBar()->setValue(value);
+    m_settingEditorScroll = false;
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "converter/converterrun.h"
+#include "files/fileitem.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class Document;
+class PreviewPane;
+class QPlainTextEdit;
+class QTemporaryDir;
+
+// Preview While Typing: the page follows the editor's text, not only Save.
+//
+// A moment after typing stops (the pause) the editor's text is written to a private copy and
+// converted, and the pane updates its page in place (PreviewPane::showLive). The first change
+// after a quiet spell converts at once, so a single keystroke shows without waiting for the
+// pause; changes that follow wait for the typing to pause. At most one conversion runs; a
+// change during it is converted when it ends, the newest text only. The pause is
+// max(kShortestPause, twice the last conversion's time), so a large document converts less
+// often and typing never waits on the preview (the conversion runs in a child process). Nothing
+// runs while nothing changes: there is no polling.
+//
+// The copy lives in a private folder (0700) in $XDG_RUNTIME_DIR, or in the cache folder when
+// that is not set, never in the document's folder, and the document file is never written
+// here: Save does that. The copy is mode 0600, and the converter's page of it as well. The
+// converter reads what the text names (transclusion) from the document's folder, and the
+// page's relative images and stylesheets load from there too. The folder goes when the
+// switch goes off, when the document leaves the window, and at the latest with this object.
+//
+// While on, scroll sync keeps the editor and the page at the same section (see ScrollPlace).
+class LivePreview : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `baseFolder` gives the folder the converter stands below at each conversion.
+    LivePreview(Document *document, QPlainTextEdit *editor, PreviewPane *pane,
+                std::function<FileItem()> baseFolder, QObject *parent);
+    ~LivePreview() override;
+
+    void setEnabled(bool on);
+    bool isEnabled() const { return m_enabled; }
+
+    // Stops a conversion and the pause and removes the private folder. Stays on: the next
+    // change starts again.
+    void stop();
+
+    // The private copy of the text, its converted page and the page the pane loads; null
+    // while there is no private folder.
+    FileItem textFile() const;
+    FileItem pageFile() const;
+    FileItem shellFile() const;
+    // The pause in ms that the next change waits for.
+    int pause() const;
+    bool isConverting() const { return m_run->isRunning(); }
+    bool isWaiting() const { return m_pause.isActive(); }
+    // How long the last successful conversion took, in ms (-1 before any).
+    qint64 lastConversionMs() const { return m_lastConversionMs; }
+
+    // Where the private folders are made: $XDG_RUNTIME_DIR, or the cache folder when unset.
+    static QString privateRoot();
+
+    static constexpr int kShortestPause = 150;
+
+Q_SIGNALS:
+    // A conversion started on the text as it is now.
+    void conversionStarted();
+    // The pane was given the page of a conversion.
+    void pageShown();
+    // The text could not be converted; said once until a conversion succeeds again.
+    void failed(const QString &text, const QString &detail);
+
+private:
+    void textChanged();
+    void pauseEnded();
+    void convertNow();
+    void conversionFinished(const ConverterResult &result);
+    bool makeFolder(QString *error);
+    void fail(const QString &text, const QString &detail);
+    void syncPreviewToEditor();
+    void syncEditorToPreview(int section, double fraction);
+    const QList<int> &headingLines();
+
+    Document *m_document;
+    QPlainTextEdit *m_editor;
+    PreviewPane *m_pane;
+    std::function<FileItem()> m_baseFolder;
+    ConverterRun *m_run;
+    QTimer m_pause;
+    QElapsedTimer m_sinceStart; // since the last conversion started
+    qint64 m_lastConversionMs = -1;
+    bool m_enabled = false;
+    bool m_changedDuringRun = false;
+    bool m_failureShown = false;
+    std::unique_ptr<QTemporaryDir> m_folder;
+    FileItem m_shellFolder; // the document's folder the shell's <base> was written for
+    bool m_shellWritten = false;
+    FileItem m_runFolder; // the document's folder of the running conversion
+    // Headings of the editor's text for scroll sync; made again after a change.
+    QList<int> m_headings;
+    bool m_headingsKnown = false;
+    bool m_settingEditorScroll = false;
+};

@@ -1,0 +1,546 @@
+#include "app/menubar1.h"
+#include "document/document.h"
+#include "document/livepreview.h"
+#include "document/previewpane.h"
+#include "document/window1.h"
+#include "files/filecommands.h"
+#include "settings/livepreviewsetting.h"
+#include "settings/settingsstore.h"
+#include "testapp.h"
+
+#include "docfixtures.h"
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QWebEngineScript>
+
+// Preview While Typing in the document window, on the offscreen platform with the real web
+// engine: the private copy of the text, the pause and the one-at-a-time rule, the page updated
+// in place, and scroll sync.
+class TestLivePreview : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void switchIsOffByDefaultAndKeptInAFileOfItsOwn();
+    void offChangesNothingBeforeSave();
+    void privateCopyLivesApartAndGoes_data();
+    void privateCopyLivesApartAndGoes();
+    void typedTextShowsAndTheDocumentWaitsForSave();
+    void oneConversionAtATimeAndTheNewestTextWins();
+    void pauseGrowsWithTheConversionTime();
+    void failingConverterIsSaidOnceAndLosesNothing();
+    void updateKeepsTheReadersPlace();
+    void editBelowTheFoldIsScrolledTo();
+    void documentScriptsNeverRun();
+    void imagesComeFromTheDocumentFolderOnly();
+    void untitledDocumentPreviewsToo();
+    void scrollSyncBothWays();
+
+private:
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    class Window1 *openDocument(const QString &name, const QByteArray &text);
+    void setSwitch(bool on)
+    {
+        App()->menuBar1()->item(QStringLiteral("PreviewWhileTypingItem"))->setChecked(on);
+    }
+    // A converter below a base folder of the test's own that waits for the file "go" and then
+    // copies the text it was given; it notes each command line in "calls".
+    void installHeldConverter();
+    void letConverterGo() { writeBytes(m_base->filePath(QStringLiteral("go")), {}); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_runtime;
+    std::unique_ptr<QTemporaryDir> m_base;
+};
+
+namespace {
+
+// Evaluates `script` in the pane's own world (the page's world runs no script at all).
+QVariant evaluate(PreviewPane *pane, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    pane->view()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                        [&](const QVariant &value) {
+                                            result = value;
+                                            done = true;
+                                        });
+    if (!QTest::qWaitFor([&] { return done; }, 20000))
+        return QStringLiteral("<no answer>");
+    return result;
+}
+
+QString bodyText(PreviewPane *pane)
+{
+    return evaluate(pane, QStringLiteral("document.body ? document.body.innerText : ''"))
+        .toString();
+}
+
+double scrollY(PreviewPane *pane)
+{
+    return evaluate(pane, QStringLiteral("window.scrollY")).toDouble();
+}
+
+// A long document: `sections` headings, each with paragraphs to scroll through.
+QByteArray longDocument(int sections)
+{
+    QByteArray text;
+    for (int s = 0; s < sections; ++s) {
+        text += "# Section " + QByteArray::number(s) + "\n\n";
+        for (int p = 0; p < 6; ++p)
+            text += "Paragraph " + QByteArray::number(s) + "." + QByteArray::number(p)
+                + " with enough words in it to fill a line of the page and a bit more.\n\n";
+    }
+    return text;
+}
+
+// Replaces the first occurrence of `from` in the editor with `to`, as typing would.
+void typeReplace(QPlainTextEdit *editor, const QString &from, const QString &to)
+{
+    QTextCursor cursor = editor->document()->find(from);
+    QVERIFY2(!cursor.isNull(), qPrintable(from));
+    cursor.insertText(to);
+    editor->setTextCursor(cursor);
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+void TestLivePreview::init()
+{
+    resetApplication();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_runtime = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid() && m_runtime->isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime->path()));
+}
+
+void TestLivePreview::cleanup()
+{
+    setSwitch(false);
+    QW_VERIFY_DIALOGS();
+}
+
+class Window1 *TestLivePreview::openDocument(const QString &name, const QByteArray &text)
+{
+    writeBytes(path(name), text);
+    if (openDocumentPath(path(name)) != OpenResult::Opened)
+        return nullptr;
+    auto *w = Window1();
+    w->activateWindow();
+    return w;
+}
+
+void TestLivePreview::installHeldConverter()
+{
+    m_base = std::make_unique<QTemporaryDir>();
+    const QString folder = m_base->filePath(QStringLiteral("libexec/quillweave"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString script = folder + QStringLiteral("/multimarkdown");
+    QVERIFY(writeBytes(script,
+                       "#!/bin/sh\necho \"$*\" >> '" + QFile::encodeName(m_base->filePath("calls"))
+                           + "'\nwhile [ ! -e '" + QFile::encodeName(m_base->filePath("go"))
+                           + "' ]; do sleep 0.01; done\nfor last; do :; done\n"
+                             "printf '<html><head></head><body><p>'\ncat \"$last\"\n"
+                             "printf '</p></body></html>'\n"));
+    QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    App()->setBaseFolder(FileItem(m_base->path()));
+}
+
+void TestLivePreview::switchIsOffByDefaultAndKeptInAFileOfItsOwn()
+{
+    QAction *item = App()->menuBar1()->item(QStringLiteral("PreviewWhileTypingItem"));
+    QVERIFY(item);
+    QVERIFY(item->isCheckable());
+    QVERIFY(!item->isChecked());
+    QCOMPARE(item->text(), QStringLiteral("Preview While Typing"));
+    QCOMPARE(item->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+    QVERIFY(
+        App()->menuBar1()->item(QStringLiteral("WindowMenu"))->menu()->actions().contains(item));
+
+    QFile::remove(previewWhileTypingFileItem().path());
+    QVERIFY(saveSettingsFile());
+    const QByteArray prefs = readBytes(settingsFileItem().path());
+    QVERIFY(!previewWhileTyping());
+
+    item->trigger(); // on, as the menu does
+    QVERIFY(item->isChecked());
+    QCOMPARE(previewWhileTypingFileItem().parent(), settingsFileItem().parent());
+    QCOMPARE(readBytes(previewWhileTypingFileItem().path()), QByteArray("on\n"));
+    QVERIFY(previewWhileTyping());
+    QVERIFY(Window1(ShowIfNew::No)->Live->isEnabled());
+    QVERIFY(saveSettingsFile());
+    QCOMPARE(readBytes(settingsFileItem().path()), prefs); // its four lines, as before
+
+    item->trigger();
+    QCOMPARE(readBytes(previewWhileTypingFileItem().path()), QByteArray("off\n"));
+    QVERIFY(!Window1(ShowIfNew::No)->Live->isEnabled());
+    QFile::remove(previewWhileTypingFileItem().path());
+}
+
+void TestLivePreview::offChangesNothingBeforeSave()
+{
+    auto *w = openDocument(QStringLiteral("off.md"), "# Before\n");
+    QVERIFY(w);
+    QVERIFY(!w->Live->isEnabled());
+    QSignalSpy started(w->Live, &LivePreview::conversionStarted);
+    typeOver(w->TextArea1, QStringLiteral("# After\n"));
+    QVERIFY(!w->Live->isWaiting());
+    QVERIFY(!w->Live->isConverting());
+    QCOMPARE(started.count(), 0);
+    QVERIFY(w->Live->textFile().isNull());
+    QVERIFY(filesIn(m_runtime->path()).isEmpty());
+    QVERIFY(QDir(m_runtime->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    QVERIFY(!w->HTMLViewer1->isLive());
+    QCOMPARE(filesIn(m_dir->path()), QStringList {QStringLiteral("off.md")});
+    QCOMPARE(readBytes(path(QStringLiteral("off.md"))), QByteArray("# Before\n"));
+
+    // Save, as always: the document and its page beside it, shown in the pane.
+    QVERIFY(App()->SaveItem_Action());
+    QVERIFY(waitForConversions());
+    QCOMPARE(readBytes(path(QStringLiteral("off.md"))), QByteArray("# After\n"));
+    QTRY_VERIFY(previewText(w->HTMLViewer1).contains(QStringLiteral("After")));
+    QCOMPARE(w->HTMLViewer1->currentUrl(), QUrl::fromLocalFile(path(QStringLiteral("off.html"))));
+}
+
+void TestLivePreview::privateCopyLivesApartAndGoes_data()
+{
+    QTest::addColumn<bool>("runtimeSet");
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("runtime folder set") << true << QString();
+    QTest::newRow("runtime folder unset: the cache folder") << false << QString();
+    QTest::newRow("ended by the switch") << true << QStringLiteral("switch");
+    QTest::newRow("ended by Close") << true << QStringLiteral("close");
+    QTest::newRow("ended by the close box") << true << QStringLiteral("close box");
+}
+
+void TestLivePreview::privateCopyLivesApartAndGoes()
+{
+    QFETCH(bool, runtimeSet);
+    QFETCH(QString, ending);
+    if (!runtimeSet)
+        qunsetenv("XDG_RUNTIME_DIR");
+    const QString root = runtimeSet
+        ? m_runtime->path()
+        : QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    QCOMPARE(LivePreview::privateRoot(), root);
+
+    auto *w = openDocument(QStringLiteral("apart.md"), "# Apart\n\nsecret words\n");
+    QVERIFY(w);
+    QSignalSpy shown(w->Live, &LivePreview::pageShown);
+    setSwitch(true);
+    QVERIFY(shown.wait(20000));
+    const FileItem text = w->Live->textFile();
+    QVERIFY(!text.isNull());
+    const QString folder = text.parent().path();
+    QCOMPARE(QFileInfo(folder).absolutePath(), QFileInfo(root).absoluteFilePath());
+    QVERIFY(!folder.startsWith(m_dir->path()));
+    QCOMPARE(QFileInfo(folder).permissions(),
+             QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
+                 | QFile::WriteUser | QFile::ExeUser);
+    for (const FileItem &file : {text, w->Live->pageFile()}) {
+        QCOMPARE(QFileInfo(file.path()).permissions(),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+    QCOMPARE(readBytes(text.path()), QByteArray("# Apart\n\nsecret words\n"));
+    // Nothing was written beside the document.
+    QCOMPARE(filesIn(m_dir->path()), QStringList {QStringLiteral("apart.md")});
+
+    if (ending.isEmpty())
+        return;
+    if (ending == QLatin1String("switch"))
+        setSwitch(false);
+    else if (ending == QLatin1String("close"))
+        QVERIFY(App()->CloseItem_Action());
+    else
+        QVERIFY(w->close());
+    QTRY_VERIFY(!QFileInfo::exists(folder));
+    QVERIFY(filesIn(m_runtime->path()).isEmpty());
+}
+
+void TestLivePreview::typedTextShowsAndTheDocumentWaitsForSave()
+{
+    auto *w = openDocument(QStringLiteral("typed.md"), "# Title\n\nFirst words.\n");
+    QVERIFY(w);
+    setSwitch(true);
+    QTRY_VERIFY_WITH_TIMEOUT(bodyText(w->HTMLViewer1).contains(QStringLiteral("First words.")),
+                             20000);
+    QSignalSpy loads(w->HTMLViewer1, &PreviewPane::loadFinished);
+    typeReplace(w->TextArea1, QStringLiteral("First"), QStringLiteral("Freshly typed"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        bodyText(w->HTMLViewer1).contains(QStringLiteral("Freshly typed words.")), 20000);
+    QCOMPARE(loads.count(), 0); // in place: no reload
+    QCOMPARE(readBytes(path(QStringLiteral("typed.md"))), QByteArray("# Title\n\nFirst words.\n"));
+    QCOMPARE(filesIn(m_dir->path()), QStringList {QStringLiteral("typed.md")});
+
+    // Save writes the document and its page beside it as always; the pane stays in place.
+    QVERIFY(App()->SaveItem_Action());
+    QVERIFY(waitForConversions());
+    QCOMPARE(readBytes(path(QStringLiteral("typed.md"))),
+             QByteArray("# Title\n\nFreshly typed words.\n"));
+    QVERIFY(readBytes(path(QStringLiteral("typed.html"))).contains("Freshly typed words."));
+    QCOMPARE(loads.count(), 0);
+    QVERIFY(w->HTMLViewer1->isLive());
+}
+
+void TestLivePreview::oneConversionAtATimeAndTheNewestTextWins()
+{
+    installHeldConverter();
+    auto *w = openDocument(QStringLiteral("held.md"), "start");
+    QVERIFY(w);
+    QSignalSpy started(w->Live, &LivePreview::conversionStarted);
+    QSignalSpy shown(w->Live, &LivePreview::pageShown);
+    setSwitch(true);
+    QCOMPARE(started.count(), 1); // the text as it is, at once
+    QVERIFY(w->Live->isConverting());
+    // The converter found the document's folder for what the text names.
+    QTRY_VERIFY(readBytes(m_base->filePath(QStringLiteral("calls")))
+                    .contains("--folder " + QFile::encodeName(m_dir->path())));
+
+    typeOver(w->TextArea1, QStringLiteral("second"));
+    typeOver(w->TextArea1, QStringLiteral("third"));
+    // While one runs, no other starts, however long the typing pauses.
+    QTRY_VERIFY(!w->Live->isWaiting());
+    QCOMPARE(started.count(), 1);
+    QCOMPARE(shown.count(), 0);
+
+    letConverterGo();
+    QVERIFY(shown.wait(20000));
+    // The text changed meanwhile: one more, of the newest text only.
+    QTRY_COMPARE(started.count(), 2);
+    QTRY_COMPARE(shown.count(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(bodyText(w->HTMLViewer1) == QStringLiteral("third"), 20000);
+    QCOMPARE(readBytes(w->Live->textFile().path()), QByteArray("third"));
+    QVERIFY(!w->Live->isConverting());
+    QVERIFY(!w->Live->isWaiting());
+    QCOMPARE(started.count(), 2);
+}
+
+void TestLivePreview::pauseGrowsWithTheConversionTime()
+{
+    installHeldConverter();
+    auto *w = openDocument(QStringLiteral("slow.md"), "slow");
+    QVERIFY(w);
+    QCOMPARE(w->Live->pause(), LivePreview::kShortestPause);
+    QSignalSpy shown(w->Live, &LivePreview::pageShown);
+    QElapsedTimer held;
+    held.start();
+    setSwitch(true);
+    // The converter is held until well past the shortest pause.
+    QTRY_VERIFY_WITH_TIMEOUT(held.elapsed() > 2 * LivePreview::kShortestPause, 5000);
+    letConverterGo();
+    QVERIFY(shown.wait(20000));
+    QVERIFY(w->Live->lastConversionMs() > 2 * LivePreview::kShortestPause);
+    QCOMPARE(w->Live->pause(), int(2 * w->Live->lastConversionMs()));
+
+    // The next change comes within that pause: it waits for it instead of converting at once.
+    QSignalSpy started(w->Live, &LivePreview::conversionStarted);
+    typeOver(w->TextArea1, QStringLiteral("slower"));
+    QVERIFY(w->Live->isWaiting());
+    QCOMPARE(started.count(), 0);
+    QVERIFY(started.wait(20000));
+}
+
+void TestLivePreview::failingConverterIsSaidOnceAndLosesNothing()
+{
+    QTemporaryDir base;
+    QVERIFY(installFailingConverter(base.path(), "multimarkdown: broken"));
+    App()->setBaseFolder(FileItem(base.path()));
+    auto *w = openDocument(QStringLiteral("broken.md"), "# Kept\n");
+    QVERIFY(w);
+    fakeDialogs().expectMessage(QStringLiteral("could not be made"));
+    QSignalSpy failed(w->Live, &LivePreview::failed);
+    QSignalSpy started(w->Live, &LivePreview::conversionStarted);
+    setSwitch(true);
+    QVERIFY(failed.wait(20000));
+    QVERIFY(failed.first().at(1).toString().contains(QStringLiteral("broken")));
+    typeOver(w->TextArea1, QStringLiteral("# Kept and more\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        started.count() >= 2 && !w->Live->isConverting() && !w->Live->isWaiting(), 20000);
+    QCOMPARE(failed.count(), 1); // said once, not at every pause
+    QCOMPARE(w->TextArea1->toPlainText(), QStringLiteral("# Kept and more\n"));
+    QCOMPARE(readBytes(path(QStringLiteral("broken.md"))), QByteArray("# Kept\n"));
+}
+
+void TestLivePreview::updateKeepsTheReadersPlace()
+{
+    auto *w = openDocument(QStringLiteral("long.md"), longDocument(30));
+    QVERIFY(w);
+    QSignalSpy shown(w->Live, &LivePreview::pageShown);
+    setSwitch(true);
+    QTRY_VERIFY_WITH_TIMEOUT(bodyText(w->HTMLViewer1).contains(QStringLiteral("Section 29")),
+                             20000);
+    // The reader goes to section 12 of the page.
+    const double place
+        = evaluate(w->HTMLViewer1,
+                   QStringLiteral("document.getElementsByTagName('h1')[12].scrollIntoView();"
+                                  "window.scrollY"))
+              .toDouble();
+    QVERIFY(place > 500);
+    QSignalSpy loads(w->HTMLViewer1, &PreviewPane::loadFinished);
+    QSignalSpy updated(w->HTMLViewer1, &PreviewPane::liveUpdated);
+    // An edit in the part the reader sees.
+    typeReplace(w->TextArea1, QStringLiteral("Paragraph 12.1 with"),
+                QStringLiteral("Paragraph 12.1 now with"));
+    QVERIFY(updated.wait(20000));
+    QTRY_VERIFY(bodyText(w->HTMLViewer1).contains(QStringLiteral("Paragraph 12.1 now with")));
+    QCOMPARE(scrollY(w->HTMLViewer1), place);
+    QCOMPARE(loads.count(), 0);
+}
+
+void TestLivePreview::editBelowTheFoldIsScrolledTo()
+{
+    auto *w = openDocument(QStringLiteral("fold.md"), longDocument(30));
+    QVERIFY(w);
+    setSwitch(true);
+    QTRY_VERIFY_WITH_TIMEOUT(bodyText(w->HTMLViewer1).contains(QStringLiteral("Section 29")),
+                             20000);
+    QCOMPARE(scrollY(w->HTMLViewer1), 0.0);
+    QSignalSpy updated(w->HTMLViewer1, &PreviewPane::liveUpdated);
+    typeReplace(w->TextArea1, QStringLiteral("Paragraph 25.3 with"),
+                QStringLiteral("Paragraph 25.3 edited with"));
+    QVERIFY(updated.wait(20000));
+    // The edited paragraph is in view.
+    QTRY_VERIFY(evaluate(w->HTMLViewer1,
+                         QStringLiteral("(function () {"
+                                        "  var ps = document.getElementsByTagName('p');"
+                                        "  for (var i = 0; i < ps.length; ++i) {"
+                                        "    if (ps[i].innerText.indexOf('25.3 edited') >= 0) {"
+                                        "      var b = ps[i].getBoundingClientRect();"
+                                        "      return b.top >= 0 && b.bottom <= innerHeight;"
+                                        "    }"
+                                        "  }"
+                                        "  return false; })()"))
+                    .toBool());
+    QVERIFY(scrollY(w->HTMLViewer1) > 0);
+}
+
+void TestLivePreview::documentScriptsNeverRun()
+{
+    auto *w = openDocument(QStringLiteral("hostile.md"), "# Harmless\n");
+    QVERIFY(w);
+    setSwitch(true);
+    QTRY_VERIFY_WITH_TIMEOUT(bodyText(w->HTMLViewer1).contains(QStringLiteral("Harmless")), 20000);
+    QSignalSpy updated(w->HTMLViewer1, &PreviewPane::liveUpdated);
+    typeOver(
+        w->TextArea1,
+        QStringLiteral("# Hostile\n\n"
+                       "<script>document.body.setAttribute('data-ran', 'script');</script>\n\n"
+                       "<img id=\"bad\" src=\"missing.png\" "
+                       "onerror=\"document.body.setAttribute('data-ran', 'onerror')\">\n\n"
+                       "<svg onload=\"document.body.setAttribute('data-ran', 'svg')\"></svg>\n\n"
+                       "<details open ontoggle=\"document.body.setAttribute('data-ran', "
+                       "'toggle')\"><summary>s</summary>x</details>\n\n"
+                       "Plain end.\n"));
+    QVERIFY(updated.wait(20000));
+    QTRY_VERIFY(bodyText(w->HTMLViewer1).contains(QStringLiteral("Plain end.")));
+    // The handlers had their events: the image failed to load.
+    QTRY_VERIFY(evaluate(w->HTMLViewer1,
+                         QStringLiteral("(function () { var i = document.getElementById('bad');"
+                                        " return !!i && i.complete && i.naturalWidth === 0; })()"))
+                    .toBool());
+    QVERIFY(
+        evaluate(w->HTMLViewer1, QStringLiteral("!!document.querySelector('script')")).toBool());
+    QCOMPARE(evaluate(w->HTMLViewer1, QStringLiteral("document.body.getAttribute('data-ran')")),
+             QVariant());
+}
+
+void TestLivePreview::imagesComeFromTheDocumentFolderOnly()
+{
+    QTemporaryDir outside;
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(QDir().mkpath(path(QStringLiteral("docs/pictures"))));
+    QVERIFY(image.save(path(QStringLiteral("docs/pictures/in.png"))));
+    QVERIFY(image.save(path(QStringLiteral("outside.png"))));
+    writeBytes(path(QStringLiteral("docs/style.css")), "h1 { color: rgb(1, 2, 3); }\n");
+    writeBytes(path(QStringLiteral("docs/part.md")), "Transcluded words.\n");
+    auto *w = openDocument(QStringLiteral("docs/pictured.md"),
+                           "CSS: style.css\n\n# Pictures\n\n![in](pictures/in.png)\n\n"
+                           "![out](../outside.png)\n\n{{part.md}}\n");
+    QVERIFY(w);
+    setSwitch(true);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        bodyText(w->HTMLViewer1).contains(QStringLiteral("Transcluded words.")), 20000);
+    QTRY_COMPARE(evaluate(w->HTMLViewer1,
+                          QStringLiteral("document.querySelector('img[alt=in]').naturalWidth"))
+                     .toInt(),
+                 40);
+    QTRY_COMPARE(evaluate(w->HTMLViewer1,
+                          QStringLiteral("getComputedStyle(document.querySelector('h1')).color"))
+                     .toString(),
+                 QStringLiteral("rgb(1, 2, 3)"));
+    QTRY_VERIFY(
+        evaluate(w->HTMLViewer1, QStringLiteral("document.querySelector('img[alt=out]').complete"))
+            .toBool());
+    QCOMPARE(evaluate(w->HTMLViewer1,
+                      QStringLiteral("document.querySelector('img[alt=out]').naturalWidth"))
+                 .toInt(),
+             0);
+}
+
+void TestLivePreview::untitledDocumentPreviewsToo()
+{
+    auto *w = Window1();
+    w->forgetDocument();
+    QVERIFY(w->document()->file().isNull());
+    setSwitch(true);
+    typeOver(w->TextArea1, QStringLiteral("# Untitled\n\nNo file yet.\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(bodyText(w->HTMLViewer1).contains(QStringLiteral("No file yet.")),
+                             20000);
+    QVERIFY(w->document()->isModified());
+}
+
+void TestLivePreview::scrollSyncBothWays()
+{
+    auto *w = openDocument(QStringLiteral("sync.md"), longDocument(30));
+    QVERIFY(w);
+    setSwitch(true);
+    QTRY_VERIFY_WITH_TIMEOUT(bodyText(w->HTMLViewer1).contains(QStringLiteral("Section 29")),
+                             20000);
+    QTRY_VERIFY(!w->Live->isConverting() && !w->Live->isWaiting());
+    const auto headingTop = [w](int k) {
+        return evaluate(w->HTMLViewer1,
+                        QStringLiteral("document.getElementsByTagName('h1')[%1]"
+                                       ".getBoundingClientRect().top")
+                            .arg(k))
+            .toDouble();
+    };
+
+    // Editor to page: section 20's heading at the editor's top puts it at the page's top.
+    QTextBlock heading = w->TextArea1->document()->find(QStringLiteral("# Section 20")).block();
+    w->TextArea1->verticalScrollBar()->setValue(heading.firstLineNumber());
+    QTRY_VERIFY(qAbs(headingTop(20)) < 2);
+
+    // Page to editor: the reader scrolls the page to section 7.
+    evaluate(w->HTMLViewer1,
+             QStringLiteral("document.getElementsByTagName('h1')[7].scrollIntoView()"));
+    const int line
+        = w->TextArea1->document()->find(QStringLiteral("# Section 7")).block().firstLineNumber();
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(w->TextArea1->verticalScrollBar()->value() - line) <= 1, 10000);
+
+    // Off: neither side follows the other.
+    setSwitch(false);
+    const double before = scrollY(w->HTMLViewer1);
+    w->TextArea1->verticalScrollBar()->setValue(0);
+    // A scroll would have been sent before this question, which the page answers in order.
+    QCOMPARE(scrollY(w->HTMLViewer1), before);
+}
+
+QW_GUI_TEST_MAIN(TestLivePreview)
+#include "tst_livepreview.moc"
