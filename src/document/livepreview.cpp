@@ -77,6 +77,8 @@ LivePreview::LivePreview(Document *document, QPlainTextEdit *editor, PreviewPane
     connect(&m_pause, &QTimer::timeout, this, &LivePreview::pauseEnded);
     connect(m_run, &ConverterRun::finished, this, &LivePreview::conversionFinished);
     connect(m_editor, &QPlainTextEdit::textChanged, this, &LivePreview::textChanged);
+    // A document saved for the first time (or under another name) gets its folder's images.
+    connect(m_document, &Document::fileChanged, this, &LivePreview::textChanged);
     connect(m_editor->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (m_enabled && !m_settingEditorScroll)
             syncPreviewToEditor();

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void stopEndsShellConverterAndItsChildren_data();
     void stopEndsShellConverterAndItsChildren();
     void newStartSupersedesTheRunningOne();
+    void documentFolderReachesTheConverterAsOneWord();
     void cannotStartInAMissingFolder();
     void staleStagingFilesGo();
 
@@ -272,6 +273,25 @@ void TestConverterRun::newStartSupersedesTheRunningOne()
     QCoreApplication::processEvents();
     QCOMPARE(finished.size(), 1);
     QCOMPARE(entries(m_folder), (QStringList {"notes.html", "notes.md", "quick"}));
+}
+
+void TestConverterRun::documentFolderReachesTheConverterAsOneWord()
+{
+    // The converter prints the words it was given, each ended by a NUL.
+    const FileItem base = installConverter("#!/bin/sh\nprintf '%s\\0' \"$@\"\n");
+    const QString folder = m_root.path() + QStringLiteral("/it's $(touch canary); a\nb");
+    QVERIFY(QDir().mkpath(folder));
+    const FileItem output(m_folder + QStringLiteral("/notes.html"));
+    ConverterRun run;
+    QSignalSpy finished(&run, &ConverterRun::finished);
+    run.start(base, TargetFormat::Html, m_input, output, false, FileItem(folder));
+    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.first().first().value<ConverterResult>().ok);
+    QCOMPARE(readFile(output.path()),
+             QByteArray("--folder") + '\0' + QFile::encodeName(folder) + '\0'
+                 + QFile::encodeName(m_input.path()) + '\0');
+    QVERIFY(!QFile::exists(m_root.path() + QStringLiteral("/canary")));
+    QVERIFY(!QFile::exists(QStringLiteral("canary")));
 }
 
 void TestConverterRun::cannotStartInAMissingFolder()

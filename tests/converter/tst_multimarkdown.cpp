@@ -34,6 +34,7 @@ private Q_SLOTS:
     void awkward_data();
     void awkward();
     void transclusion();
+    void transclusionFromTheDocumentFolderGiven();
     void pathologicalInputEnds_data();
     void pathologicalInputEnds();
     void exportImagesStayInTheFolder();
@@ -131,6 +132,10 @@ void TestMultiMarkdown::usageErrors_data()
                                   << "cannot read 'gone.md': no such file";
     QTest::newRow("missing file after --")
         << QStringList {"--", "-x"} << 1 << "cannot read '-x': no such file";
+    QTest::newRow("--folder without a folder")
+        << QStringList {"--folder"} << 2 << "--folder needs a folder";
+    QTest::newRow("--folder that is no folder")
+        << QStringList {"--folder", "gone", "doc.md"} << 2 << "'gone' is not a folder";
     QTest::newRow("folder") << QStringList {"-t", "latex", "."} << 1
                             << "cannot read '.': it is a folder";
     QTest::newRow("line break in the name stays one line")
@@ -536,6 +541,31 @@ void TestMultiMarkdown::transclusion()
     QVERIFY(result.err.contains("'loop.md': it includes itself"));
     for (const QByteArray &line : result.err.trimmed().split('\n'))
         QVERIFY2(line.startsWith("multimarkdown: "), line.constData());
+}
+
+// A copy of a document's text kept elsewhere converts as the document would: what it names
+// comes from the folder given, and only from inside it.
+void TestMultiMarkdown::transclusionFromTheDocumentFolderGiven()
+{
+    QTemporaryDir documents;
+    QTemporaryDir elsewhere;
+    QVERIFY(documents.isValid() && elsewhere.isValid());
+    QVERIFY(writeFile(documents.filePath(QStringLiteral("part.md")), "part from the folder\n"));
+    QVERIFY(writeFile(elsewhere.filePath(QStringLiteral("part.md")), "part from elsewhere\n"));
+    QVERIFY(writeFile(elsewhere.filePath(QStringLiteral("secret.md")), "SECRET\n"));
+    const QByteArray text
+        = "{{part.md}}\n\n{{" + QFile::encodeName(elsewhere.filePath("secret.md")) + "}}\n";
+    QVERIFY(writeFile(elsewhere.filePath(QStringLiteral("text.md")), text));
+
+    const Run result = run(m_script,
+                           {QStringLiteral("--folder"), documents.path(),
+                            elsewhere.filePath(QStringLiteral("text.md"))},
+                           m_dir.path());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.contains("part from the folder"), result.out.constData());
+    QVERIFY(!result.out.contains("part from elsewhere"));
+    QVERIFY(!result.out.contains("SECRET"));
+    QVERIFY2(result.err.contains("it is outside the document's folder"), result.err.constData());
 }
 
 void TestMultiMarkdown::pathologicalInputEnds_data()

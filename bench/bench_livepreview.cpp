@@ -1,0 +1,215 @@
+// Preview While Typing: how long from a keystroke until the page shows the new text, at 10 KB,
+// 100 KB and 1 MB, next to the converter's own time on the same text; and how much CPU the
+// program uses while idle with the switch on. Figures only; nothing is asserted.
+//
+// "Shown" is when the pane's update has put the new text into the page and laid it out (the
+// update reads the layout to keep the reader's place); the engine paints it at its next frame.
+// Each keystroke comes after a quiet spell longer than the pause, as a writer's first key
+// after reading does; keys in a burst wait for the pause by design.
+
+#include "app/menubar1.h"
+#include "app/quillweave.h"
+#include "document/livepreview.h"
+#include "document/previewpane.h"
+#include "document/window1.h"
+#include "files/filecommands.h"
+#include "platform/dialogs.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRuns = 9;
+
+class BenchDialogs : public Dialogs
+{
+public:
+    QString askSaveFile(const QString &, const QList<FileType> &) override { return {}; }
+    QString askOpenFile(const QList<FileType> &) override { return {}; }
+    SaveChoice askSaveChanges() override { return SaveChoice::DontSave; }
+    int askChoice(const QString &, const QString &, const QStringList &) override { return 1; }
+    void showMessage(const QString &text, const QString &detail) override
+    {
+        std::fprintf(stderr, "message: %s %s\n", qPrintable(text), qPrintable(detail));
+    }
+};
+
+QByteArray document(qsizetype bytes)
+{
+    QByteArray out = "Title: Benchmark\n\n# Benchmark\n\n";
+    for (int n = 1; out.size() < bytes; ++n) {
+        const QByteArray note = QByteArray::number(n);
+        out += "## A section heading " + note
+            + "\n\nSome prose with *emphasis*, **strong words**, a [link](http://example.org) "
+              "and `code`. It goes on for a while so that the paragraph wraps in the editor.[^n"
+            + note + "]\n\n[^n" + note + "]: A footnote.\n\n- first point\n- second point\n\n";
+    }
+    out.truncate(bytes);
+    return out;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values[values.size() / 2];
+}
+
+double converterMs(const QString &path)
+{
+    QList<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        QProcess converter;
+        converter.setStandardOutputFile(QProcess::nullDevice());
+        QElapsedTimer t;
+        t.start();
+        converter.start(QStringLiteral(QW_STAGE_DIR "/libexec/quillweave/multimarkdown"), {path});
+        if (!converter.waitForFinished(-1) || converter.exitCode() != 0)
+            return -1;
+        times << t.nsecsElapsed() / 1e6;
+    }
+    return median(times);
+}
+
+bool pageContains(PreviewPane *pane, const QString &word)
+{
+    bool done = false;
+    bool found = false;
+    pane->view()->page()->runJavaScript(
+        QStringLiteral("document.body.innerText.indexOf('%1') >= 0").arg(word),
+        QWebEngineScript::ApplicationWorld, [&](const QVariant &v) {
+            found = v.toBool();
+            done = true;
+        });
+    return QTest::qWaitFor([&] { return done; }, 60000) && found;
+}
+
+// CPU time (user + system) in ms of this process and, separately, of its children (the web
+// engine's processes), from /proc.
+std::pair<double, double> cpuMs()
+{
+    const auto ticksOf = [](const QString &statPath) -> double {
+        QFile stat(statPath);
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 12 ? fields[11].toDouble() + fields[12].toDouble() : 0;
+    };
+    const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    const double self = ticksOf(QStringLiteral("/proc/self/stat")) * tick;
+    double children = 0;
+    const QString me = QString::number(QCoreApplication::applicationPid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1] == me.toUtf8())
+            children += ticksOf(stat.fileName()) * tick;
+    }
+    return {self, children};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    Quillweave app(argc, argv);
+    app.setBaseFolder(FileItem(QStringLiteral(QW_STAGE_DIR)));
+    app.setDialogs(std::make_unique<BenchDialogs>());
+    QTemporaryDir dir;
+
+    auto *w = Window1();
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w))
+        std::fprintf(stderr, "the window was not exposed\n");
+    QAction *live = app.menuBar1()->item(QStringLiteral("PreviewWhileTypingItem"));
+    live->setChecked(true);
+
+    std::printf("%-8s %14s %18s %12s %10s\n", "size", "converter ms", "key to page ms", "pause ms",
+                "runs");
+    for (const qsizetype size : {10 * 1024, 100 * 1024, 1024 * 1024}) {
+        const QString path = dir.filePath(QStringLiteral("bench%1.md").arg(size));
+        FileItem(path).writeAll(document(size));
+        QSignalSpy first(w->Live, &LivePreview::pageShown);
+        if (openDocumentPath(path) != OpenResult::Opened) {
+            std::fprintf(stderr, "could not open %s\n", qPrintable(path));
+            return 1;
+        }
+        if (first.isEmpty() && !first.wait(120000))
+            std::fprintf(stderr, "no first page\n");
+        // The keys go into the first paragraph, on the page's first screen.
+        QTextCursor cursor = w->TextArea1->document()->find(QStringLiteral("Some prose"));
+        w->TextArea1->setTextCursor(cursor);
+        QList<double> times;
+        for (int run = 0; run < kRuns; ++run) {
+            // A quiet spell longer than the pause.
+            QTest::qWait(w->Live->pause() + 100);
+            if (!QTest::qWaitFor([&] { return !w->Live->isConverting() && !w->Live->isWaiting(); },
+                                 60000))
+                std::fprintf(stderr, "the preview did not settle\n");
+            const QString word = QStringLiteral("Zq%1x").arg(run);
+            QSignalSpy updated(w->HTMLViewer1, &PreviewPane::liveUpdated);
+            QElapsedTimer t;
+            t.start();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, word);
+            QCoreApplication::sendEvent(w->TextArea1, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier, word);
+            QCoreApplication::sendEvent(w->TextArea1, &release);
+            bool shown = false;
+            while (!shown && t.elapsed() < 120000) {
+                if (updated.isEmpty() && !updated.wait(120000))
+                    break;
+                updated.clear();
+                shown = pageContains(w->HTMLViewer1, word);
+            }
+            if (shown)
+                times << t.nsecsElapsed() / 1e6;
+        }
+        std::printf("%-8s %14.1f %18.1f %12d %10lld\n",
+                    qPrintable(QStringLiteral("%1 KB").arg(size / 1024)), converterMs(path),
+                    median(times), w->Live->pause(), qlonglong(times.size()));
+        std::fflush(stdout);
+        w->forgetDocument();
+    }
+
+    // Idle: the 100 KB document open with the switch on, nothing typed.
+    const QString idlePath = dir.filePath(QStringLiteral("idle.md"));
+    FileItem(idlePath).writeAll(document(100 * 1024));
+    openDocumentPath(idlePath);
+    if (!QTest::qWaitFor([&] { return !w->Live->isConverting() && !w->Live->isWaiting(); }, 60000))
+        std::fprintf(stderr, "the preview did not settle\n");
+    QTest::qWait(2000);
+    for (const bool on : {true, false}) {
+        live->setChecked(on);
+        QTest::qWait(1000);
+        const auto before = cpuMs();
+        QTest::qWait(5000);
+        const auto after = cpuMs();
+        std::printf(
+            "idle 5 s, switch %-3s: program %.0f ms CPU, web engine processes %.0f ms CPU\n",
+            on ? "on" : "off", after.first - before.first, after.second - before.second);
+    }
+    return 0;
+}
