@@ -91,7 +91,7 @@ bool pageContains(PreviewPane *pane, const QString &word)
     bool done = false;
     bool found = false;
     pane->view()->page()->runJavaScript(
-        QStringLiteral("document.body.innerText.indexOf('%1') >= 0").arg(word),
+        QStringLiteral("document.body.textContent.indexOf('%1') >= 0").arg(word),
         QWebEngineScript::ApplicationWorld, [&](const QVariant &v) {
             found = v.toBool();
             done = true;
@@ -147,8 +147,8 @@ int main(int argc, char **argv)
     QAction *live = app.menuBar1()->item(QStringLiteral("PreviewWhileTypingItem"));
     live->setChecked(true);
 
-    std::printf("%-8s %14s %18s %12s %10s\n", "size", "converter ms", "key to page ms", "pause ms",
-                "runs");
+    std::printf("%-8s %14s %18s %18s %10s %6s\n", "size", "converter ms", "key to converted ms",
+                "key to page ms", "pause ms", "runs");
     for (const qsizetype size : {10 * 1024, 100 * 1024, 1024 * 1024}) {
         const QString path = dir.filePath(QStringLiteral("bench%1.md").arg(size));
         FileItem(path).writeAll(document(size));
@@ -163,6 +163,7 @@ int main(int argc, char **argv)
         QTextCursor cursor = w->TextArea1->document()->find(QStringLiteral("Some prose"));
         w->TextArea1->setTextCursor(cursor);
         QList<double> times;
+        QList<double> convertedTimes; // until the page was handed to the pane
         for (int run = 0; run < kRuns; ++run) {
             // A quiet spell longer than the pause.
             QTest::qWait(w->Live->pause() + 100);
@@ -172,6 +173,9 @@ int main(int argc, char **argv)
             const QString word = QStringLiteral("Zq%1x").arg(run);
             QSignalSpy updated(w->HTMLViewer1, &PreviewPane::liveUpdated);
             QElapsedTimer t;
+            double converted = -1;
+            const auto noteConverted = QObject::connect(
+                w->Live, &LivePreview::pageShown, w, [&] { converted = t.nsecsElapsed() / 1e6; });
             t.start();
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, word);
             QCoreApplication::sendEvent(w->TextArea1, &press);
@@ -184,12 +188,16 @@ int main(int argc, char **argv)
                 updated.clear();
                 shown = pageContains(w->HTMLViewer1, word);
             }
-            if (shown)
+            if (shown) {
                 times << t.nsecsElapsed() / 1e6;
+                convertedTimes << converted;
+            }
+            QObject::disconnect(noteConverted);
         }
-        std::printf("%-8s %14.1f %18.1f %12d %10lld\n",
+        std::printf("%-8s %14.1f %18.1f %18.1f %10d %6lld\n",
                     qPrintable(QStringLiteral("%1 KB").arg(size / 1024)), converterMs(path),
-                    median(times), w->Live->pause(), qlonglong(times.size()));
+                    median(convertedTimes), median(times), w->Live->pause(),
+                    qlonglong(times.size()));
         std::fflush(stdout);
         w->forgetDocument();
     }

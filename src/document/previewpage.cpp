@@ -89,25 +89,21 @@ window.quillweaveTypeset(document.body);
 }
 
 // The pane's side of a page updated in place (PreviewPane::showLive), run in the pane's own
-// world. The page's body is a list of top-level nodes; an update parses the new body into an
-// inert template, keeps the nodes at the start and the end that are the same as before, and
-// puts the new ones in between, so that only the part being edited is laid out and painted
-// again. Parsing into a template and inserting the nodes runs no script of the document: the
-// page has JavaScript off for its own world, which holds for event-handler attributes too.
-// The reader's place stays: the scroll position is put back after the change, and when the
-// changed part is out of sight the page scrolls to it.
+// world. The body is kept as groups of nodes, one group for each part of topLevelParts(); an
+// update names the first group that changed, how many groups go, and the parts that come in
+// their place. The new parts are parsed together into an inert template, with a marker comment
+// of this page's own between them to tell their nodes apart, so that only the part being
+// edited is parsed, laid out and painted again. Parsing into a template and inserting the
+// nodes runs no script of the document: the page has JavaScript off for its own world, which
+// holds for event-handler attributes too. The reader's place stays: the scroll position is put
+// back after the change, and when the changed part is out of sight the page scrolls to it.
 //
 // Scroll sync works by sections: section k runs from the k-th heading (0-based) to the next,
 // section -1 from the top to the first heading; a place is a section and the fraction of it.
 const char kLiveScript[] = R"JS(
 (function () {
-    var sources = [];
-    var nodes = [];
-    function sourceOf(node) {
-        if (node.nodeType === 1)
-            return node.outerHTML;
-        return node.nodeType + ':' + (node.nodeValue || '');
-    }
+    var groups = [];
+    var marker = 'quillweave-part-' + Math.random().toString(36).slice(2);
     function headings() {
         return document.body ? document.body.querySelectorAll('h1, h2, h3, h4, h5, h6') : [];
     }
@@ -123,42 +119,55 @@ const char kLiveScript[] = R"JS(
         var end = k + 1 < hs.length ? topOf(hs[k + 1]) : document.documentElement.scrollHeight;
         return [start, end];
     }
+    function parse(parts) {
+        if (parts.length === 0)
+            return [];
+        var template = document.createElement('template');
+        template.innerHTML = parts.join('<!--' + marker + '-->');
+        var fresh = [[]];
+        Array.prototype.forEach.call(template.content.childNodes, function (node) {
+            if (node.nodeType === 8 && node.nodeValue === marker)
+                fresh.push([]);
+            else
+                fresh[fresh.length - 1].push(node);
+        });
+        return fresh;
+    }
     window.quillweaveLive = {
-        update: function (head, body) {
+        update: function (head, first, removed, parts) {
             var y = window.scrollY;
             if (head !== null) {
                 document.head.innerHTML = head;
                 if (window.quillweaveLinkMathStyle)
                     window.quillweaveLinkMathStyle();
             }
-            var template = document.createElement('template');
-            template.innerHTML = body;
-            var fresh = Array.prototype.slice.call(template.content.childNodes);
-            var freshSources = fresh.map(sourceOf);
-            var n = Math.min(fresh.length, nodes.length);
-            var first = 0;
-            while (first < n && freshSources[first] === sources[first])
-                ++first;
-            var same = 0;
-            while (same < n - first
-                   && freshSources[fresh.length - 1 - same] === sources[nodes.length - 1 - same])
-                ++same;
-            var next = same > 0 ? nodes[nodes.length - same] : null;
-            for (var i = first; i < nodes.length - same; ++i) {
-                if (nodes[i].parentNode)
-                    nodes[i].parentNode.removeChild(nodes[i]);
+            var fresh = parse(parts);
+            var next = null;
+            for (var g = first + removed; g < groups.length && !next; ++g) {
+                for (var n = 0; n < groups[g].length && !next; ++n) {
+                    if (groups[g][n].parentNode === document.body)
+                        next = groups[g][n];
+                }
             }
-            var added = fresh.slice(first, fresh.length - same);
-            var into = next && next.parentNode ? next.parentNode : document.body;
-            added.forEach(function (node) {
-                into.insertBefore(node, next && next.parentNode ? next : null);
-                if (node.nodeType === 1 && window.quillweaveTypeset)
-                    window.quillweaveTypeset(node);
+            for (var r = first; r < first + removed && r < groups.length; ++r) {
+                groups[r].forEach(function (node) {
+                    if (node.parentNode)
+                        node.parentNode.removeChild(node);
+                });
+            }
+            var changed = null;
+            fresh.forEach(function (group) {
+                group.forEach(function (node) {
+                    document.body.insertBefore(node, next);
+                    if (node.nodeType === 1) {
+                        changed = changed || node;
+                        if (window.quillweaveTypeset)
+                            window.quillweaveTypeset(node);
+                    }
+                });
             });
-            nodes = nodes.slice(0, first).concat(added, nodes.slice(nodes.length - same));
-            sources = freshSources;
+            Array.prototype.splice.apply(groups, [first, removed].concat(fresh));
             window.scrollTo(window.scrollX, y);
-            var changed = added.filter(function (node) { return node.nodeType === 1; })[0];
             if (changed) {
                 var box = changed.getBoundingClientRect();
                 if (box.top >= window.innerHeight || box.bottom <= 0)

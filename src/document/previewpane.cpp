@@ -1,5 +1,6 @@
 #include "document/previewpane.h"
 
+#include "document/htmlparts.h"
 #include "document/previewpage.h"
 
 #include <QCursor>
@@ -14,6 +15,8 @@
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineScript>
 #include <QWebEngineView>
+
+#include <algorithm>
 
 namespace {
 
@@ -163,6 +166,7 @@ void PreviewPane::showLive(const FileItem &shell, const FileItem &documentFolder
     m_liveLoaded = false;
     m_liveFolder = documentFolder;
     m_shownHead.clear();
+    m_shownParts.clear();
     m_url = url;
     view();
     load();
@@ -177,9 +181,26 @@ void PreviewPane::applyLiveUpdate()
     // The head only when it changed: replacing it would load its stylesheets again.
     const bool newHead = m_pendingHead != m_shownHead;
     m_shownHead = m_pendingHead;
-    const QString script = QStringLiteral("window.quillweaveLive.update(%1, %2);")
-                               .arg(newHead ? jsString(m_pendingHead) : QStringLiteral("null"),
-                                    jsString(m_pendingBody));
+    // Only the parts between the unchanged start and the unchanged end go to the page.
+    const QStringList parts = topLevelParts(m_pendingBody);
+    const qsizetype common = std::min(parts.size(), m_shownParts.size());
+    qsizetype first = 0;
+    while (first < common && parts.at(first) == m_shownParts.at(first))
+        ++first;
+    qsizetype same = 0;
+    while (same < common - first
+           && parts.at(parts.size() - 1 - same) == m_shownParts.at(m_shownParts.size() - 1 - same))
+        ++same;
+    const qsizetype removed = m_shownParts.size() - first - same;
+    const QStringList incoming = parts.mid(first, parts.size() - first - same);
+    m_shownParts = parts;
+    const QByteArray partsJson
+        = QJsonDocument(QJsonArray::fromStringList(incoming)).toJson(QJsonDocument::Compact);
+    const QString script = QStringLiteral("window.quillweaveLive.update(%1, %2, %3, %4);")
+                               .arg(newHead ? jsString(m_pendingHead) : QStringLiteral("null"))
+                               .arg(first)
+                               .arg(removed)
+                               .arg(QString::fromUtf8(partsJson));
     m_pendingHead.clear();
     m_pendingBody.clear();
     m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,

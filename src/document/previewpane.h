@@ -90,6 +90,7 @@ private:
     QString m_pendingHead;
     QString m_pendingBody;
     QString m_shownHead; // the head the live page holds now
+    QStringList m_shownParts; // and its body, as topLevelParts()
     // Where the pane's last update or sync left the page: a scroll report of that place is
     // the echo of the pane's own move, not the reader's.
     double m_placedY = -1;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+
+// The body of a page cut into its top-level parts, for updating a shown page in place: each
+// part is some text and one whole top-level element (or comment), so the page can replace only
+// the parts that changed. A cut is made only where the tags seen so far are balanced, each end
+// tag closing the element opened last; from the first place where they are not (an element
+// left open, "<li>" without "</li>", a stray end tag) the rest is one part, because the
+// browser's own repairs there depend on what comes before. The parts joined give the body.
+//   "<h1>A</h1>\n<p>b <em>c</em></p>\n"  ->  "<h1>A</h1>", "\n<p>b <em>c</em></p>", "\n"
+QStringList topLevelParts(const QString &body);
