@@ -1,5 +1,6 @@
 #include "document/document.h"
 
+#include "document/longlines.h"
 #include "document/recoverystore.h"
 
 #include <QPlainTextEdit>
@@ -45,6 +46,8 @@ bool Document::isModified() const
 
 QString Document::text() const
 {
+    if (linesBroken())
+        return m_wholeText;
     QString text = m_editor->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return text;
@@ -54,6 +57,26 @@ void Document::setEditorText(const QString &text)
 {
     // One step for the whole text, and no undo history reaching into the previous document.
     m_editor->document()->setPlainText(text);
+    setWholeText(QString(), 0);
+}
+
+void Document::setWholeText(const QString &wholeText, qsizetype longestLine)
+{
+    const bool wasBroken = linesBroken();
+    m_wholeText = wholeText;
+    m_longestLine = longestLine;
+    m_editor->setReadOnly(linesBroken());
+    if (wasBroken != linesBroken())
+        Q_EMIT linesBrokenChanged(linesBroken());
+}
+
+void Document::showWholeLines()
+{
+    if (!linesBroken())
+        return;
+    const bool modified = isModified();
+    setEditorText(m_wholeText);
+    m_editor->document()->setModified(modified);
 }
 
 void Document::adopt(const FileItem &file, DocumentFormat format, const QString &savedText,
@@ -71,7 +94,12 @@ void Document::adopt(const FileItem &file, DocumentFormat format, const QString 
 
 void Document::load(const FileItem &file, const DecodedDocument &document, const QByteArray &bytes)
 {
-    setEditorText(document.text);
+    if (const std::optional<BrokenLines> broken = breakLongLines(document.text)) {
+        m_editor->document()->setPlainText(broken->text);
+        setWholeText(document.text, broken->longest);
+    } else {
+        setEditorText(document.text);
+    }
     adopt(file, document.format, document.text, bytes);
     m_editor->document()->setModified(false);
     dropRecoveryCopy();
@@ -160,6 +188,8 @@ QString Document::reload()
 
 void Document::keepMine()
 {
+    // Unsaved text must be editable text.
+    showWholeLines();
     m_identity = m_file.identity();
     m_reportedChange = false;
     m_savedBytes = QByteArray(); // the disk no longer holds what was loaded
