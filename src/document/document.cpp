@@ -10,6 +10,17 @@ namespace {
 // The copy is written this long after the last edit: typing never waits for it.
 constexpr int kRecoveryDelayMs = 2000;
 const QString kNoFileName = QStringLiteral("Default");
+
+// The bytes that saving `current` writes: the file's own bytes when the text is as it was
+// read or last saved, so that a document saved without an edit stays byte for byte the same.
+EncodedDocument encodedText(const QString &current, const QString &savedText,
+                            const QByteArray &savedBytes, DocumentFormat format)
+{
+    if (!savedBytes.isNull() && current == savedText)
+        return {savedBytes, format};
+    return encodeDocument(current, format);
+}
+
 } // namespace
 
 Document::Document(QPlainTextEdit *editor, RecoveryStore *recovery, QObject *parent)
@@ -138,9 +149,7 @@ void Document::bindFile(const FileItem &file)
 
 EncodedDocument Document::encoded(const QString &current) const
 {
-    if (!m_savedBytes.isNull() && current == m_savedText)
-        return {m_savedBytes, m_format};
-    return encodeDocument(current, m_format);
+    return encodedText(current, m_savedText, m_savedBytes, m_format);
 }
 
 QByteArray Document::bytesToWrite() const
@@ -235,8 +244,15 @@ void Document::scheduleRecoveryCopy()
 
 void Document::writeRecoveryCopy()
 {
-    if (m_recovery && isModified())
-        m_recovery->write(m_file.path(), bytesToWrite());
+    if (!m_recovery || !isModified())
+        return;
+    // Only the copy of the text is made here (its buffer is shared, not copied); comparing
+    // and encoding it wait on the writer's thread.
+    m_recovery->write(
+        m_file.path(),
+        [current = text(), savedText = m_savedText, savedBytes = m_savedBytes, format = m_format] {
+            return encodedText(current, savedText, savedBytes, format).bytes;
+        });
 }
 
 void Document::dropRecoveryCopy()
