@@ -1,5 +1,6 @@
 list(APPEND QW_CORE_SOURCES
     document/htmlparts.cpp
+    document/longlines.cpp
     document/previewrules.cpp
     document/recoverystore.cpp
     document/resizelayout.cpp
