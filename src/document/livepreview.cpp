@@ -5,6 +5,7 @@
 #include "document/scrollplaces.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -84,6 +85,17 @@ LivePreview::LivePreview(Document *document, QPlainTextEdit *editor, PreviewPane
             syncPreviewToEditor();
     });
     connect(m_pane, &PreviewPane::liveScrolled, this, &LivePreview::syncEditorToPreview);
+    m_editor->window()->installEventFilter(this);
+}
+
+bool LivePreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editor->window() && event->type() == QEvent::Show && m_enabled
+        && m_changedWhileHidden && !m_run->isRunning() && !m_pause.isActive()) {
+        m_changedWhileHidden = false;
+        convertNow();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 LivePreview::~LivePreview()
@@ -119,6 +131,7 @@ void LivePreview::stop()
     m_pause.stop();
     m_run->stop();
     m_changedDuringRun = false;
+    m_changedWhileHidden = false;
     m_shellWritten = false;
     m_folder.reset();
 }
@@ -194,6 +207,10 @@ bool LivePreview::makeFolder(QString *error)
 void LivePreview::convertNow()
 {
     m_changedDuringRun = false;
+    if (!m_editor->window()->isVisible()) {
+        m_changedWhileHidden = true;
+        return;
+    }
     QString error;
     if (!makeFolder(&error)) {
         fail(tr("The page cannot follow the typing."), error);

@@ -35,6 +35,8 @@ class QTemporaryDir;
 // switch goes off, when the document leaves the window, and at the latest with this object.
 //
 // While on, scroll sync keeps the editor and the page at the same section (see ScrollPlace).
+// Nothing is converted while the window is hidden (the welcome window is in front): the web
+// engine starts only when there is a page to see.
 class LivePreview : public QObject
 {
     Q_OBJECT
@@ -68,6 +70,9 @@ public:
     static QString privateRoot();
 
     static constexpr int kShortestPause = 150;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
     // A conversion started on the text as it is now.
@@ -107,4 +112,6 @@ private:
     QList<int> m_headings;
     bool m_headingsKnown = false;
     bool m_settingEditorScroll = false;
+    // A change came while the window was hidden: converted when it is shown.
+    bool m_changedWhileHidden = false;
 };

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void documentScriptsNeverRun();
     void imagesComeFromTheDocumentFolderOnly();
     void untitledDocumentPreviewsToo();
+    void hiddenWindowWaitsUntilShown();
     void scrollSyncBothWays();
 
 private:
@@ -504,6 +505,23 @@ void TestLivePreview::untitledDocumentPreviewsToo()
     QTRY_VERIFY_WITH_TIMEOUT(bodyText(w->HTMLViewer1).contains(QStringLiteral("No file yet.")),
                              20000);
     QVERIFY(w->document()->isModified());
+}
+
+void TestLivePreview::hiddenWindowWaitsUntilShown()
+{
+    // As at start-up with the switch kept on: the document window exists, hidden.
+    auto *w = Window1(ShowIfNew::No);
+    w->hide();
+    QSignalSpy started(w->Live, &LivePreview::conversionStarted);
+    setSwitch(true);
+    typeOver(w->TextArea1, QStringLiteral("# Shown later\n"));
+    QCOMPARE(started.count(), 0);
+    QVERIFY(w->Live->textFile().isNull());
+    QVERIFY(!w->HTMLViewer1->hasView()); // the web engine has not started for nothing
+    w->show();
+    QCOMPARE(started.count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(bodyText(w->HTMLViewer1).contains(QStringLiteral("Shown later")),
+                             20000);
 }
 
 void TestLivePreview::scrollSyncBothWays()
