@@ -3,7 +3,9 @@
 // program uses while idle with the switch on. Figures only; nothing is asserted.
 //
 // "Shown" is when the pane's update has put the new text into the page and laid it out (the
-// update reads the layout to keep the reader's place); the engine paints it at its next frame.
+// update reads the layout to keep the reader's place) and its answer is back in the program;
+// the engine paints it at its next frame. That the page holds the new word is checked after
+// that, outside the time.
 // Each keystroke comes after a quiet spell longer than the pause, as a writer's first key
 // after reading does; keys in a burst wait for the pause by design.
 
@@ -18,6 +20,7 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -99,32 +102,40 @@ bool pageContains(PreviewPane *pane, const QString &word)
     return QTest::qWaitFor([&] { return done; }, 60000) && found;
 }
 
-// CPU time (user + system) in ms of this process and, separately, of its children (the web
-// engine's processes), from /proc.
+// CPU time (user + system) in ms of this process and, separately, of all its descendants (the
+// web engine's zygote, renderer and utility processes), from /proc.
 std::pair<double, double> cpuMs()
 {
-    const auto ticksOf = [](const QString &statPath) -> double {
-        QFile stat(statPath);
-        if (!stat.open(QIODevice::ReadOnly))
-            return 0;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        return fields.size() > 12 ? fields[11].toDouble() + fields[12].toDouble() : 0;
+    struct Entry
+    {
+        QByteArray parent;
+        double ticks = 0;
     };
-    const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
-    const double self = ticksOf(QStringLiteral("/proc/self/stat")) * tick;
-    double children = 0;
-    const QString me = QString::number(QCoreApplication::applicationPid());
+    QHash<QByteArray, Entry> processes;
     for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!stat.open(QIODevice::ReadOnly))
             continue;
         const QByteArray line = stat.readAll();
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1] == me.toUtf8())
-            children += ticksOf(stat.fileName()) * tick;
+        if (fields.size() > 12)
+            processes.insert(pid.toUtf8(),
+                             {fields[1], fields[11].toDouble() + fields[12].toDouble()});
     }
-    return {self, children};
+    const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    const QByteArray me = QByteArray::number(QCoreApplication::applicationPid());
+    double descendants = 0;
+    for (auto it = processes.cbegin(); it != processes.cend(); ++it) {
+        QByteArray up = it->parent;
+        for (int depth = 0; depth < 16 && !up.isEmpty() && up != "0"; ++depth) {
+            if (up == me) {
+                descendants += it->ticks * tick;
+                break;
+            }
+            up = processes.value(up).parent;
+        }
+    }
+    return {processes.value(me).ticks * tick, descendants};
 }
 
 } // namespace
@@ -149,7 +160,10 @@ int main(int argc, char **argv)
 
     std::printf("%-8s %14s %18s %18s %10s %6s\n", "size", "converter ms", "key to converted ms",
                 "key to page ms", "pause ms", "runs");
+    const bool idleOnly = app.arguments().contains(QStringLiteral("--idle-only"));
     for (const qsizetype size : {10 * 1024, 100 * 1024, 1024 * 1024}) {
+        if (idleOnly)
+            break;
         const QString path = dir.filePath(QStringLiteral("bench%1.md").arg(size));
         FileItem(path).writeAll(document(size));
         QSignalSpy first(w->Live, &LivePreview::pageShown);
@@ -171,27 +185,33 @@ int main(int argc, char **argv)
                                  60000))
                 std::fprintf(stderr, "the preview did not settle\n");
             const QString word = QStringLiteral("Zq%1x").arg(run);
-            QSignalSpy updated(w->HTMLViewer1, &PreviewPane::liveUpdated);
             QElapsedTimer t;
             double converted = -1;
+            QList<double> updates; // each in-place update's end, in ms after the key
             const auto noteConverted = QObject::connect(
                 w->Live, &LivePreview::pageShown, w, [&] { converted = t.nsecsElapsed() / 1e6; });
+            const auto noteUpdated = QObject::connect(w->HTMLViewer1, &PreviewPane::liveUpdated, w,
+                                                      [&] { updates << t.nsecsElapsed() / 1e6; });
             t.start();
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, word);
             QCoreApplication::sendEvent(w->TextArea1, &press);
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier, word);
             QCoreApplication::sendEvent(w->TextArea1, &release);
-            bool shown = false;
-            while (!shown && t.elapsed() < 120000) {
-                if (updated.isEmpty() && !updated.wait(120000))
+            // The first update that brought the word; checked after it, outside the time.
+            qsizetype checked = 0;
+            double shownAt = -1;
+            while (shownAt < 0 && t.elapsed() < 120000) {
+                if (!QTest::qWaitFor([&] { return updates.size() > checked; }, 120000))
                     break;
-                updated.clear();
-                shown = pageContains(w->HTMLViewer1, word);
+                const double at = updates.at(checked++);
+                if (pageContains(w->HTMLViewer1, word))
+                    shownAt = at;
             }
-            if (shown) {
-                times << t.nsecsElapsed() / 1e6;
+            if (shownAt >= 0) {
+                times << shownAt;
                 convertedTimes << converted;
             }
+            QObject::disconnect(noteUpdated);
             QObject::disconnect(noteConverted);
         }
         std::printf("%-8s %14.1f %18.1f %18.1f %10d %6lld\n",
@@ -209,15 +229,14 @@ int main(int argc, char **argv)
     if (!QTest::qWaitFor([&] { return !w->Live->isConverting() && !w->Live->isWaiting(); }, 60000))
         std::fprintf(stderr, "the preview did not settle\n");
     QTest::qWait(2000);
-    for (const bool on : {true, false}) {
+    for (const bool on : {true, true, false, false}) {
         live->setChecked(on);
         QTest::qWait(1000);
         const auto before = cpuMs();
         QTest::qWait(5000);
         const auto after = cpuMs();
-        std::printf(
-            "idle 5 s, switch %-3s: program %.0f ms CPU, web engine processes %.0f ms CPU\n",
-            on ? "on" : "off", after.first - before.first, after.second - before.second);
+        std::printf("idle 5 s, switch %-3s: program %.0f ms CPU, its child processes %.0f ms CPU\n",
+                    on ? "on" : "off", after.first - before.first, after.second - before.second);
     }
     return 0;
 }
