@@ -525,18 +525,33 @@ private:
             writeText(m_out, caption->html, m_quotes, prev, m_doc.abbreviations);
             m_out.append("</caption>\n");
         }
-        bool body = false;
-        for (cmark_node *row = firstRow; row; row = cmark_node_next(row)) {
-            const bool header = cmark_gfm_extensions_get_table_row_is_header(row);
-            if (header)
-                m_out.append("<thead>\n");
-            else if (!body) {
-                m_out.append("<tbody>\n");
-                body = true;
+        // The stand-in header row of a table without one is left out; rows opened by
+        // kHeaderRowMark join the header.
+        cmark_node *row = firstRow;
+        if (row && cmark_gfm_extensions_get_table_row_is_header(row)) {
+            cmark_node *cell = cmark_node_first_child(row);
+            cmark_node *t = cell ? cmark_node_first_child(cell) : nullptr;
+            if (t && cmark_node_get_type(t) == CMARK_NODE_TEXT
+                && trimmed(literalOf(t)).substr(0, kNoHeaderMark.size()) == kNoHeaderMark)
+                row = cmark_node_next(row);
+        }
+        enum { None, Head, Body } section = None;
+        for (; row; row = cmark_node_next(row)) {
+            cmark_node *firstCellOfRow = cmark_node_first_child(row);
+            const bool header = cmark_gfm_extensions_get_table_row_is_header(row)
+                || takeLeadingMark(firstCellOfRow ? cmark_node_first_child(firstCellOfRow)
+                                                  : nullptr,
+                                   kHeaderRowMark);
+            if (header && section != Head) {
+                m_out.append(section == Body ? "</tbody>\n<thead>\n" : "<thead>\n");
+                section = Head;
+            } else if (!header && section != Body) {
+                m_out.append(section == Head ? "</thead>\n<tbody>\n" : "<tbody>\n");
+                section = Body;
             }
             m_out.append("<tr>\n");
             uint16_t column = 0;
-            for (cmark_node *cell = cmark_node_first_child(row); cell;) {
+            for (cmark_node *cell = firstCellOfRow; cell;) {
                 int span = 1;
                 cmark_node *next = cmark_node_next(cell);
                 while (next && isSpanCell(next)) {
@@ -565,10 +580,10 @@ private:
                 cell = next;
             }
             m_out.append("</tr>\n");
-            if (header)
-                m_out.append("</thead>\n");
         }
-        if (body)
+        if (section == Head)
+            m_out.append("</thead>\n");
+        else if (section == Body)
             m_out.append("</tbody>\n");
         m_out.append("</table>\n");
     }

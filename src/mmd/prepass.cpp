@@ -22,6 +22,7 @@ namespace {
 constexpr int kInlineNoteRounds = 4; // inline notes inside inline notes, this deep
 constexpr size_t kMaxDestination = 2000; // an address with attributes is looked for this far
 constexpr size_t kMaxTerms = 16; // terms over one definition, at most
+constexpr size_t kMaxHeaderRows = 16; // rows of a table's header, at most
 constexpr size_t kLongParagraph = 16384; // bytes; see splitLongParagraph()
 constexpr size_t kMarksPerParagraph = 512;
 
@@ -148,6 +149,8 @@ bool definitionWithAttributes(std::string_view line, Document &doc, std::string 
     return true;
 }
 
+// A table's separator line: '|', '-', '=', ':', '.', '+' and blanks, with a dash or an equals
+// sign, and a pipe or a colon (else it is a heading's underline or a rule).
 bool isDelimiterRow(std::string_view line)
 {
     line = trimmed(line);
@@ -155,11 +158,11 @@ bool isDelimiterRow(std::string_view line)
         return false;
     bool dash = false, pipe = false;
     for (const char c : line) {
-        if (c == '-')
+        if (c == '-' || c == '=')
             dash = true;
         else if (c == '|')
             pipe = true;
-        else if (c != ':' && c != ' ' && c != '\t')
+        else if (c != ':' && c != ' ' && c != '\t' && c != '.' && c != '+')
             return false;
     }
     return dash && (pipe || line.find(':') != std::string_view::npos);
@@ -191,6 +194,94 @@ std::string withSpans(std::string_view row)
         }
     }
     return out;
+}
+
+// The number of cells of a table row: its unescaped pipes, less a leading and a trailing one.
+size_t cellCount(std::string_view row)
+{
+    row = trimmed(row);
+    size_t pipes = 0;
+    bool leading = !row.empty() && row.front() == '|', trailing = false;
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (row[i] == '\\') {
+            ++i;
+        } else if (row[i] == '|') {
+            ++pipes;
+            trailing = i + 1 == row.size();
+        }
+    }
+    if (leading)
+        --pipes;
+    if (trailing && pipes > 0)
+        --pipes;
+    return pipes + 1;
+}
+
+// The row with empty cells added up to `columns`: the parser takes a table only when its
+// header row has as many cells as its separator.
+std::string padded(std::string row, size_t columns, std::string_view cell = " |")
+{
+    size_t cells = cellCount(row);
+    if (cells >= columns)
+        return row;
+    while (!row.empty() && (row.back() == ' ' || row.back() == '\t'))
+        row.pop_back();
+    if (row.empty() || row.back() != '|' || (row.size() >= 2 && row[row.size() - 2] == '\\'))
+        row.append(" |");
+    for (; cells < columns; ++cells)
+        row.append(cell);
+    return row;
+}
+
+// The separator as the parser reads it: '=' as '-', without the '.' and '+' (wrapping marks
+// for other outputs).
+std::string plainSeparator(std::string_view line)
+{
+    std::string out;
+    out.reserve(line.size());
+    for (const char c : line) {
+        if (c == '=')
+            out.push_back('-');
+        else if (c != '.' && c != '+')
+            out.push_back(c);
+    }
+    return out;
+}
+
+// Puts `mark` at the start of the row's first cell's text.
+std::string withLeadingMark(std::string row, std::string_view mark)
+{
+    size_t at = 0;
+    while (at < row.size() && (row[at] == ' ' || row[at] == '\t'))
+        ++at;
+    if (at < row.size() && row[at] == '|')
+        ++at;
+    while (at < row.size() && (row[at] == ' ' || row[at] == '\t'))
+        ++at;
+    row.insert(at, mark);
+    return row;
+}
+
+// "[Caption]" or "[Caption][label]" alone on a line.
+bool captionLine(std::string_view line, std::string &caption, std::string &label)
+{
+    const std::string_view t = trimmed(line);
+    if (t.size() < 3 || t.front() != '[' || t.back() != ']' || hasPipe(t)
+        || std::string_view("^#?>%").find(t[1]) != std::string_view::npos)
+        return false;
+    std::string_view c = t.substr(1, t.size() - 2);
+    const size_t split = c.find("][");
+    if (split != std::string_view::npos) {
+        label = std::string(c.substr(split + 2));
+        c = c.substr(0, split);
+    } else {
+        label.clear();
+    }
+    if (c.find('[') != std::string_view::npos || c.find(']') != std::string_view::npos
+        || label.find('[') != std::string::npos || label.find(']') != std::string::npos)
+        return false;
+    caption = std::string(c);
+    return !trimmed(caption).empty();
 }
 
 // A line that can be a term of a definition list: text, not another block's start.
@@ -374,49 +465,75 @@ void Prepass::heading(std::string_view line)
     emit(std::move(out));
 }
 
+// A table: header rows (none, one or several) up to its separator line, body rows up to a
+// blank line, and a caption on the line just before or just after it. It is handed to the
+// parser as a table of one header row: a stand-in row when it has none (its cells hold
+// kNoHeaderMark), and further header rows as body rows opened by kHeaderRowMark.
 bool Prepass::table(const std::vector<std::string_view> &in, size_t &i)
 {
-    if (i + 1 >= in.size() || !hasPipe(in[i]) || !isDelimiterRow(in[i + 1]))
+    std::string caption, captionLabel;
+    size_t first = i;
+    if (captionLine(in[i], caption, captionLabel)) {
+        if (i > 0 && !isBlank(in[i - 1]))
+            return false;
+        first = i + 1;
+    }
+    if (first >= in.size() || !hasPipe(in[first]))
         return false;
-    size_t end = i + 2;
+    size_t sep = first;
+    while (sep < in.size() && sep - first <= kMaxHeaderRows && !isBlank(in[sep]) && hasPipe(in[sep])
+           && !isDelimiterRow(in[sep]))
+        ++sep;
+    if (sep >= in.size() || !isDelimiterRow(in[sep]))
+        return false;
+    if (sep == first) {
+        // without a header: it must open a block and have a row
+        if ((first > 0 && !isBlank(in[first - 1]) && first == i) || sep + 1 >= in.size()
+            || isBlank(in[sep + 1]) || !hasPipe(in[sep + 1]))
+            return false;
+    }
+    size_t end = sep + 1;
     while (end < in.size() && !isBlank(in[end]))
         ++end;
-    std::string caption;
-    std::string captionLabel;
-    if (end > i + 2) {
-        const std::string_view last = trimmed(in[end - 1]);
-        if (last.size() >= 2 && last.front() == '[' && last.back() == ']' && !hasPipe(last)) {
-            std::string_view c = last.substr(1, last.size() - 2);
-            const size_t split = c.find("][");
-            if (split != std::string_view::npos) {
-                captionLabel = std::string(c.substr(split + 2));
-                c = c.substr(0, split);
-            }
-            caption = std::string(c);
-            --end;
-        }
+    bool captionAfter = false;
+    if (caption.empty() && end > sep + 1 && captionLine(in[end - 1], caption, captionLabel)) {
+        captionAfter = true;
+        --end;
     }
-    std::string header = withSpans(in[i]);
+
+    std::string separator = plainSeparator(in[sep]);
+    std::string header;
+    size_t columns = cellCount(separator);
+    if (sep == first) {
+        header = "|";
+        for (size_t c = 0; c < columns; ++c) {
+            header.push_back(' ');
+            header.append(kNoHeaderMark);
+            header.append(" |");
+        }
+    } else {
+        header = withSpans(in[first]);
+        columns = std::max(columns, cellCount(header));
+        header = padded(std::move(header), columns);
+        separator = padded(std::move(separator), columns, "---|");
+    }
     if (!caption.empty()) {
         const std::string id = anchorFrom(captionLabel.empty() ? caption : captionLabel);
-        const std::string m = m_doc.mark({Fragment::Kind::Caption, caption, {}, id});
-        size_t at = 0;
-        while (at < header.size() && (header[at] == ' ' || header[at] == '\t'))
-            ++at;
-        if (at < header.size() && header[at] == '|')
-            ++at;
-        header.insert(at, m);
+        header = withLeadingMark(std::move(header),
+                                 m_doc.mark({Fragment::Kind::Caption, caption, {}, id}));
         if (!captionLabel.empty())
             crossReference(captionLabel, id);
         crossReference(caption, id);
     }
     emit(std::move(header));
-    emit(std::string(in[i + 1]));
-    for (size_t r = i + 2; r < end; ++r)
+    emit(std::move(separator));
+    for (size_t r = first + 1; r < sep; ++r)
+        emit(withLeadingMark(withSpans(in[r]), kHeaderRowMark));
+    for (size_t r = sep + 1; r < end; ++r)
         emit(withSpans(in[r]));
     if (!caption.empty())
         emit({});
-    i = (caption.empty() ? end : end + 1) - 1;
+    i = (captionAfter ? end + 1 : end) - 1;
     return true;
 }
 

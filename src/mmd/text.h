@@ -44,6 +44,10 @@ inline constexpr std::string_view kMarkClose = "\xEE\x80\x81"; // U+E001
 inline constexpr std::string_view kTermMark = "\xEE\x80\x82"; // U+E002: a definition-list term
 inline constexpr std::string_view kDefinitionMark = "\xEE\x80\x83"; // U+E003: its definition
 inline constexpr std::string_view kSpanMark = "\xEE\x80\x84"; // U+E004: a cell spanned over
+// U+E005 opens a table's body row that is one more header row (a header of several rows);
+// U+E006 fills the cells of the stand-in header row of a table that has none.
+inline constexpr std::string_view kHeaderRowMark = "\xEE\x80\x85";
+inline constexpr std::string_view kNoHeaderMark = "\xEE\x80\x86";
 
 } // namespace mmd
 

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void html();
     void blocks_data();
     void blocks();
+    void tables_data();
+    void tables();
     void notes_data();
     void notes();
     void criticMarkup_data();
@@ -338,6 +340,64 @@ void TestMultiMarkdown::blocks_data()
 }
 
 void TestMultiMarkdown::blocks()
+{
+    checkFragments();
+}
+
+void TestMultiMarkdown::tables_data()
+{
+    fragmentColumns();
+    QTest::newRow("two header rows, a spanned group and a caption after")
+        << QByteArray("|   | Grouping ||\nFirst | Second | Third |\n----- | :----: | ----: |\n"
+                      "Content | *Long Cell* ||\n[Prototype table]\n")
+        << QByteArrayList {"<table>\n<caption id=\"prototypetable\">Prototype table</caption>\n"
+                           "<thead>\n<tr>\n<th></th>\n"
+                           "<th style=\"text-align:center;\" colspan=\"2\">Grouping</th>\n</tr>\n"
+                           "<tr>\n<th>First</th>\n<th style=\"text-align:center;\">Second</th>\n"
+                           "<th style=\"text-align:right;\">Third</th>\n</tr>\n</thead>\n"
+                           "<tbody>\n<tr>\n<td>Content</td>\n"
+                           "<td style=\"text-align:center;\" colspan=\"2\"><em>Long Cell</em>"
+                           "</td>\n</tr>\n</tbody>\n</table>"}
+        << QByteArrayList {"<td>First</td>", "Grouping ||", "[Prototype"};
+    QTest::newRow("three header rows without leading pipes")
+        << QByteArray("a | b\nc | d\ne | f\n--|--\n1 | 2\n")
+        << QByteArrayList {"<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n</tr>\n<tr>\n<th>c</th>\n"
+                           "<th>d</th>\n</tr>\n<tr>\n<th>e</th>\n<th>f</th>\n</tr>\n</thead>\n"
+                           "<tbody>\n<tr>\n<td>1</td>\n<td>2</td>\n</tr>\n</tbody>"}
+        << QByteArrayList {"<p>"};
+    QTest::newRow("headerless: the separator opens the table")
+        << QByteArray("|---|--:|\n| a | b |\n| c || \n")
+        << QByteArrayList {"<table>\n<tbody>\n<tr>\n<td>a</td>\n"
+                           "<td style=\"text-align:right;\">b</td>\n</tr>\n"
+                           "<tr>\n<td colspan=\"2\">c</td>\n</tr>\n</tbody>\n</table>"}
+        << QByteArrayList {"<thead>", "<th", "|---"};
+    QTest::newRow("headerless without leading pipes, caption with a label before")
+        << QByteArray("[Sizes][sz]\n---|---\nS | 1\nM | 2\n\nSee [sz] or [Sizes].\n")
+        << QByteArrayList {"<table>\n<caption id=\"sz\">Sizes</caption>\n<tbody>\n<tr>\n"
+                           "<td>S</td>\n<td>1</td>\n</tr>\n<tr>\n<td>M</td>\n<td>2</td>",
+                           "See <a href=\"#sz\">sz</a> or <a href=\"#sz\">Sizes</a>."}
+        << QByteArrayList {"<thead>", "[Sizes]"};
+    QTest::newRow("separator of equals signs, dots and plus signs")
+        << QByteArray("| a | b |\n|:===|===+|\n| 1 | 2 |\n")
+        << QByteArrayList {"<th style=\"text-align:left;\">a</th>\n<th>b</th>",
+                           "<td style=\"text-align:left;\">1</td>\n<td>2</td>"}
+        << QByteArrayList {"===", "<p>"};
+    QTest::newRow("header with fewer cells than the separator is filled")
+        << QByteArray("x | y\n|--|--|--|\n1 | 2 | 3\n")
+        << QByteArrayList {"<th>x</th>\n<th>y</th>\n<th></th>", "<td>3</td>"}
+        << QByteArrayList {"<p>"};
+    QTest::newRow("a headerless separator after a paragraph line is no table")
+        << QByteArray("Some text\n|---|---|\n| a | b |\n") << QByteArrayList {"<p>Some text"}
+        << QByteArrayList {"<table>"};
+    QTest::newRow("caption before needs a blank line above it")
+        << QByteArray("Text\n[Not a caption]\n| a |\n|---|\n| 1 |\n") << QByteArrayList {"<table>"}
+        << QByteArrayList {"<caption"};
+    QTest::newRow("pipe lines without a separator stay a paragraph")
+        << QByteArray("a | b\nc | d\n") << QByteArrayList {"<p>a | b\nc | d</p>"}
+        << QByteArrayList {"<table>"};
+}
+
+void TestMultiMarkdown::tables()
 {
     checkFragments();
 }
