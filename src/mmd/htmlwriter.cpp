@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace mmd {
 
@@ -431,6 +432,21 @@ private:
             block(n, depth + 1, tight);
     }
 
+    // The id, or for an id the page already has (a repeated heading), the first of "id-1",
+    // "id-2", ... it has not: the first heading of a text keeps the id its cross-references
+    // point to, and every id stays unique.
+    std::string uniqueId(std::string id)
+    {
+        if (id.empty() || m_ids.insert(id).second)
+            return id;
+        size_t &n = m_idSuffix[id];
+        std::string candidate;
+        do
+            candidate = id + "-" + std::to_string(++n);
+        while (!m_ids.insert(candidate).second);
+        return candidate;
+    }
+
     void heading(cmark_node *n)
     {
         const int level = std::min(6, cmark_node_get_heading_level(n) + m_shift);
@@ -451,8 +467,7 @@ private:
         }
         std::string plainText;
         plain(n, plainText);
-        if (id.empty())
-            id = anchorFrom(plainText);
+        id = uniqueId(id.empty() ? anchorFrom(plainText) : std::move(id));
         m_out.append("<h" + std::to_string(level));
         if (!id.empty()) {
             m_out.append(" id=\"");
@@ -518,8 +533,8 @@ private:
             const std::string rest(trimmed(literalOf(firstText)));
             cmark_node_set_literal(firstText, rest.c_str());
             m_out.append("<caption");
-            if (!caption->extra.empty())
-                m_out.append(" id=\"" + escaped(caption->extra) + "\"");
+            if (const std::string id = uniqueId(caption->extra); !id.empty())
+                m_out.append(" id=\"" + escaped(id) + "\"");
             m_out.push_back('>');
             char prev = ' ';
             writeText(m_out, caption->html, m_quotes, prev, m_doc.abbreviations);
@@ -789,6 +804,8 @@ private:
     std::unordered_map<cmark_node *, size_t> m_noteNumbers[3];
     std::vector<cmark_node *> m_notes[3];
     std::vector<Heading> m_headings;
+    std::unordered_set<std::string> m_ids;
+    std::unordered_map<std::string, size_t> m_idSuffix;
     std::vector<Toc> m_tocs;
 };
 

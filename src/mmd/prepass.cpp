@@ -296,9 +296,38 @@ bool isTermLine(std::string_view line)
     return line.find(kMarkOpen) == std::string_view::npos || !startsWith(line, kMarkOpen);
 }
 
+// "====" or "----" under a paragraph line: the line makes a heading.
+bool isSetextUnderline(std::string_view line)
+{
+    if (line.substr(0, 4) == "    " || (!line.empty() && line[0] == '\t'))
+        return false;
+    const std::string_view t = trimmed(line);
+    return !t.empty()
+        && (t.find_first_not_of('=') == std::string_view::npos
+            || t.find_first_not_of('-') == std::string_view::npos);
+}
+
 bool isDefinitionLine(std::string_view line)
 {
     return line.size() >= 2 && line[0] == ':' && (line[1] == ' ' || line[1] == '\t');
+}
+
+// A line that goes on with the paragraph above it rather than starting another block.
+bool continuesParagraph(std::string_view line)
+{
+    if (isBlank(line) || line.find(kMarkOpen) != std::string_view::npos)
+        return false;
+    const std::string_view t = withoutIndent(line);
+    if (t.empty() || t.front() == '#' || t.front() == '>' || t.front() == '<' || t.front() == '|'
+        || startsWith(t, "```") || startsWith(t, "~~~") || isDefinitionLine(t))
+        return false;
+    if ((t.front() == '-' || t.front() == '*' || t.front() == '+')
+        && (t.size() == 1 || t[1] == ' ' || t[1] == '\t'))
+        return false;
+    size_t digits = 0;
+    while (digits < t.size() && digits < 10 && std::isdigit(static_cast<unsigned char>(t[digits])))
+        ++digits;
+    return !(digits > 0 && digits < t.size() && (t[digits] == '.' || t[digits] == ')'));
 }
 
 bool isListItemOf(std::string_view line, std::string_view mark)
@@ -383,6 +412,10 @@ private:
     void blockPass(const std::string &body);
     bool table(const std::vector<std::string_view> &in, size_t &i);
     void heading(std::string_view line);
+    void setextHeading(std::string_view line);
+    // The marker of a heading's explicit label (empty without one); registers the
+    // cross-references to the heading by its text and by its label.
+    std::string headingReferences(std::string_view title, const std::string &label);
     void definition(std::string_view line);
     void emit(std::string line, bool code = false)
     {
@@ -430,6 +463,41 @@ void Prepass::crossReference(std::string_view text, const std::string &id)
     m_references.push_back('\n');
 }
 
+// Splits an explicit " [label]" off the end of a heading's text.
+std::string_view withoutLabel(std::string_view title, std::string &label)
+{
+    label.clear();
+    if (title.empty() || title.back() != ']')
+        return title;
+    const size_t open = title.rfind('[');
+    if (open != std::string_view::npos && open > 0 && title[open - 1] == ' '
+        && open + 2 < title.size() && title.find(']', open) == title.size() - 1
+        && std::string_view("^#?>%").find(title[open + 1]) == std::string_view::npos) {
+        label = std::string(title.substr(open + 1, title.size() - open - 2));
+        return trimmed(title.substr(0, open));
+    }
+    return title;
+}
+
+std::string Prepass::headingReferences(std::string_view title, const std::string &label)
+{
+    const std::string id = anchorFrom(label.empty() ? title : label);
+    crossReference(title, id);
+    // "[Big deal][]" refers to "*Big* deal" too: the text as it reads, without its marks
+    if (title.find_first_of("*_`") != std::string_view::npos) {
+        std::string bare;
+        for (const char c : title) {
+            if (c != '*' && c != '_' && c != '`')
+                bare.push_back(c);
+        }
+        crossReference(bare, id);
+    }
+    if (label.empty())
+        return {};
+    crossReference(label, id);
+    return m_doc.mark({Fragment::Kind::Label, id, " [" + label + "]", {}});
+}
+
 void Prepass::heading(std::string_view line)
 {
     // "## Title [label] ##"
@@ -440,28 +508,38 @@ void Prepass::heading(std::string_view line)
     std::string_view title = trimmed(text.substr(level));
     while (!title.empty() && title.back() == '#')
         title.remove_suffix(1);
-    title = trimmed(title);
     std::string label;
-    if (!title.empty() && title.back() == ']') {
-        const size_t open = title.rfind('[');
-        if (open != std::string_view::npos && open > 0 && title[open - 1] == ' '
-            && open + 2 < title.size() && title.find(']', open) == title.size() - 1
-            && std::string_view("^#?>%").find(title[open + 1]) == std::string_view::npos) {
-            label = std::string(title.substr(open + 1, title.size() - open - 2));
-            title = trimmed(title.substr(0, open));
-        }
-    }
+    title = withoutLabel(trimmed(title), label);
     std::string out(text.substr(0, level));
     out.push_back(' ');
     out.append(title);
-    if (!label.empty()) {
-        const std::string id = anchorFrom(label);
-        out.append(m_doc.mark({Fragment::Kind::Label, id, " [" + label + "]", {}}));
-        crossReference(title, id);
-        crossReference(label, id);
-    } else {
-        crossReference(title, anchorFrom(title));
+    out.append(headingReferences(title, label));
+    emit(std::move(out));
+}
+
+void Prepass::setextHeading(std::string_view line)
+{
+    // The heading's text is its paragraph: this line and the lines right above it (at most
+    // kMaxTerms of them looked at, so that the pass stays linear; past that, no
+    // cross-reference by its text).
+    size_t top = m_lines.size();
+    while (top > 0 && m_lines.size() - top <= kMaxTerms && !m_code[top - 1]
+           && continuesParagraph(m_lines[top - 1]))
+        --top;
+    const bool whole = top == 0 || m_code[top - 1] || !continuesParagraph(m_lines[top - 1]);
+    std::string label;
+    const std::string_view last = withoutLabel(trimmed(line), label);
+    std::string title;
+    for (size_t k = top; k < m_lines.size(); ++k) {
+        title.append(trimmed(m_lines[k]));
+        title.push_back(' ');
     }
+    title.append(last);
+    std::string out(last);
+    if (whole)
+        out.append(headingReferences(title, label));
+    else if (!label.empty())
+        out.append(" [" + label + "]");
     emit(std::move(out));
 }
 
@@ -639,11 +717,9 @@ void Prepass::blockPass(const std::string &body)
                 continue;
             }
         }
-        if (i + 1 < in.size() && !isBlank(line)) {
-            const std::string_view under = trimmed(in[i + 1]);
-            if (!under.empty() && (under.find_first_not_of('=') == std::string_view::npos)
-                && isTermLine(line))
-                crossReference(line, anchorFrom(line));
+        if (i + 1 < in.size() && continuesParagraph(line) && isSetextUnderline(in[i + 1])) {
+            setextHeading(line);
+            continue;
         }
         if (table(in, i))
             continue;

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void blocks();
     void tables_data();
     void tables();
+    void crossReferences_data();
+    void crossReferences();
     void notes_data();
     void notes();
     void criticMarkup_data();
@@ -398,6 +400,58 @@ void TestMultiMarkdown::tables_data()
 }
 
 void TestMultiMarkdown::tables()
+{
+    checkFragments();
+}
+
+void TestMultiMarkdown::crossReferences_data()
+{
+    fragmentColumns();
+    QTest::newRow("setext heading of dashes, referred to by its text in any case")
+        << QByteArray("Intro Part\n----------\n\nSee [Intro Part][] and [intro part].\n")
+        << QByteArrayList {"<h2 id=\"intropart\">Intro Part</h2>",
+                           "See <a href=\"#intropart\">Intro Part</a> and "
+                           "<a href=\"#intropart\">intro part</a>."}
+        << QByteArrayList {"[Intro Part]"};
+    QTest::newRow("setext heading over two lines, referred to before it")
+        << QByteArray("Go to [A long heading][].\n\nA long\nheading\n=====\n")
+        << QByteArrayList {"Go to <a href=\"#alongheading\">A long heading</a>.",
+                           "<h1 id=\"alongheading\">A long\nheading</h1>"}
+        << QByteArrayList {"[A long"};
+    QTest::newRow("setext heading with an explicit label")
+        << QByteArray("Labelled one [lab]\n---\n\nGo [lab] or [Labelled one][].\n")
+        << QByteArrayList {"<h2 id=\"lab\">Labelled one</h2>",
+                           "Go <a href=\"#lab\">lab</a> or <a href=\"#lab\">Labelled one</a>."}
+        << QByteArrayList {"[lab]"};
+    QTest::newRow("heading with emphasis, referred to by the words alone")
+        << QByteArray("*Big* deal\n===\n\nSee [Big deal][].\n")
+        << QByteArrayList {"<h1 id=\"bigdeal\"><em>Big</em> deal</h1>",
+                           "See <a href=\"#bigdeal\">Big deal</a>."}
+        << QByteArrayList {};
+    QTest::newRow("repeated headings get unique ids; references go to the first")
+        << QByteArray("{{TOC}}\n\n# Notes\n\nNotes\n=====\n\n## Notes\n\n## Notes-1\n\n"
+                      "See [Notes].\n")
+        << QByteArrayList {"<h1 id=\"notes\">Notes</h1>",
+                           "<h1 id=\"notes-1\">Notes</h1>",
+                           "<h2 id=\"notes-2\">Notes</h2>",
+                           "<h2 id=\"notes-1-1\">Notes-1</h2>",
+                           "<li><a href=\"#notes-2\">Notes</a></li>",
+                           "See <a href=\"#notes\">Notes</a>."}
+        << QByteArrayList {};
+    QTest::newRow("a repeated explicit label is made unique too")
+        << QByteArray("# One [x]\n\n# Two [x]\n") << QByteArrayList {"id=\"x\"", "id=\"x-1\""}
+        << QByteArrayList {};
+    QTest::newRow("a table caption and a heading of the same text")
+        << QByteArray("# Results\n\n| a |\n|---|\n| 1 |\n[Results]\n\nSee [Results].\n")
+        << QByteArrayList {"<h1 id=\"results\">", "<caption id=\"results-1\">",
+                           "See <a href=\"#results\">Results</a>."}
+        << QByteArrayList {};
+    QTest::newRow("dashes under a list are a rule, not a heading")
+        << QByteArray("- Item\n---\n\nSee [Item][].\n") << QByteArrayList {"<hr />", "[Item][]"}
+        << QByteArrayList {"<h2", "href=\"#item\""};
+}
+
+void TestMultiMarkdown::crossReferences()
 {
     checkFragments();
 }
