@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace mmd {
 
@@ -417,6 +418,13 @@ private:
     // cross-references to the heading by its text and by its label.
     std::string headingReferences(std::string_view title, const std::string &label);
     void definition(std::string_view line);
+    bool markdownElement(std::string_view t);
+    // A citation's or glossary entry's definition, as a footnote definition.
+    void define(Fragment::Kind kind, std::string_view key, std::string_view text)
+    {
+        m_defined.insert(std::to_string(static_cast<int>(kind)) + keyOf(key));
+        emit("[^" + labelMark(kind, key) + "]:" + std::string(text));
+    }
     void emit(std::string line, bool code = false)
     {
         m_lines.push_back(std::move(line));
@@ -427,6 +435,13 @@ private:
     std::string inlineChunk(std::string_view s);
 
     std::string labelMark(Fragment::Kind kind, std::string_view key);
+    // "[^marker]" for a note written in place (an inline footnote, citation or glossary
+    // entry); its text becomes a definition, read in a later round.
+    std::string inlineNote(Fragment::Kind kind, std::string source, std::string extra,
+                           std::string_view text);
+    // "[^marker]" for a citation of `key`: one written in place when the key reads as text
+    // (has a blank) and no definition has it.
+    std::string citation(std::string_view key);
     void crossReference(std::string_view text, const std::string &id);
 
     Document &m_doc;
@@ -435,7 +450,15 @@ private:
     std::string m_notes; // definitions of inline notes, read by the inline pass in turn
     std::string m_references; // link definitions of headings, for cross-references
     std::unordered_map<std::string, std::string> m_labels; // kind + key -> marker
-    std::vector<std::string> m_markdownTags; // open <tag markdown="1"> elements
+    std::unordered_set<std::string> m_defined; // kind + key of each citation and glossary entry
+    // Open <tag markdown="1"> elements, innermost last, each with the number of elements of
+    // its name opened inside it (raw HTML) and not yet closed.
+    struct MarkdownElement
+    {
+        std::string name;
+        size_t nested = 0;
+    };
+    std::vector<MarkdownElement> m_markdownElements;
 };
 
 std::string Prepass::labelMark(Fragment::Kind kind, std::string_view key)
@@ -448,6 +471,26 @@ std::string Prepass::labelMark(Fragment::Kind kind, std::string_view key)
     const std::string m = m_doc.mark(std::move(f));
     m_labels.emplace(k, m);
     return m;
+}
+
+std::string Prepass::inlineNote(Fragment::Kind kind, std::string source, std::string extra,
+                                std::string_view text)
+{
+    const std::string m = m_doc.mark({kind, {}, std::move(source), std::move(extra)});
+    m_notes.append("\n[^" + m + "]: ");
+    m_notes.append(text);
+    m_notes.push_back('\n');
+    return "[^" + m + "]";
+}
+
+std::string Prepass::citation(std::string_view key)
+{
+    if (key.find_first_of(" \t\n") != std::string_view::npos
+        && !m_defined.count(std::to_string(static_cast<int>(Fragment::Kind::CitationLabel))
+                            + keyOf(key)))
+        return inlineNote(Fragment::Kind::CitationLabel, std::string(key),
+                          std::string(trimmed(key)), key);
+    return "[^" + labelMark(Fragment::Kind::CitationLabel, key) + "]";
 }
 
 void Prepass::crossReference(std::string_view text, const std::string &id)
@@ -687,11 +730,11 @@ void Prepass::blockPass(const std::string &body)
             continue;
         }
         if (splitDefinition(line, '#', key, text)) {
-            emit("[^" + labelMark(Fragment::Kind::CitationLabel, key) + "]:" + std::string(text));
+            define(Fragment::Kind::CitationLabel, key, text);
             continue;
         }
         if (splitDefinition(line, '?', key, text)) {
-            emit("[^" + labelMark(Fragment::Kind::GlossaryLabel, key) + "]:" + std::string(text));
+            define(Fragment::Kind::GlossaryLabel, key, text);
             continue;
         }
         if (std::string plain; definitionWithAttributes(line, m_doc, plain)) {
@@ -727,38 +770,81 @@ void Prepass::blockPass(const std::string &body)
             definition(line);
             continue;
         }
-        if (t.size() > 3 && t.front() == '<' && t.back() == '>' && t[1] != '/'
-            && t.find("markdown=") != std::string_view::npos) {
-            const size_t at = t.find(" markdown=");
-            size_t stop = at + 10;
-            if (stop < t.size() && (t[stop] == '"' || t[stop] == '\'')) {
-                const char q = t[stop];
-                stop = t.find(q, stop + 1);
-                stop = stop == std::string_view::npos ? t.size() - 1 : stop + 1;
-            } else {
-                while (stop < t.size() && t[stop] != ' ' && t[stop] != '>')
-                    ++stop;
-            }
-            size_t nameEnd = 1;
-            while (nameEnd < t.size() && std::isalnum(static_cast<unsigned char>(t[nameEnd])))
-                ++nameEnd;
-            if (at != std::string_view::npos && nameEnd > 1) {
-                m_markdownTags.emplace_back(t.substr(1, nameEnd - 1));
-                emit(std::string(t.substr(0, at)) + std::string(t.substr(stop)));
-                emit({});
-                continue;
-            }
-        }
-        if (!m_markdownTags.empty() && t == "</" + m_markdownTags.back() + ">") {
-            m_markdownTags.pop_back();
-            emit({});
-            emit(std::string(line));
+        if (markdownElement(t))
             continue;
-        }
         emit(std::string(line));
     }
     if (fences.isOpen())
         emit(fences.closingLine(), true);
+}
+
+// <div markdown="1"> ... </div>: the element's tags on lines of their own, set off by blank
+// lines, so that the parser reads what lies between them as Markdown (and the attribute is
+// dropped). Raw elements of the same name inside it are counted, so that only its own closing
+// tag ends it, and a blank line after a raw one lets the Markdown go on. `t` is the trimmed
+// line; false when the line is none of these.
+bool Prepass::markdownElement(std::string_view t)
+{
+    if (t.size() > 3 && t.front() == '<' && t[1] != '/') {
+        size_t nameEnd = 1;
+        while (nameEnd < t.size() && std::isalnum(static_cast<unsigned char>(t[nameEnd])))
+            ++nameEnd;
+        const size_t tagEnd = t.find('>');
+        const size_t at = t.find(" markdown=");
+        if (nameEnd > 1 && at != std::string_view::npos && tagEnd != std::string_view::npos
+            && at < tagEnd) {
+            const std::string name(t.substr(1, nameEnd - 1));
+            const std::string open = withoutMarkdownAttribute(t.substr(0, tagEnd + 1));
+            std::string_view rest = trimmed(t.substr(t.find('>', at) + 1));
+            const std::string close = "</" + name + ">";
+            emit(open);
+            emit({});
+            if (rest.size() >= close.size() && rest.substr(rest.size() - close.size()) == close) {
+                // all on one line
+                emit(std::string(trimmed(rest.substr(0, rest.size() - close.size()))));
+                emit({});
+                emit(close);
+                return true;
+            }
+            m_markdownElements.push_back({name, 0});
+            if (!rest.empty())
+                emit(std::string(rest));
+            if (startsWith(rest, "<"))
+                emit({}); // raw HTML up to here, Markdown after it
+            return true;
+        }
+    }
+    if (m_markdownElements.empty())
+        return false;
+    MarkdownElement &e = m_markdownElements.back();
+    const std::string close = "</" + e.name + ">";
+    if (e.nested == 0 && t == close) {
+        m_markdownElements.pop_back();
+        emit({});
+        emit(close);
+        return true;
+    }
+    if (!startsWith(t, "<"))
+        return false;
+    // Raw elements of the same name, opened and closed on this line.
+    const std::string open = "<" + e.name;
+    size_t opened = 0, closed = 0;
+    for (size_t i = t.find('<'); i != std::string_view::npos; i = t.find('<', i + 1)) {
+        if (t.compare(i, close.size(), close) == 0) {
+            ++closed;
+        } else if (t.compare(i, open.size(), open) == 0 && i + open.size() < t.size()
+                   && (t[i + open.size()] == '>' || t[i + open.size()] == ' ')) {
+            ++opened;
+        }
+    }
+    if (opened == 0 && closed == 0)
+        return false;
+    const bool wasNested = e.nested > 0;
+    e.nested = closed > e.nested + opened ? 0 : e.nested + opened - closed;
+    emit(std::string(t));
+    if (wasNested && e.nested == 0)
+        emit({});
+    return true;
 }
 
 std::string Prepass::inlinePass(const std::vector<std::string> &lines,
@@ -1097,48 +1183,64 @@ std::string Prepass::inlineChunk(std::string_view s)
                     continue;
                 }
                 if (kind == '#') {
-                    out.append("[^" + labelMark(Fragment::Kind::CitationLabel, inner) + "]");
+                    out.append(citation(inner));
                     i = close + 1;
                     continue;
                 }
                 if (kind == '?') {
-                    out.append("[^" + labelMark(Fragment::Kind::GlossaryLabel, inner) + "]");
+                    // [?(Term) its definition, written in place]
+                    const size_t end = inner.find(')');
+                    if (inner.front() == '(' && end != std::string_view::npos && end > 1
+                        && !trimmed(inner.substr(end + 1)).empty()) {
+                        const std::string term(trimmed(inner.substr(1, end - 1)));
+                        out.append(inlineNote(Fragment::Kind::GlossaryLabel, term, term,
+                                              trimmed(inner.substr(end + 1))));
+                    } else {
+                        out.append("[^" + labelMark(Fragment::Kind::GlossaryLabel, inner) + "]");
+                    }
                     i = close + 1;
                     continue;
                 }
                 if (kind == '>') {
-                    std::string abbr, title;
-                    if (inner.front() == '(' && inner.find(')') != std::string_view::npos) {
-                        const size_t end = inner.find(')');
-                        abbr = std::string(inner.substr(1, end - 1));
-                        title = std::string(trimmed(inner.substr(end + 1)));
-                    } else {
-                        abbr = std::string(inner);
-                        auto it = m_doc.abbreviations.find(abbr);
-                        if (it != m_doc.abbreviations.end())
-                            title = it->second;
-                    }
-                    if (!title.empty()) {
-                        std::string h = "<abbr title=\"" + escaped(title) + "\">";
-                        appendEscaped(h, abbr);
-                        h.append("</abbr>");
-                        out.append(html(std::move(h), s.substr(i, close + 1 - i)));
+                    const size_t end = inner.find(')');
+                    if (inner.front() == '(' && end != std::string_view::npos) {
+                        // [>(MD) Markdown]: written out in full where it stands
+                        const std::string_view abbr = inner.substr(1, end - 1);
+                        const std::string_view title = trimmed(inner.substr(end + 1));
+                        if (!title.empty()) {
+                            std::string h = escaped(title) + " (<abbr title=\"" + escaped(title)
+                                + "\">" + escaped(abbr) + "</abbr>)";
+                            out.append(html(std::move(h), s.substr(i, close + 1 - i)));
+                            i = close + 1;
+                            continue;
+                        }
+                    } else if (auto it = m_doc.abbreviations.find(std::string(inner));
+                               it != m_doc.abbreviations.end()) {
+                        // [>MMD]: in full at its first use in the page, which the writer knows
+                        out.append(
+                            m_doc.mark({Fragment::Kind::Abbreviation, std::string(inner),
+                                        std::string(s.substr(i, close + 1 - i)), it->second}));
                         i = close + 1;
                         continue;
                     }
                 }
             }
-            // [locator][#key]
+            // [locator][#key], [][#key], [Not cited][#key]
             if (close != std::string_view::npos && close + 3 < n && s[close + 1] == '['
                 && s[close + 2] == '#') {
                 const size_t keyClose = closeOf(close + 1);
                 if (keyClose != std::string_view::npos && keyClose > close + 3) {
                     const std::string_view key = s.substr(close + 3, keyClose - close - 3);
-                    out.append("[^" + labelMark(Fragment::Kind::CitationLabel, key) + "]");
-                    out.append(m_doc.mark({Fragment::Kind::Locator,
-                                           std::string(s.substr(i + 1, close - i - 1)),
-                                           {},
-                                           {}}));
+                    const std::string_view locator = trimmed(s.substr(i + 1, close - i - 1));
+                    out.append(citation(key));
+                    if (keyOf(locator) == "not cited")
+                        out.append(
+                            m_doc.mark({Fragment::Kind::Locator, {}, {}, std::string(kNotCited)}));
+                    else if (!locator.empty())
+                        out.append(m_doc.mark({Fragment::Kind::Locator,
+                                               std::string(locator),
+                                               std::string(s.substr(i, close + 1 - i)),
+                                               {}}));
                     i = keyClose + 1;
                     continue;
                 }

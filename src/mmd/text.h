@@ -36,6 +36,11 @@ std::string normalKey(std::string_view key);
 
 std::string_view trimmed(std::string_view text);
 
+// The HTML without its markdown="..." attributes: MultiMarkdown's switch for reading an
+// element's content as Markdown, which the page has no use for.
+//   <div markdown="1" class="x">  ->  <div class="x">
+std::string withoutMarkdownAttribute(std::string_view html);
+
 // Markers placed in the text by the pre-passes and read back by the HTML writer. They are
 // private-use characters, which normalizedInput() removes from the user's text, so a marker
 // can only come from a pass.

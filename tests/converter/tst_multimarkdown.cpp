@@ -31,6 +31,10 @@ private Q_SLOTS:
     void crossReferences();
     void notes_data();
     void notes();
+    void notesInAllForms_data();
+    void notesInAllForms();
+    void markdownInHtml_data();
+    void markdownInHtml();
     void criticMarkup_data();
     void criticMarkup();
     void typography_data();
@@ -477,8 +481,8 @@ void TestMultiMarkdown::notes_data()
         << QByteArray("As said[p. 23][#Doe:2006], again [#Doe:2006].\n\n"
                       "[#Doe:2006]: John Doe. *Big Book*.\n")
         << QByteArrayList {"<a href=\"#cn:1\" id=\"cnref:1\" title=\"see citation\" "
-                           "class=\"citation\">[p. 23, 1]</a>",
-                           "<a href=\"#cn:1\" title=\"see citation\" class=\"citation\">[1]</a>",
+                           "class=\"citation\">(p. 23, 1)</a>",
+                           "<a href=\"#cn:1\" title=\"see citation\" class=\"citation\">(1)</a>",
                            "<div class=\"citations\">",
                            "<li id=\"cn:1\">\n<p>John Doe. <em>Big Book</em>."}
         << QByteArrayList {"[#Doe", "href=\"John"};
@@ -492,9 +496,9 @@ void TestMultiMarkdown::notes_data()
     QTest::newRow("abbreviations: reference, inline and bare")
         << QByteArray(
                "[>MMD] is one. So is [>(MD) Markdown]. MMD again.\n\n[>MMD]: MultiMarkdown\n")
-        << QByteArrayList {"<abbr title=\"MultiMarkdown\">MMD</abbr> is one.",
-                           "So is <abbr title=\"Markdown\">MD</abbr>.",
-                           "<abbr title=\"MultiMarkdown\">MMD</abbr> again."}
+        << QByteArrayList {"<p>MultiMarkdown (<abbr title=\"MultiMarkdown\">MMD</abbr>) is one.",
+                           "So is Markdown (<abbr title=\"Markdown\">MD</abbr>).",
+                           ". <abbr title=\"MultiMarkdown\">MMD</abbr> again."}
         << QByteArrayList {"[>", "]: MultiMarkdown"};
     QTest::newRow("citation without definition stays as written")
         << QByteArray("See [#nobody].\n") << QByteArrayList {"See [#nobody]."}
@@ -502,6 +506,115 @@ void TestMultiMarkdown::notes_data()
 }
 
 void TestMultiMarkdown::notes()
+{
+    checkFragments();
+}
+
+void TestMultiMarkdown::notesInAllForms_data()
+{
+    fragmentColumns();
+    QTest::newRow("citation with an empty locator")
+        << QByteArray("Said[][#doe].\n\n[#doe]: Doe.\n")
+        << QByteArrayList {"Said<a href=\"#cn:1\" id=\"cnref:1\" title=\"see citation\" "
+                           "class=\"citation\">(1)</a>."}
+        << QByteArrayList {"[]", "(, 1)"};
+    QTest::newRow("citation written in place, with a locator")
+        << QByteArray("Cite a source.[p. 42][#John Doe. *A Fake Book*. Vanity Press, 2006.]\n")
+        << QByteArrayList {"Cite a source.<a href=\"#cn:1\" id=\"cnref:1\" title=\"see citation\" "
+                           "class=\"citation\">(p. 42, 1)</a>",
+                           "<li id=\"cn:1\">\n<p>John Doe. <em>A Fake Book</em>. Vanity Press, "
+                           "2006. <a href=\"#cnref:1\""}
+        << QByteArrayList {"[#John"};
+    QTest::newRow("a key with blanks that has a definition is no citation in place")
+        << QByteArray("See [#Doe 2006].\n\n[#Doe 2006]: The book.\n")
+        << QByteArrayList {"(1)</a>", "<p>The book. <a href=\"#cnref:1\""}
+        << QByteArrayList {"<p>Doe 2006"};
+    QTest::newRow("not cited: listed without a mark, numbered in order")
+        << QByteArray("Text[Not Cited][#b]. Then [#a], then [#b].\n\n[#a]: A.\n\n[#b]: B.\n")
+        << QByteArrayList {"<p>Text. Then <a href=\"#cn:2\" id=\"cnref:2\"",
+                           "then <a href=\"#cn:1\" id=\"cnref:1\" title=\"see citation\" "
+                           "class=\"citation\">(1)</a>.",
+                           "<li id=\"cn:1\">\n<p>B. <a href=\"#cnref:1\"",
+                           "<li id=\"cn:2\">\n<p>A. <a href=\"#cnref:2\""}
+        << QByteArrayList {"Not Cited", "[#b]"};
+    QTest::newRow("not cited alone: listed, with no link back")
+        << QByteArray("Only[not cited][#x].\n\n[#x]: X.\n")
+        << QByteArrayList {"<p>Only.</p>", "<li id=\"cn:1\">\n<p>X.</p>\n</li>"}
+        << QByteArrayList {"cnref:1", "not cited"};
+    QTest::newRow("two citations side by side")
+        << QByteArray("See [#a][#b].\n\n[#a]: A.\n\n[#b]: B.\n")
+        << QByteArrayList {"class=\"citation\">(1)</a><a href=\"#cn:2\" id=\"cnref:2\" "
+                           "title=\"see citation\" class=\"citation\">(2)</a>."}
+        << QByteArrayList {"[#"};
+    QTest::newRow("glossary written in place")
+        << QByteArray("[?(Glossary) The glossary collects information\nabout terms]\nis a term.\n")
+        << QByteArrayList {"<p><a href=\"#gn:1\" id=\"gnref:1\" title=\"see glossary\" "
+                           "class=\"glossary\">Glossary</a>\nis a term.</p>",
+                           "<span class=\"glossary name\">Glossary</span>: The glossary collects "
+                           "information\nabout terms <a href=\"#gnref:1\""}
+        << QByteArrayList {"[?("};
+    QTest::newRow("glossary listed in the order of its terms")
+        << QByteArray("[?zeta], [?Alpha] and [?(mu) a letter].\n\n[?zeta]: Last.\n\n"
+                      "[?Alpha]: First.\n")
+        << QByteArrayList {"<a href=\"#gn:3\" id=\"gnref:3\" title=\"see glossary\" "
+                           "class=\"glossary\">zeta</a>, <a href=\"#gn:1\" id=\"gnref:1\"",
+                           "<li id=\"gn:1\">\n<p><span class=\"glossary name\">Alpha</span>",
+                           "<li id=\"gn:2\">\n<p><span class=\"glossary name\">mu</span>",
+                           "<li id=\"gn:3\">\n<p><span class=\"glossary name\">zeta</span>"}
+        << QByteArrayList {};
+    QTest::newRow("abbreviation in full at its first use only, bare or marked")
+        << QByteArray("HTML and HTML, [>HTML] too.\n\n[>HTML]: Hypertext Markup Language\n")
+        << QByteArrayList {"<p>Hypertext Markup Language (<abbr title=\"Hypertext Markup "
+                           "Language\">HTML</abbr>) and <abbr title=\"Hypertext Markup "
+                           "Language\">HTML</abbr>, <abbr title=\"Hypertext Markup "
+                           "Language\">HTML</abbr> too.</p>"}
+        << QByteArrayList {"[>"};
+    QTest::newRow("marked first use of an abbreviation is written in full")
+        << QByteArray("[>MMD] first, then MMD.\n\n[>MMD]: MultiMarkdown\n")
+        << QByteArrayList {"<p>MultiMarkdown (<abbr title=\"MultiMarkdown\">MMD</abbr>) first, "
+                           "then <abbr title=\"MultiMarkdown\">MMD</abbr>.</p>"}
+        << QByteArrayList {};
+    QTest::newRow("abbreviation written in place defines nothing")
+        << QByteArray("[>(HTML) Hypertext Markup Language] and HTML\n")
+        << QByteArrayList {"<p>Hypertext Markup Language (<abbr title=\"Hypertext Markup "
+                           "Language\">HTML</abbr>) and HTML</p>"}
+        << QByteArrayList {};
+}
+
+void TestMultiMarkdown::notesInAllForms()
+{
+    checkFragments();
+}
+
+void TestMultiMarkdown::markdownInHtml_data()
+{
+    fragmentColumns();
+    QTest::newRow("element on one line")
+        << QByteArray("<div markdown=\"1\">*a*</div>\n")
+        << QByteArrayList {"<div>\n<p><em>a</em></p>\n</div>"} << QByteArrayList {"markdown="};
+    QTest::newRow("unquoted attribute with others kept")
+        << QByteArray("<section markdown=1 class=\"x\">\n*b*\n</section>\n")
+        << QByteArrayList {"<section class=\"x\">\n<p><em>b</em></p>\n</section>"}
+        << QByteArrayList {"markdown="};
+    QTest::newRow("raw element of the same name inside")
+        << QByteArray("<div markdown=\"1\">\n<div>\n*raw*\n</div>\n*md*\n</div>\n\nAfter.\n")
+        << QByteArrayList {"<div>\n<div>\n*raw*\n</div>\n<p><em>md</em></p>\n</div>\n"
+                           "<p>After.</p>"}
+        << QByteArrayList {"<em>raw</em>"};
+    QTest::newRow("raw html right after the opening tag")
+        << QByteArray("<div markdown=\"1\"><p>*raw*</p>\n*md*\n</div>\n")
+        << QByteArrayList {"<p>*raw*</p>", "<p><em>md</em></p>\n</div>"}
+        << QByteArrayList {"markdown="};
+    QTest::newRow("inline element: Markdown inside, attribute dropped")
+        << QByteArray("Text <span markdown=\"1\" class=\"k\">*b*</span> end.\n")
+        << QByteArrayList {"<p>Text <span class=\"k\"><em>b</em></span> end.</p>"}
+        << QByteArrayList {"markdown="};
+    QTest::newRow("without the attribute the element stays raw")
+        << QByteArray("<div>\n*raw*\n</div>\n") << QByteArrayList {"<div>\n*raw*\n</div>"}
+        << QByteArrayList {"<em>"};
+}
+
+void TestMultiMarkdown::markdownInHtml()
 {
     checkFragments();
 }
