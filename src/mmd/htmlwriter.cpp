@@ -222,6 +222,18 @@ private:
         }
     }
 
+    // A link's or image's title and its MultiMarkdown attributes.
+    void titleAndAttributes(cmark_node *node)
+    {
+        const std::string_view title = cmark_node_get_title(node);
+        if (!title.empty()) {
+            m_out.append(" title=\"");
+            appendEscaped(m_out, restored(title));
+            m_out.push_back('"');
+        }
+        attributesAfter(node);
+    }
+
     void attributesAfter(cmark_node *node)
     {
         if (const Fragment *f = takeLeading(cmark_node_next(node), Fragment::Kind::Attributes)) {
@@ -276,13 +288,7 @@ private:
             m_out.append("<a href=\"");
             appendUrl(m_out, restored(cmark_node_get_url(n)));
             m_out.push_back('"');
-            const std::string_view title = cmark_node_get_title(n);
-            if (!title.empty()) {
-                m_out.append(" title=\"");
-                appendEscaped(m_out, restored(title));
-                m_out.push_back('"');
-            }
-            attributesAfter(n);
+            titleAndAttributes(n);
             m_out.push_back('>');
             inlines(n, depth);
             m_out.append("</a>");
@@ -315,13 +321,7 @@ private:
         plain(n, alt);
         appendEscaped(m_out, alt);
         m_out.push_back('"');
-        const std::string_view title = cmark_node_get_title(n);
-        if (!title.empty()) {
-            m_out.append(" title=\"");
-            appendEscaped(m_out, restored(title));
-            m_out.push_back('"');
-        }
-        attributesAfter(n);
+        titleAndAttributes(n);
         m_out.append(" />");
     }
 

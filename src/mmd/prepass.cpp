@@ -62,22 +62,27 @@ bool splitDefinition(std::string_view line, char kind, std::string_view &key,
     return true;
 }
 
-// "key=value key2="v w"" -> HTML attributes, width and height as a style; false when the text
-// is not such a list.
-bool attributesFrom(std::string_view text, std::string &attrs)
+// Reads "key=value key2="v w"" from `at` up to the end of `text` or a ')' outside quotes,
+// appending them to `attrs` as HTML attributes (width and height as a style: a size with its
+// unit is valid HTML only there). The place it stopped, or npos when the text is not such a
+// list.
+size_t readAttributes(std::string_view text, size_t at, std::string &attrs)
 {
     std::string style;
-    size_t j = 0;
+    size_t j = at;
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n';
+    };
     while (j < text.size()) {
-        while (j < text.size() && (text[j] == ' ' || text[j] == '\t'))
+        while (j < text.size() && blank(text[j]))
             ++j;
-        if (j >= text.size())
+        if (j >= text.size() || text[j] == ')')
             break;
         const size_t keyStart = j;
-        while (j < text.size() && text[j] != '=' && text[j] != ' ')
+        while (j < text.size() && text[j] != '=' && !blank(text[j]) && text[j] != ')')
             ++j;
         if (j >= text.size() || text[j] != '=' || j == keyStart)
-            return false;
+            return std::string_view::npos;
         const std::string_view key = text.substr(keyStart, j - keyStart);
         ++j;
         size_t valueStart = j, valueEnd;
@@ -88,7 +93,7 @@ bool attributesFrom(std::string_view text, std::string &attrs)
                 ++j;
             valueEnd = j++;
         } else {
-            while (j < text.size() && text[j] != ' ')
+            while (j < text.size() && !blank(text[j]) && text[j] != ')')
                 ++j;
             valueEnd = j;
         }
@@ -109,7 +114,13 @@ bool attributesFrom(std::string_view text, std::string &attrs)
     }
     if (!style.empty())
         attrs.append(" style=\"" + style + "\"");
-    return !attrs.empty();
+    return std::min(j, text.size());
+}
+
+// "key=value key2="v w"" -> HTML attributes; false when the text is not such a list.
+bool attributesFrom(std::string_view text, std::string &attrs)
+{
+    return readAttributes(text, 0, attrs) == text.size() && !attrs.empty();
 }
 
 // "[label]: url "title" key=value": the definition without its attributes, which are kept by
@@ -1097,64 +1108,21 @@ std::string Prepass::inlineChunk(std::string_view s)
                     ++j;
             }
             const size_t urlEnd = std::min(j, limit);
+            while (j < limit && (s[j] == ' ' || s[j] == '\n'))
+                ++j;
             size_t titleStart = 0, titleEnd = 0;
-            std::string attrs, style;
-            bool ok = j < limit;
-            while (ok && j < limit) {
-                while (j < limit && (s[j] == ' ' || s[j] == '\n'))
+            if (j < limit && (s[j] == '"' || s[j] == '\'' || s[j] == '(')) {
+                const char q = s[j] == '(' ? ')' : s[j];
+                titleStart = j++;
+                while (j < limit && s[j] != q)
                     ++j;
-                if (j >= limit) {
-                    ok = false;
-                } else if (s[j] == ')') {
-                    break;
-                } else if (s[j] == '"' || s[j] == '\'' || s[j] == '(') {
-                    const char q = s[j] == '(' ? ')' : s[j];
-                    titleStart = j;
-                    ++j;
-                    while (j < limit && s[j] != q)
-                        ++j;
-                    titleEnd = ++j;
-                } else {
-                    const size_t keyStart = j;
-                    while (j < limit && s[j] != '=' && s[j] != ' ' && s[j] != ')')
-                        ++j;
-                    if (j >= limit || s[j] != '=' || j == keyStart) {
-                        ok = false;
-                        break;
-                    }
-                    const std::string_view key = s.substr(keyStart, j - keyStart);
-                    ++j;
-                    size_t valueStart = j, valueEnd;
-                    if (j < limit && (s[j] == '"' || s[j] == '\'')) {
-                        const char q = s[j];
-                        valueStart = ++j;
-                        while (j < limit && s[j] != q)
-                            ++j;
-                        valueEnd = j++;
-                    } else {
-                        while (j < limit && s[j] != ' ' && s[j] != ')')
-                            ++j;
-                        valueEnd = j;
-                    }
-                    const std::string_view value = s.substr(valueStart, valueEnd - valueStart);
-                    if (key == "width" || key == "height") {
-                        // a size with its unit is valid HTML only as a style
-                        style.append(key);
-                        style.push_back(':');
-                        appendEscaped(style, value);
-                        style.push_back(';');
-                        continue;
-                    }
-                    attrs.push_back(' ');
-                    attrs.append(escaped(key));
-                    attrs.append("=\"");
-                    appendEscaped(attrs, value);
-                    attrs.push_back('"');
-                }
+                titleEnd = ++j;
             }
-            if (!style.empty())
-                attrs.append(" style=\"" + style + "\"");
-            if (ok && !attrs.empty() && j < n && s[j] == ')') {
+            std::string attrs;
+            const bool ok = j < limit;
+            if (ok)
+                j = readAttributes(s.substr(0, limit), j, attrs);
+            if (ok && j < limit && !attrs.empty() && s[j] == ')') {
                 out.append("](");
                 out.append(s.substr(urlStart, urlEnd - urlStart));
                 if (titleEnd > titleStart) {
