@@ -359,6 +359,9 @@ private:
     // uses.
     void numberGlossary(cmark_node *root)
     {
+        if (std::none_of(m_doc.fragments.begin(), m_doc.fragments.end(),
+                         [](const Fragment &f) { return f.kind == Fragment::Kind::GlossaryLabel; }))
+            return;
         std::vector<std::pair<std::string, cmark_node *>> entries;
         std::unordered_set<cmark_node *> seen;
         cmark_iter *it = cmark_iter_new(root);

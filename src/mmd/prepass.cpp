@@ -771,7 +771,7 @@ void Prepass::blockPass(const std::string &body)
                 continue;
             }
         }
-        if (i + 1 < in.size() && continuesParagraph(line) && isSetextUnderline(in[i + 1])) {
+        if (i + 1 < in.size() && isSetextUnderline(in[i + 1]) && continuesParagraph(line)) {
             setextHeading(line);
             continue;
         }
