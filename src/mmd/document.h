@@ -18,7 +18,8 @@ struct Fragment
         Html, // `html` stands in running text
         Toc, // {{TOC}}; `html` holds the level range "2-3" or ""
         Label, // an explicit [label] of a heading or table
-        Caption, // a table's caption; `extra` holds its label
+        Caption, // a table's caption; `extra` holds its id, `source` "bottom" when it follows
+                 // the table
         Locator, // the locator of the citation just before it; `extra` kNotCited
         Attributes, // key="value" attributes of the link or image just before it
         FootnoteLabel, // the label of an inline footnote

@@ -580,19 +580,31 @@ private:
     {
         const uint16_t columns = cmark_gfm_extensions_get_table_columns(n);
         const uint8_t *align = cmark_gfm_extensions_get_table_alignments(n);
-        m_out.append("<table>\n");
         cmark_node *firstRow = cmark_node_first_child(n);
         cmark_node *firstCell = firstRow ? cmark_node_first_child(firstRow) : nullptr;
         cmark_node *firstText = firstCell ? cmark_node_first_child(firstCell) : nullptr;
-        if (const Fragment *caption = takeLeading(firstText, Fragment::Kind::Caption)) {
+        const Fragment *caption = takeLeading(firstText, Fragment::Kind::Caption);
+        m_out.append("<table");
+        if (caption) {
             const std::string rest(trimmed(literalOf(firstText)));
             cmark_node_set_literal(firstText, rest.c_str());
-            m_out.append("<caption");
             if (const std::string id = uniqueId(caption->extra); !id.empty())
                 m_out.append(" id=\"" + escaped(id) + "\"");
-            m_out.push_back('>');
-            char prev = ' ';
-            writeText(m_out, caption->html, m_quotes, prev, m_abbreviations);
+        }
+        m_out.append(">\n");
+        if (caption) {
+            m_out.append(caption->source == "bottom" ? "<caption style=\"caption-side: bottom;\">"
+                                                     : "<caption>");
+            // the caption's own inline Markdown
+            cmark_node *doc = cmark_parse_document(caption->html.data(), caption->html.size(),
+                                                   CMARK_OPT_UNSAFE);
+            cmark_node *para = cmark_node_first_child(doc);
+            m_previous = ' ';
+            if (para && cmark_node_get_type(para) == CMARK_NODE_PARAGRAPH)
+                inlines(para, depth);
+            else
+                appendEscaped(m_out, caption->html);
+            cmark_node_free(doc);
             m_out.append("</caption>\n");
         }
         // The stand-in header row of a table without one is left out; rows opened by
@@ -608,10 +620,11 @@ private:
         enum { None, Head, Body } section = None;
         for (; row; row = cmark_node_next(row)) {
             cmark_node *firstCellOfRow = cmark_node_first_child(row);
+            cmark_node *leading = firstCellOfRow ? cmark_node_first_child(firstCellOfRow) : nullptr;
             const bool header = cmark_gfm_extensions_get_table_row_is_header(row)
-                || takeLeadingMark(firstCellOfRow ? cmark_node_first_child(firstCellOfRow)
-                                                  : nullptr,
-                                   kHeaderRowMark);
+                || takeLeadingMark(leading, kHeaderRowMark);
+            if (takeLeadingMark(leading, kBodyRowMark) && section == Body)
+                m_out.append("</tbody>\n\n<tbody>\n");
             if (header && section != Head) {
                 m_out.append(section == Body ? "</tbody>\n<thead>\n" : "<thead>\n");
                 section = Head;

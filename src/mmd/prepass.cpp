@@ -624,9 +624,21 @@ bool Prepass::table(const std::vector<std::string_view> &in, size_t &i)
             || isBlank(in[sep + 1]) || !hasPipe(in[sep + 1]))
             return false;
     }
+    // Body rows up to a blank line; one blank line and more rows (not the header of another
+    // table) open another section of the body.
     size_t end = sep + 1;
-    while (end < in.size() && !isBlank(in[end]))
-        ++end;
+    std::vector<size_t> sections;
+    for (;;) {
+        while (end < in.size() && !isBlank(in[end]))
+            ++end;
+        if (end > sep + 1 && end + 1 < in.size() && !isBlank(in[end + 1]) && hasPipe(in[end + 1])
+            && !isDelimiterRow(in[end + 1])
+            && !(end + 2 < in.size() && isDelimiterRow(in[end + 2]))) {
+            sections.push_back(++end);
+            continue;
+        }
+        break;
+    }
     bool captionAfter = false;
     if (caption.empty() && end > sep + 1 && captionLine(in[end - 1], caption, captionLabel)) {
         captionAfter = true;
@@ -651,8 +663,9 @@ bool Prepass::table(const std::vector<std::string_view> &in, size_t &i)
     }
     if (!caption.empty()) {
         const std::string id = anchorFrom(captionLabel.empty() ? caption : captionLabel);
-        header = withLeadingMark(std::move(header),
-                                 m_doc.mark({Fragment::Kind::Caption, caption, {}, id}));
+        header = withLeadingMark(
+            std::move(header),
+            m_doc.mark({Fragment::Kind::Caption, caption, captionAfter ? "bottom" : "", id}));
         if (!captionLabel.empty())
             crossReference(captionLabel, id);
         crossReference(caption, id);
@@ -661,8 +674,15 @@ bool Prepass::table(const std::vector<std::string_view> &in, size_t &i)
     emit(std::move(separator));
     for (size_t r = first + 1; r < sep; ++r)
         emit(withLeadingMark(withSpans(in[r]), kHeaderRowMark));
-    for (size_t r = sep + 1; r < end; ++r)
-        emit(withSpans(in[r]));
+    auto section = sections.begin();
+    for (size_t r = sep + 1; r < end; ++r) {
+        if (section != sections.end() && *section == r) {
+            ++section;
+            emit(withLeadingMark(withSpans(in[r]), kBodyRowMark));
+        } else if (!isBlank(in[r])) {
+            emit(withSpans(in[r]));
+        }
+    }
     if (!caption.empty())
         emit({});
     i = (captionAfter ? end + 1 : end) - 1;

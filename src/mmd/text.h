@@ -53,6 +53,8 @@ inline constexpr std::string_view kSpanMark = "\xEE\x80\x84"; // U+E004: a cell 
 // U+E006 fills the cells of the stand-in header row of a table that has none.
 inline constexpr std::string_view kHeaderRowMark = "\xEE\x80\x85";
 inline constexpr std::string_view kNoHeaderMark = "\xEE\x80\x86";
+// U+E007 opens a table's body row that starts another section of the body (<tbody>).
+inline constexpr std::string_view kBodyRowMark = "\xEE\x80\x87";
 
 } // namespace mmd
 

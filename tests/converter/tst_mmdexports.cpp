@@ -99,14 +99,15 @@ void TestMmdExports::constructsReachPandocsTree_data()
                            "Math InlineMath \"y\""};
     QTest::newRow("table: two header rows, spans, alignment, caption")
         << QByteArray("|   | Group ||\n| a | b | c |\n|---|:-:|--:|\n| 1 || 3 |\n[Cap]\n")
-        << QByteArrayList {"(Caption Nothing [ Plain [ Str \"Cap\" ] ])",
-                           "(TableHead ( \"\" , [] , [] ) [ Row ( \"\" , [] , [] ) [ Cell ( \"\" "
-                           ", [] , [] ) AlignDefault (RowSpan 1) (ColSpan 1) [] , Cell ( \"\" , "
-                           "[] , [] ) AlignCenter (RowSpan 1) (ColSpan 2) [ Plain [ Str "
-                           "\"Group\" ] ] ] , Row ( \"\" , [] , [] ) [ Cell ( \"\" , [] , [] ) "
-                           "AlignDefault (RowSpan 1) (ColSpan 1) [ Plain [ Str \"a\" ] ]",
-                           "(ColSpan 2) [ Plain [ Str \"1\" ] ] , Cell ( \"\" , [] , [] ) "
-                           "AlignRight (RowSpan 1) (ColSpan 1) [ Plain [ Str \"3\" ] ]"};
+        << QByteArrayList {
+               "Table ( \"cap\" , [] , [] ) (Caption Nothing [ Plain [ Str \"Cap\" ] ])",
+               "(TableHead ( \"\" , [] , [] ) [ Row ( \"\" , [] , [] ) [ Cell ( \"\" "
+               ", [] , [] ) AlignDefault (RowSpan 1) (ColSpan 1) [] , Cell ( \"\" , "
+               "[] , [] ) AlignCenter (RowSpan 1) (ColSpan 2) [ Plain [ Str "
+               "\"Group\" ] ] ] , Row ( \"\" , [] , [] ) [ Cell ( \"\" , [] , [] ) "
+               "AlignDefault (RowSpan 1) (ColSpan 1) [ Plain [ Str \"a\" ] ]",
+               "(ColSpan 2) [ Plain [ Str \"1\" ] ] , Cell ( \"\" , [] , [] ) "
+               "AlignRight (RowSpan 1) (ColSpan 1) [ Plain [ Str \"3\" ] ]"};
     QTest::newRow("table without a header")
         << QByteArray("|---|---|\n| x | y |\n")
         << QByteArrayList {"(TableHead ( \"\" , [] , [] ) []) [ TableBody ( \"\" , [] , [] ) "

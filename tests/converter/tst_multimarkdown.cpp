@@ -285,7 +285,8 @@ void TestMultiMarkdown::blocks_data()
         << QByteArrayList {"href=\"#one\"", "href=\"#deep\"", "{{TOC"};
     QTest::newRow("table with alignment, span and caption")
         << QByteArray("| a | b | c |\n|:--|:-:|--:|\n| 1 || 3 |\n[Prices][prices]\n")
-        << QByteArrayList {"<table>\n<caption id=\"prices\">Prices</caption>",
+        << QByteArrayList {"<table id=\"prices\">\n<caption style=\"caption-side: "
+                           "bottom;\">Prices</caption>",
                            "<th style=\"text-align:left;\">a</th>",
                            "<th style=\"text-align:center;\">b</th>",
                            "<td style=\"text-align:left;\" colspan=\"2\">1</td>\n"
@@ -356,7 +357,8 @@ void TestMultiMarkdown::tables_data()
     QTest::newRow("two header rows, a spanned group and a caption after")
         << QByteArray("|   | Grouping ||\nFirst | Second | Third |\n----- | :----: | ----: |\n"
                       "Content | *Long Cell* ||\n[Prototype table]\n")
-        << QByteArrayList {"<table>\n<caption id=\"prototypetable\">Prototype table</caption>\n"
+        << QByteArrayList {"<table id=\"prototypetable\">\n"
+                           "<caption style=\"caption-side: bottom;\">Prototype table</caption>\n"
                            "<thead>\n<tr>\n<th></th>\n"
                            "<th style=\"text-align:center;\" colspan=\"2\">Grouping</th>\n</tr>\n"
                            "<tr>\n<th>First</th>\n<th style=\"text-align:center;\">Second</th>\n"
@@ -379,7 +381,7 @@ void TestMultiMarkdown::tables_data()
         << QByteArrayList {"<thead>", "<th", "|---"};
     QTest::newRow("headerless without leading pipes, caption with a label before")
         << QByteArray("[Sizes][sz]\n---|---\nS | 1\nM | 2\n\nSee [sz] or [Sizes].\n")
-        << QByteArrayList {"<table>\n<caption id=\"sz\">Sizes</caption>\n<tbody>\n<tr>\n"
+        << QByteArrayList {"<table id=\"sz\">\n<caption>Sizes</caption>\n<tbody>\n<tr>\n"
                            "<td>S</td>\n<td>1</td>\n</tr>\n<tr>\n<td>M</td>\n<td>2</td>",
                            "See <a href=\"#sz\">sz</a> or <a href=\"#sz\">Sizes</a>."}
         << QByteArrayList {"<thead>", "[Sizes]"};
@@ -398,6 +400,23 @@ void TestMultiMarkdown::tables_data()
     QTest::newRow("caption before needs a blank line above it")
         << QByteArray("Text\n[Not a caption]\n| a |\n|---|\n| 1 |\n") << QByteArrayList {"<table>"}
         << QByteArrayList {"<caption"};
+    QTest::newRow("one blank line between rows opens another body; caption with markup")
+        << QByteArray("| h | i |\n| ---: | :--- |\n| a | b |\n\n| c | d |\n[*Two* parts][tp]\n\n"
+                      "See [tp].\n")
+        << QByteArrayList {"<table id=\"tp\">\n<caption style=\"caption-side: bottom;\"><em>Two"
+                           "</em> parts</caption>",
+                           "<td style=\"text-align:left;\">b</td>\n</tr>\n</tbody>\n\n<tbody>\n"
+                           "<tr>\n<td style=\"text-align:right;\">c</td>",
+                           "</tbody>\n</table>\n<p>See <a href=\"#tp\">tp</a>.</p>"}
+        << QByteArrayList {"<p>| c", "[*Two*"};
+    QTest::newRow("a blank line and another header start another table")
+        << QByteArray("| a |\n|---|\n| 1 |\n\n| b |\n|---|\n| 2 |\n")
+        << QByteArrayList {"<td>1</td>\n</tr>\n</tbody>\n</table>\n<table>\n<thead>\n<tr>\n"
+                           "<th>b</th>"}
+        << QByteArrayList {"<td>b</td>"};
+    QTest::newRow("two blank lines end the table")
+        << QByteArray("| a |\n|---|\n| 1 |\n\n\n| 2 |\n")
+        << QByteArrayList {"</table>\n<p>| 2 |</p>"} << QByteArrayList {"<td>2</td>"};
     QTest::newRow("pipe lines without a separator stay a paragraph")
         << QByteArray("a | b\nc | d\n") << QByteArrayList {"<p>a | b\nc | d</p>"}
         << QByteArrayList {"<table>"};
@@ -447,7 +466,7 @@ void TestMultiMarkdown::crossReferences_data()
         << QByteArrayList {};
     QTest::newRow("a table caption and a heading of the same text")
         << QByteArray("# Results\n\n| a |\n|---|\n| 1 |\n[Results]\n\nSee [Results].\n")
-        << QByteArrayList {"<h1 id=\"results\">", "<caption id=\"results-1\">",
+        << QByteArrayList {"<h1 id=\"results\">", "<table id=\"results-1\">",
                            "See <a href=\"#results\">Results</a>."}
         << QByteArrayList {};
     QTest::newRow("dashes under a list are a rule, not a heading")
