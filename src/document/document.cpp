@@ -1,5 +1,6 @@
 #include "document/document.h"
 
+#include "document/longlines.h"
 #include "document/recoverystore.h"
 
 #include <QPlainTextEdit>
@@ -9,6 +10,17 @@ namespace {
 // The copy is written this long after the last edit: typing never waits for it.
 constexpr int kRecoveryDelayMs = 2000;
 const QString kNoFileName = QStringLiteral("Default");
+
+// The bytes that saving `current` writes: the file's own bytes when the text is as it was
+// read or last saved, so that a document saved without an edit stays byte for byte the same.
+EncodedDocument encodedText(const QString &current, const QString &savedText,
+                            const QByteArray &savedBytes, DocumentFormat format)
+{
+    if (!savedBytes.isNull() && current == savedText)
+        return {savedBytes, format};
+    return encodeDocument(current, format);
+}
+
 } // namespace
 
 Document::Document(QPlainTextEdit *editor, RecoveryStore *recovery, QObject *parent)
@@ -45,6 +57,8 @@ bool Document::isModified() const
 
 QString Document::text() const
 {
+    if (linesBroken())
+        return m_wholeText;
     QString text = m_editor->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return text;
@@ -54,6 +68,26 @@ void Document::setEditorText(const QString &text)
 {
     // One step for the whole text, and no undo history reaching into the previous document.
     m_editor->document()->setPlainText(text);
+    setWholeText(QString(), 0);
+}
+
+void Document::setWholeText(const QString &wholeText, qsizetype longestLine)
+{
+    const bool wasBroken = linesBroken();
+    m_wholeText = wholeText;
+    m_longestLine = longestLine;
+    m_editor->setReadOnly(linesBroken());
+    if (wasBroken != linesBroken())
+        Q_EMIT linesBrokenChanged(linesBroken());
+}
+
+void Document::showWholeLines()
+{
+    if (!linesBroken())
+        return;
+    const bool modified = isModified();
+    setEditorText(m_wholeText);
+    m_editor->document()->setModified(modified);
 }
 
 void Document::adopt(const FileItem &file, DocumentFormat format, const QString &savedText,
@@ -71,7 +105,12 @@ void Document::adopt(const FileItem &file, DocumentFormat format, const QString 
 
 void Document::load(const FileItem &file, const DecodedDocument &document, const QByteArray &bytes)
 {
-    setEditorText(document.text);
+    if (const std::optional<BrokenLines> broken = breakLongLines(document.text)) {
+        m_editor->document()->setPlainText(broken->text);
+        setWholeText(document.text, broken->longest);
+    } else {
+        setEditorText(document.text);
+    }
     adopt(file, document.format, document.text, bytes);
     m_editor->document()->setModified(false);
     dropRecoveryCopy();
@@ -110,9 +149,7 @@ void Document::bindFile(const FileItem &file)
 
 EncodedDocument Document::encoded(const QString &current) const
 {
-    if (!m_savedBytes.isNull() && current == m_savedText)
-        return {m_savedBytes, m_format};
-    return encodeDocument(current, m_format);
+    return encodedText(current, m_savedText, m_savedBytes, m_format);
 }
 
 QByteArray Document::bytesToWrite() const
@@ -160,6 +197,8 @@ QString Document::reload()
 
 void Document::keepMine()
 {
+    // Unsaved text must be editable text.
+    showWholeLines();
     m_identity = m_file.identity();
     m_reportedChange = false;
     m_savedBytes = QByteArray(); // the disk no longer holds what was loaded
@@ -205,8 +244,15 @@ void Document::scheduleRecoveryCopy()
 
 void Document::writeRecoveryCopy()
 {
-    if (m_recovery && isModified())
-        m_recovery->write(m_file.path(), bytesToWrite());
+    if (!m_recovery || !isModified())
+        return;
+    // Only the copy of the text is made here (its buffer is shared, not copied); comparing
+    // and encoding it wait on the writer's thread.
+    m_recovery->write(
+        m_file.path(),
+        [current = text(), savedText = m_savedText, savedBytes = m_savedBytes, format = m_format] {
+            return encodedText(current, savedText, savedBytes, format).bytes;
+        });
 }
 
 void Document::dropRecoveryCopy()

@@ -33,8 +33,17 @@ public:
     QString name() const;
     bool isModified() const;
     // The editor's text exactly: unlike QPlainTextEdit::toPlainText(), no-break spaces and
-    // line separators are kept. Lines end in "\n".
+    // line separators are kept. Lines end in "\n". While long lines are shown broken, the
+    // text as read, without the breaks.
     QString text() const;
+
+    // The document was read with lines too long for the editor to stay quick: it shows them
+    // broken into pieces and cannot be edited (see longlines.h).
+    bool linesBroken() const { return !m_wholeText.isNull(); }
+    // The longest line, in characters, while lines are shown broken.
+    qsizetype longestLine() const { return m_longestLine; }
+    // Shows the long lines whole and lets them be edited, however slow that is.
+    void showWholeLines();
 
     // The document read from `file`: the editor shows it, unmodified.
     void load(const FileItem &file, const DecodedDocument &document, const QByteArray &bytes);
@@ -71,10 +80,13 @@ Q_SIGNALS:
     void fileChanged();
     // Another program changed or deleted the file since it was loaded or saved here.
     void changedOnDiskDetected();
+    // linesBroken() changed.
+    void linesBrokenChanged(bool broken);
 
 private:
     EncodedDocument encoded(const QString &current) const;
     void setEditorText(const QString &text);
+    void setWholeText(const QString &wholeText, qsizetype longestLine);
     void adopt(const FileItem &file, DocumentFormat format, const QString &savedText,
                const QByteArray &savedBytes);
     void watch();
@@ -93,4 +105,6 @@ private:
     bool m_reportedChange = false; // the current change on disk was already reported
     QFileSystemWatcher m_watcher;
     QTimer m_recoveryDelay;
+    QString m_wholeText; // the text as read while the editor shows it broken; else null
+    qsizetype m_longestLine = 0;
 };

@@ -89,13 +89,20 @@ bool RecoveryStore::ensureOwnCopyName()
 
 void RecoveryStore::write(const QString &documentPath, const QByteArray &bytes)
 {
+    write(documentPath, [bytes] { return bytes; });
+}
+
+void RecoveryStore::write(const QString &documentPath, std::function<QByteArray()> makeBytes)
+{
     if (!ensureOwnCopyName())
         return;
-    QByteArray data = kMagic;
-    data += QUrl::toPercentEncoding(documentPath, "/");
-    data += "\n\n";
-    data += bytes;
-    m_writer->start([path = m_copyPath, data = std::move(data)] { writePrivately(path, data); });
+    QByteArray header = kMagic;
+    header += QUrl::toPercentEncoding(documentPath, "/");
+    header += "\n\n";
+    m_writer->start(
+        [path = m_copyPath, header = std::move(header), makeBytes = std::move(makeBytes)] {
+            writePrivately(path, header + makeBytes());
+        });
 }
 
 void RecoveryStore::remove()

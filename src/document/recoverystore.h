@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLockFile;
@@ -28,6 +29,9 @@ public:
     // Writes (replaces) this program's copy on a worker thread: never blocks the caller beyond
     // handing the bytes over.
     void write(const QString &documentPath, const QByteArray &bytes);
+    // The same with the bytes made by `makeBytes` on the worker thread too, for text whose
+    // encoding takes time. `makeBytes` must own what it reads.
+    void write(const QString &documentPath, std::function<QByteArray()> makeBytes);
     // Removes this program's copy, after any write handed over before.
     void remove();
     // Blocks until the writes handed over are on disk.

@@ -1,4 +1,5 @@
 list(APPEND QW_CORE_SOURCES
+    document/longlines.cpp
     document/previewrules.cpp
     document/recoverystore.cpp
     document/resizelayout.cpp

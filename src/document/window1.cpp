@@ -15,6 +15,7 @@
 #include "platform/dialogs.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -30,9 +31,28 @@ SingleWindow<class Window1> window1Instance;
 constexpr int kInitialWidth = 1200;
 constexpr int kInitialHeight = 800;
 constexpr int kMinimumSize = 64;
-constexpr int kDiskBarHeight = 36;
+constexpr int kNoticeBarHeight = 36;
 
 const QString kInitialText = QStringLiteral("Type your Markdown text here.");
+
+// A pale bar above the editor with a message and, after it, the buttons the caller adds to
+// its layout. Hidden until there is something to say.
+QWidget *makeNoticeBar(QWidget *parent, const QString &objectName, QLabel **message)
+{
+    auto *bar = new QWidget(parent);
+    bar->setObjectName(objectName);
+    bar->setAutoFillBackground(true);
+    QPalette colours = bar->palette();
+    colours.setColor(QPalette::Window, QColor(0xFF, 0xF4, 0xCE));
+    colours.setColor(QPalette::WindowText, Qt::black);
+    bar->setPalette(colours);
+    *message = new QLabel(bar);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(8, 2, 4, 2);
+    layout->addWidget(*message, 1);
+    bar->setVisible(false);
+    return bar;
+}
 
 } // namespace
 
@@ -98,24 +118,13 @@ Window1::Window1()
     m_document = new Document(TextArea1, App()->recoveryStore(), this);
     m_document->reset(kInitialText);
 
-    m_diskBar = new QWidget(m_content);
-    m_diskBar->setObjectName(QStringLiteral("diskChangeBar"));
-    m_diskBar->setAutoFillBackground(true);
-    QPalette barColours = m_diskBar->palette();
-    barColours.setColor(QPalette::Window, QColor(0xFF, 0xF4, 0xCE));
-    barColours.setColor(QPalette::WindowText, Qt::black);
-    m_diskBar->setPalette(barColours);
-    m_diskMessage = new QLabel(m_diskBar);
+    m_diskBar = makeNoticeBar(m_content, QStringLiteral("diskChangeBar"), &m_diskMessage);
     m_reloadButton = new QPushButton(tr("Reload"), m_diskBar);
     m_reloadButton->setObjectName(QStringLiteral("reloadButton"));
     auto *keepButton = new QPushButton(tr("Keep Mine"), m_diskBar);
     keepButton->setObjectName(QStringLiteral("keepMineButton"));
-    auto *barLayout = new QHBoxLayout(m_diskBar);
-    barLayout->setContentsMargins(8, 2, 4, 2);
-    barLayout->addWidget(m_diskMessage, 1);
-    barLayout->addWidget(m_reloadButton);
-    barLayout->addWidget(keepButton);
-    m_diskBar->setVisible(false);
+    m_diskBar->layout()->addWidget(m_reloadButton);
+    m_diskBar->layout()->addWidget(keepButton);
     connect(m_reloadButton, &QPushButton::clicked, this, [this] {
         const QString error = m_document->reload();
         if (!error.isEmpty()) {
@@ -131,6 +140,18 @@ Window1::Window1()
         m_diskBar->setVisible(false);
         Event_Resized();
     });
+
+    m_longLinesBar = makeNoticeBar(m_content, QStringLiteral("longLinesBar"), &m_longLinesMessage);
+    m_longLinesMessage->setWordWrap(true);
+    auto *editAnyway = new QPushButton(tr("Edit Anyway"), m_longLinesBar);
+    editAnyway->setObjectName(QStringLiteral("editAnywayButton"));
+    m_longLinesBar->layout()->addWidget(editAnyway);
+    connect(editAnyway, &QPushButton::clicked, this, [this] {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_document->showWholeLines();
+        QGuiApplication::restoreOverrideCursor();
+    });
+    connect(m_document, &Document::linesBrokenChanged, this, &Window1::showLongLines);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -206,10 +227,13 @@ void Window1::Event_Resized()
 {
     const Window1Layout layout = layoutForSize(m_content->width(), m_content->height());
     QRect editor = layout.editor;
-    if (m_diskBar->isVisibleTo(m_content)) {
-        const int bar = qMin(kDiskBarHeight, editor.height());
-        m_diskBar->setGeometry(editor.x(), editor.y(), editor.width(), bar);
-        editor.setTop(editor.top() + bar);
+    for (QWidget *bar : {m_diskBar, m_longLinesBar}) {
+        if (!bar->isVisibleTo(m_content))
+            continue;
+        const int height
+            = qMin(kNoticeBarHeight * (bar == m_longLinesBar ? 2 : 1), editor.height());
+        bar->setGeometry(editor.x(), editor.y(), editor.width(), height);
+        editor.setTop(editor.top() + height);
     }
     TextArea1->setGeometry(editor);
     HTMLViewer1->setGeometry(layout.preview);
@@ -258,6 +282,19 @@ void Window1::toggleFullScreen()
     }
     menuBar()->setVisible(!enter);
     StaticText1->setVisible(enter);
+}
+
+void Window1::showLongLines(bool broken)
+{
+    if (broken) {
+        m_longLinesMessage->setText(
+            tr("This document has a line of %L1 characters. So that the editor stays quick, "
+               "long lines are shown broken into pieces and the document is read-only; the "
+               "file itself is unchanged.")
+                .arg(m_document->longestLine()));
+    }
+    m_longLinesBar->setVisible(broken);
+    Event_Resized();
 }
 
 QString Window1::editorText() const

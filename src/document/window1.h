@@ -81,7 +81,7 @@ protected:
 private:
     void updateTitle();
     void showDiskChange();
-    void layoutDiskBar();
+    void showLongLines(bool broken);
 
     QWidget *m_content;
     Document *m_document;
@@ -89,6 +89,8 @@ private:
     QWidget *m_diskBar; // "changed by another program" with Reload / Keep Mine
     QLabel *m_diskMessage;
     QPushButton *m_reloadButton;
+    QWidget *m_longLinesBar; // "shown broken, read-only" with Edit Anyway
+    QLabel *m_longLinesMessage;
 };
 
 // The single document window: the live one, or a fresh one in its initial state, shown at once

@@ -1,4 +1,5 @@
 #include "document/document.h"
+#include "document/longlines.h"
 #include "document/previewpane.h"
 #include "document/recoverystore.h"
 #include "document/window1.h"
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextBlock>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +40,7 @@ private Q_SLOTS:
     void recoveryAfterAKill_data();
     void recoveryAfterAKill();
     void quitCancelledKeepsEverything();
+    void aHugeLineIsShownBrokenAndSavedWhole();
     void sessionEnd_data();
     void sessionEnd();
 
@@ -307,6 +310,51 @@ void TestDocument::quitCancelledKeepsEverything()
     QVERIFY(!App()->isQuitting());
     QVERIFY(w->isVisible());
     QCOMPARE(w->editorText(), QStringLiteral("savedtyped "));
+}
+
+void TestDocument::aHugeLineIsShownBrokenAndSavedWhole()
+{
+    QByteArray line;
+    while (line.size() < 2 * kLongLineLimit)
+        line += "word after word, ";
+    const QByteArray bytes = "# Head\r\n" + line + "\r\nend\r\n";
+    auto *w = openedDocument(QStringLiteral("long.md"), bytes);
+    w->show();
+    auto *bar = w->findChild<QWidget *>(QStringLiteral("longLinesBar"));
+    QVERIFY(bar);
+    QVERIFY(bar->isVisibleTo(w));
+    QVERIFY(w->TextArea1->isReadOnly());
+    // The editor shows pieces, the document is still the file's text.
+    QVERIFY(w->TextArea1->document()->blockCount() > 4);
+    for (QTextBlock block = w->TextArea1->document()->begin(); block.isValid();
+         block = block.next())
+        QVERIFY(block.length() - 1 <= kLongLineLimit);
+    QCOMPARE(w->editorText(), QString::fromLatin1(bytes).replace(QStringLiteral("\r\n"), "\n"));
+
+    // Keys change nothing; an unedited save writes the file's own bytes.
+    QTest::keyClicks(w->TextArea1, QStringLiteral("typed"));
+    QVERIFY(!w->document()->isModified());
+    QVERIFY(w->saveDocumentFile());
+    QCOMPARE(readBytes(path(QStringLiteral("long.md"))), bytes);
+
+    // Edit Anyway: the whole lines, editable, and what is typed is saved with them.
+    auto *editAnyway = w->findChild<QPushButton *>(QStringLiteral("editAnywayButton"));
+    QVERIFY(editAnyway);
+    editAnyway->click();
+    QVERIFY(!bar->isVisibleTo(w));
+    QVERIFY(!w->TextArea1->isReadOnly());
+    QCOMPARE(w->TextArea1->document()->blockCount(), 4);
+    QVERIFY(!w->document()->isModified());
+    w->TextArea1->moveCursor(QTextCursor::End);
+    QTest::keyClicks(w->TextArea1, QStringLiteral("more"));
+    QVERIFY(w->document()->isModified());
+    QVERIFY(w->saveDocumentFile());
+    QCOMPARE(readBytes(path(QStringLiteral("long.md"))), bytes + "more");
+
+    // Another document brings no bar with it.
+    openedDocument(QStringLiteral("short.md"), "short");
+    QVERIFY(!bar->isVisibleTo(w));
+    QVERIFY(!w->TextArea1->isReadOnly());
 }
 
 void TestDocument::sessionEnd_data()
