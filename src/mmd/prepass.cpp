@@ -308,10 +308,14 @@ bool isTermLine(std::string_view line)
     return line.find(kMarkOpen) == std::string_view::npos || !startsWith(line, kMarkOpen);
 }
 
-// "====" or "----" under a paragraph line: the line makes a heading.
-bool isSetextUnderline(std::string_view line)
+// "====" or "----" under a paragraph line (whose indentation is `above`): the line makes a
+// heading. Indented four or more past that line, it is code or a paragraph's text.
+bool isSetextUnderline(std::string_view line, std::string_view above)
 {
-    if (line.substr(0, 4) == "    " || (!line.empty() && line[0] == '\t'))
+    const size_t indent = line.find_first_not_of(' ');
+    const size_t aboveIndent = above.find_first_not_of(' ');
+    if (indent == std::string_view::npos || line[indent] == '\t'
+        || (indent >= 4 && (aboveIndent == std::string_view::npos || indent > aboveIndent + 3)))
         return false;
     const std::string_view t = trimmed(line);
     return !t.empty()
@@ -589,7 +593,8 @@ void Prepass::setextHeading(std::string_view line)
         title.push_back(' ');
     }
     title.append(last);
-    std::string out(last);
+    std::string out(line.substr(0, line.find_first_not_of(" \t"))); // its indentation
+    out.append(last);
     if (whole)
         out.append(headingReferences(title, label));
     else if (!label.empty())
@@ -791,7 +796,7 @@ void Prepass::blockPass(const std::string &body)
                 continue;
             }
         }
-        if (i + 1 < in.size() && isSetextUnderline(in[i + 1]) && continuesParagraph(line)) {
+        if (i + 1 < in.size() && isSetextUnderline(in[i + 1], line) && continuesParagraph(line)) {
             setextHeading(line);
             continue;
         }

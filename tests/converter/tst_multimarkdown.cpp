@@ -469,6 +469,15 @@ void TestMultiMarkdown::crossReferences_data()
         << QByteArrayList {"<h1 id=\"results\">", "<table id=\"results-1\">",
                            "See <a href=\"#results\">Results</a>."}
         << QByteArrayList {};
+    QTest::newRow("setext heading inside a list item keeps its place")
+        << QByteArray("- item\n\n    Inner Head\n    ---\n\n  text\n\nSee [Inner Head].\n")
+        << QByteArrayList {"<li>\n<p>item</p>\n<h2 id=\"innerhead\">Inner Head</h2>\n<p>text</p>\n"
+                           "</li>",
+                           "See <a href=\"#innerhead\">Inner Head</a>."}
+        << QByteArrayList {};
+    QTest::newRow("dashes indented past the line above continue its paragraph")
+        << QByteArray("Para\n    ---\n\nSee [Para].\n") << QByteArrayList {"<p>Para\n"}
+        << QByteArrayList {"<h2", "href=\"#para\""};
     QTest::newRow("dashes under a list are a rule, not a heading")
         << QByteArray("- Item\n---\n\nSee [Item][].\n") << QByteArrayList {"<hr />", "[Item][]"}
         << QByteArrayList {"<h2", "href=\"#item\""};
