@@ -307,8 +307,14 @@ std::vector<std::string> pandocArguments(Format format, const Converted &convert
         args.insert(args.end(),
                     {"-t", "latex", "-s", "--variable=mainfont:DejaVu Serif",
                      "--variable=sansfont:DejaVu Sans", "--variable=monofont:DejaVu Sans Mono"});
-        if (hasCjk(converted.body))
+        if (hasCjk(converted.body)) {
             args.push_back("--variable=CJKmainfont:WenQuanYi Micro Hei");
+            // lualatex's CJK package takes Greek and Cyrillic letters for Japanese ones and
+            // sets them in the CJK font, spaced wide: they stay with the main font.
+            args.push_back("--variable=header-includes:\\makeatletter"
+                           "\\@ifpackageloaded{luatexja}{\\ltjsetparameter{jacharrange={-2}}}{}"
+                           "\\makeatother");
+        }
         break;
     case Format::Odf:
         args.insert(args.end(), {"-t", "odt", "-o", "-"});

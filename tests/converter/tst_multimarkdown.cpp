@@ -48,7 +48,8 @@ private Q_SLOTS:
     void exportsCarryTheStructure_data();
     void exportsCarryTheStructure();
     void latexCompiles();
-    void openDocumentOpensInLibreOffice();
+    void exportOpensInLibreOffice_data();
+    void exportOpensInLibreOffice();
 
 private:
     struct Run
@@ -961,31 +962,52 @@ void TestMultiMarkdown::latexCompiles()
               dir.path());
     QVERIFY2(pdf.exitCode == 0, pdf.out.right(2000).constData());
     QVERIFY(QFileInfo(dir.filePath(QStringLiteral("every.pdf"))).size() > 0);
+    const QString pdftotext = which(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext is not installed: the page's text is not read back");
+    const Run text = run(pdftotext, {QStringLiteral("every.pdf"), QStringLiteral("-")}, dir.path());
+    // Each script in its own font: Greek and Cyrillic set as letters of a word, not spread
+    // out as CJK characters are.
+    for (const char *word : {"Ελληνικά", "Кириллица", "日本語", "The footnote text."})
+        QVERIFY2(text.out.contains(word), text.out.constData());
 }
 
-void TestMultiMarkdown::openDocumentOpensInLibreOffice()
+void TestMultiMarkdown::exportOpensInLibreOffice_data()
 {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("OpenDocument") << QStringLiteral("odf") << QStringLiteral("odt");
+    QTest::newRow("RTF") << QStringLiteral("rtf") << QStringLiteral("rtf");
+}
+
+void TestMultiMarkdown::exportOpensInLibreOffice()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, extension);
     const QString soffice = which(QStringLiteral("soffice"));
     if (soffice.isEmpty())
         QSKIP("LibreOffice is not installed (too large for the package script)");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(writeFile(dir.filePath(QStringLiteral("every.md")), kEveryConstruct));
-    const Run odt
-        = run(m_script, {QStringLiteral("-t"), QStringLiteral("odf"), QStringLiteral("every.md")},
-              dir.path());
-    QCOMPARE(odt.exitCode, 0);
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("every.odt")), odt.out));
-    const Run txt = run(soffice,
-                        {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                         QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("every.odt")},
-                        dir.path());
-    QCOMPARE(txt.exitCode, 0);
-    QFile file(dir.filePath(QStringLiteral("every.txt")));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray content = file.readAll();
-    QVERIFY(content.contains("Кириллица"));
-    QVERIFY(content.contains("The footnote text."));
+    const Run exported
+        = run(m_script, {QStringLiteral("-t"), format, QStringLiteral("every.md")}, dir.path());
+    QCOMPARE(exported.exitCode, 0);
+    const QString file = QStringLiteral("every.") + extension;
+    QVERIFY(writeFile(dir.filePath(file), exported.out));
+    // LibreOffice reads the file and writes it again as flat XML: whatever it could not take
+    // (a section inside a list item, say) is missing from what it writes.
+    const Run flat = run(soffice,
+                         {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                          QStringLiteral("fodt"), file},
+                         dir.path());
+    QCOMPARE(flat.exitCode, 0);
+    QFile written(dir.filePath(QStringLiteral("every.fodt")));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray content = written.readAll();
+    for (const char *text : {"Кириллица", "中文", "<text:note ", "The footnote text.",
+                             "written in place", "Doe, ", "Its definition", "print(1)"})
+        QVERIFY2(content.contains(text), text);
 }
 
 void TestMultiMarkdown::html_data()
