@@ -146,13 +146,13 @@ void TestMmdExports::constructsReachPandocsTree_data()
         << QByteArray("Said[p. 4][#doe].\n\n[#doe]: Doe, *Book*.\n")
         << QByteArrayList {"Link ( \"cnref:1\" , [ \"citation\" ] , [] ) [ Str \"(p.\" , Space , "
                            "Str \"4,\" , Space , Str \"1)\" ] ( \"#cn:1\" , \"see citation\" )",
-                           "Div ( \"cn:1\" , [] , [] ) [ Para [ Str \"Doe,\" , Space , Emph [ "
-                           "Str \"Book\" ]"};
+                           "Para [ Span ( \"cn:1\" , [] , [] ) [] , Str \"Doe,\" , Space , "
+                           "Emph [ Str \"Book\" ]"};
     QTest::newRow("glossary entry with its term")
         << QByteArray("A [?PDF].\n\n[?PDF]: Portable Document Format.\n")
         << QByteArrayList {"( \"#gn:1\" , \"see glossary\" )",
-                           "Div ( \"gn:1\" , [] , [] ) [ Para [ Span ( \"\" , [ \"glossary\" , "
-                           "\"name\" ] , [] ) [ Str \"PDF\" ] , Str \":\""};
+                           "Para [ Span ( \"gn:1\" , [] , [] ) [] , Span ( \"\" , [ \"glossary\" "
+                           ", \"name\" ] , [] ) [ Str \"PDF\" ] , Str \":\""};
     QTest::newRow("abbreviation in full at its first use")
         << QByteArray("HTML and HTML.\n\n[>HTML]: Hypertext Markup Language\n")
         << QByteArrayList {"Str \"Hypertext\" , Space , Str \"Markup\" , Space , Str "
