@@ -47,6 +47,7 @@ private Q_SLOTS:
     void exportImagesStayInTheFolder();
     void exportsCarryTheStructure_data();
     void exportsCarryTheStructure();
+    void latexCompiles_data();
     void latexCompiles();
     void exportOpensInLibreOffice_data();
     void exportOpensInLibreOffice();
@@ -944,32 +945,55 @@ void TestMultiMarkdown::exportsCarryTheStructure()
         QVERIFY2(result.out.contains(needle), needle.constData());
 }
 
+void TestMultiMarkdown::latexCompiles_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArrayList>("words"); // read back from the PDF
+    // Each script in its own font: Greek and Cyrillic set as letters of a word, not spread out
+    // as CJK characters are.
+    const QByteArrayList everyScript {"Ελληνικά", "Кириллица", "日本語", "The footnote text."};
+    QTest::newRow("lualatex, every construct and script")
+        << QStringLiteral("lualatex") << kEveryConstruct << everyScript;
+    QTest::newRow("xelatex, every construct and script")
+        << QStringLiteral("xelatex") << kEveryConstruct << everyScript;
+    QTest::newRow("pdflatex, Latin text")
+        << QStringLiteral("pdflatex")
+        << QByteArray("Title: Plain\n\n# Latin only [latin]\n\nSome *text*, a note[^a], "
+                      "$x^2$ and a {++change++}.\n\n| a | b |\n|---|--:|\n| 1 | 2 |\n[Table]"
+                      "\n\nSee [latin].\n\n[^a]: The note.\n")
+        << QByteArrayList {"Latin only", "The note."};
+}
+
 void TestMultiMarkdown::latexCompiles()
 {
-    const QString lualatex = which(QStringLiteral("lualatex"));
-    if (lualatex.isEmpty())
-        QSKIP("lualatex is not installed (TeX Live is too large for the package script)");
+    QFETCH(QString, engine);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArrayList, words);
+    const QString program = which(engine);
+    if (program.isEmpty())
+        QSKIP(qPrintable(engine
+                         + QStringLiteral(" is not installed (TeX Live is too large for the "
+                                          "package script)")));
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("every.md")), kEveryConstruct));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("doc.md")), text));
     const Run tex
-        = run(m_script, {QStringLiteral("-t"), QStringLiteral("latex"), QStringLiteral("every.md")},
+        = run(m_script, {QStringLiteral("-t"), QStringLiteral("latex"), QStringLiteral("doc.md")},
               dir.path());
     QCOMPARE(tex.exitCode, 0);
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("every.tex")), tex.out));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("doc.tex")), tex.out));
     const Run pdf
-        = run(lualatex, {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("every.tex")},
+        = run(program, {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("doc.tex")},
               dir.path());
     QVERIFY2(pdf.exitCode == 0, pdf.out.right(2000).constData());
-    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("every.pdf"))).size() > 0);
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("doc.pdf"))).size() > 0);
     const QString pdftotext = which(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
         QSKIP("pdftotext is not installed: the page's text is not read back");
-    const Run text = run(pdftotext, {QStringLiteral("every.pdf"), QStringLiteral("-")}, dir.path());
-    // Each script in its own font: Greek and Cyrillic set as letters of a word, not spread
-    // out as CJK characters are.
-    for (const char *word : {"Ελληνικά", "Кириллица", "日本語", "The footnote text."})
-        QVERIFY2(text.out.contains(word), text.out.constData());
+    const Run page = run(pdftotext, {QStringLiteral("doc.pdf"), QStringLiteral("-")}, dir.path());
+    for (const QByteArray &word : words)
+        QVERIFY2(page.out.contains(word), page.out.constData());
 }
 
 void TestMultiMarkdown::exportOpensInLibreOffice_data()
