@@ -12,8 +12,11 @@ packages=(
     # the preview typesets math with KaTeX from its own files, never from the network
     libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm
     pandoc xdg-utils libjs-katex
-    # fonts: Courier-like monospace (FreeMono, Liberation Mono) and a sans for the interface
-    fonts-freefont-ttf fonts-liberation fonts-dejavu-core
+    # fonts: Courier-like monospace (FreeMono, Liberation Mono) and a sans for the interface;
+    # the LaTeX export names DejaVu (with its italics) and, for CJK text, WenQuanYi Micro Hei
+    # (5 MB; Noto CJK would be 91 MB); fontconfig lets a test check they are there
+    fonts-freefont-ttf fonts-liberation fonts-dejavu-core fonts-dejavu-extra fonts-wqy-microhei
+    fontconfig
     # test: a virtual X server with a window manager and a keyboard driver for the tests that
     # use the real program, PDF inspection, zip listing, desktop entry check, formatting check
     xvfb xauth x11-utils openbox xdotool poppler-utils unzip desktop-file-utils clang-format

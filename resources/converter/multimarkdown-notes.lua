@@ -4,6 +4,7 @@
 -- (class "footnote", href "#fn:N") to the items of a list at the end (<div class="footnotes">,
 -- items with id "fn:N" ending in a "return to body" link). This filter makes each of them a
 -- real note again, in place, so RTF, LaTeX and ODT have footnotes, and drops the list.
+-- The items of the lists that stay are unwrapped (see unwrap_items).
 
 local notes = {}
 
@@ -57,7 +58,30 @@ local function place(link)
   return pandoc.Note(body)
 end
 
+-- The other lists at the end (citations, glossary) keep their items, but not as pandoc reads
+-- them: an item holding one Div with an id becomes a section inside a list item in ODT, which
+-- the format does not allow and LibreOffice drops with its text. The id goes onto an empty
+-- anchor at the start of the item, where links to it still land.
+local function unwrap_items(list)
+  local changed = false
+  for i, item in ipairs(list.content) do
+    local id, blocks = item_note(item)
+    if id ~= nil then
+      local first = blocks[1]
+      local anchor = pandoc.Span({}, pandoc.Attr(id))
+      if first ~= nil and (first.t == 'Para' or first.t == 'Plain') then
+        first.content:insert(1, anchor)
+      else
+        blocks:insert(1, pandoc.Plain({ anchor }))
+      end
+      list.content[i] = blocks
+      changed = true
+    end
+  end
+  return changed and list or nil
+end
+
 return {
   { Div = collect },
-  { Link = place },
+  { Link = place, OrderedList = unwrap_items },
 }

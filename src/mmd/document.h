@@ -18,18 +18,23 @@ struct Fragment
         Html, // `html` stands in running text
         Toc, // {{TOC}}; `html` holds the level range "2-3" or ""
         Label, // an explicit [label] of a heading or table
-        Caption, // a table's caption; `extra` holds its label
-        Locator, // the locator of the citation just before it
+        Caption, // a table's caption; `extra` holds its id, `source` "bottom" when it follows
+                 // the table
+        Locator, // the locator of the citation just before it; `extra` kNotCited
         Attributes, // key="value" attributes of the link or image just before it
         FootnoteLabel, // the label of an inline footnote
         CitationLabel, // the label of a citation; `extra` holds the key
         GlossaryLabel, // the label of a glossary entry; `extra` holds the term
+        Abbreviation, // [>MMD]: `html` holds the abbreviation, `extra` its title
     };
     Kind kind;
     std::string html;
     std::string source;
     std::string extra;
 };
+
+// The locator "Not cited": the source is listed, and nothing marks the place.
+inline constexpr std::string_view kNotCited = "not cited";
 
 enum class Format { Html, Rtf, Latex, Odf };
 

@@ -302,12 +302,19 @@ std::vector<std::string> pandocArguments(Format format, const Converted &convert
         break;
     case Format::Latex:
         // Under lualatex and xelatex the text is set in DejaVu, which covers Latin, Greek and
-        // Cyrillic; CJK text asks for Noto CJK. pdflatex ignores both and reads Latin text.
+        // Cyrillic; CJK text (Chinese, Japanese, Korean) is set in WenQuanYi Micro Hei. Both
+        // are installed by the package script. pdflatex ignores them and reads Latin text.
         args.insert(args.end(),
                     {"-t", "latex", "-s", "--variable=mainfont:DejaVu Serif",
                      "--variable=sansfont:DejaVu Sans", "--variable=monofont:DejaVu Sans Mono"});
-        if (hasCjk(converted.body))
-            args.push_back("--variable=CJKmainfont:Noto Serif CJK SC");
+        if (hasCjk(converted.body)) {
+            args.push_back("--variable=CJKmainfont:WenQuanYi Micro Hei");
+            // lualatex's CJK package takes Greek and Cyrillic letters for Japanese ones and
+            // sets them in the CJK font, spaced wide: they stay with the main font.
+            args.push_back("--variable=header-includes:\\makeatletter"
+                           "\\@ifpackageloaded{luatexja}{\\ltjsetparameter{jacharrange={-2}}}{}"
+                           "\\makeatother");
+        }
         break;
     case Format::Odf:
         args.insert(args.end(), {"-t", "odt", "-o", "-"});

@@ -7,8 +7,10 @@
 #include <cmark-gfm.h>
 #include <cmark-gfm/node.h>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace mmd {
 
@@ -50,7 +52,7 @@ long markerAt(std::string_view text, size_t at, size_t &length)
 class Writer
 {
 public:
-    explicit Writer(const Document &doc) : m_doc(doc)
+    explicit Writer(const Document &doc) : m_doc(doc), m_abbreviations(doc.abbreviations)
     {
         const std::string *ql = doc.meta.find("quoteslanguage");
         const std::string *l = doc.meta.find("language");
@@ -67,6 +69,7 @@ public:
 
     std::string run(cmark_node *root)
     {
+        numberGlossary(root);
         blocks(root, 0, false);
         notes();
         tables();
@@ -118,18 +121,22 @@ private:
                 && before.size() >= 2 && before.substr(before.size() - 2) == "[^") {
                 // a citation or glossary entry without a definition stays as written
                 before.remove_suffix(1);
-                writeText(m_out, before, m_quotes, m_previous, m_doc.abbreviations);
+                writeText(m_out, before, m_quotes, m_previous, m_abbreviations);
                 writeText(m_out, (f->kind == Fragment::Kind::CitationLabel ? "#" : "?") + f->source,
-                          m_quotes, m_previous, m_doc.abbreviations);
+                          m_quotes, m_previous, m_abbreviations);
             } else {
-                writeText(m_out, before, m_quotes, m_previous, m_doc.abbreviations);
+                writeText(m_out, before, m_quotes, m_previous, m_abbreviations);
                 switch (f->kind) {
                 case Fragment::Kind::Html:
                     m_out.append(f->html);
                     m_previous = 'x';
                     break;
+                case Fragment::Kind::Abbreviation:
+                    m_abbreviations.write(m_out, f->html, f->extra);
+                    m_previous = 'x';
+                    break;
                 case Fragment::Kind::FootnoteLabel:
-                    writeText(m_out, f->source, m_quotes, m_previous, m_doc.abbreviations);
+                    writeText(m_out, f->source, m_quotes, m_previous, m_abbreviations);
                     break;
                 default:
                     break; // read by the element they belong to
@@ -138,7 +145,7 @@ private:
             i += len;
             start = i;
         }
-        writeText(m_out, run.substr(start), m_quotes, m_previous, m_doc.abbreviations);
+        writeText(m_out, run.substr(start), m_quotes, m_previous, m_abbreviations);
     }
 
     // The fragment of the given kind whose marker opens the text node `node`, which loses it.
@@ -215,6 +222,18 @@ private:
         }
     }
 
+    // A link's or image's title and its MultiMarkdown attributes.
+    void titleAndAttributes(cmark_node *node)
+    {
+        const std::string_view title = cmark_node_get_title(node);
+        if (!title.empty()) {
+            m_out.append(" title=\"");
+            appendEscaped(m_out, restored(title));
+            m_out.push_back('"');
+        }
+        attributesAfter(node);
+    }
+
     void attributesAfter(cmark_node *node)
     {
         if (const Fragment *f = takeLeading(cmark_node_next(node), Fragment::Kind::Attributes)) {
@@ -252,7 +271,8 @@ private:
             m_previous = 'x';
             return;
         case CMARK_NODE_HTML_INLINE:
-            m_out.append(restored(literalOf(n)));
+            // <span markdown="1">: the parser reads inline content as Markdown anyway
+            m_out.append(withoutMarkdownAttribute(restored(literalOf(n))));
             return;
         case CMARK_NODE_EMPH:
             m_out.append("<em>");
@@ -268,13 +288,7 @@ private:
             m_out.append("<a href=\"");
             appendUrl(m_out, restored(cmark_node_get_url(n)));
             m_out.push_back('"');
-            const std::string_view title = cmark_node_get_title(n);
-            if (!title.empty()) {
-                m_out.append(" title=\"");
-                appendEscaped(m_out, restored(title));
-                m_out.push_back('"');
-            }
-            attributesAfter(n);
+            titleAndAttributes(n);
             m_out.push_back('>');
             inlines(n, depth);
             m_out.append("</a>");
@@ -307,27 +321,69 @@ private:
         plain(n, alt);
         appendEscaped(m_out, alt);
         m_out.push_back('"');
-        const std::string_view title = cmark_node_get_title(n);
-        if (!title.empty()) {
-            m_out.append(" title=\"");
-            appendEscaped(m_out, restored(title));
-            m_out.push_back('"');
-        }
-        attributesAfter(n);
+        titleAndAttributes(n);
         m_out.append(" />");
     }
 
-    int noteKind(cmark_node *def) const
+    // The fragment whose marker is the label of a note's definition.
+    const Fragment *labelOf(cmark_node *def) const
     {
         const std::string_view label(reinterpret_cast<const char *>(def->as.literal.data),
                                      static_cast<size_t>(def->as.literal.len));
         size_t len;
-        const Fragment *f = fragment(markerAt(label, 0, len));
+        return fragment(markerAt(label, 0, len));
+    }
+
+    int noteKind(cmark_node *def) const
+    {
+        const Fragment *f = labelOf(def);
         if (f && f->kind == Fragment::Kind::CitationLabel)
             return Citation;
         if (f && f->kind == Fragment::Kind::GlossaryLabel)
             return Glossary;
         return Footnote;
+    }
+
+    // The note's number in its list, given at its first reference (glossary entries are
+    // numbered beforehand, in the order of their terms).
+    size_t noteNumber(int kind, cmark_node *def)
+    {
+        auto [it, added] = m_noteNumbers[kind].emplace(def, m_notes[kind].size() + 1);
+        if (added)
+            m_notes[kind].push_back(def);
+        return it->second;
+    }
+
+    // Glossary entries are listed in the order of their terms (as a glossary is read), so
+    // they are numbered before the text is written: every entry a reference in the document
+    // uses.
+    void numberGlossary(cmark_node *root)
+    {
+        if (std::none_of(m_doc.fragments.begin(), m_doc.fragments.end(),
+                         [](const Fragment &f) { return f.kind == Fragment::Kind::GlossaryLabel; }))
+            return;
+        std::vector<std::pair<std::string, cmark_node *>> entries;
+        std::unordered_set<cmark_node *> seen;
+        cmark_iter *it = cmark_iter_new(root);
+        for (cmark_event_type ev; (ev = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
+            cmark_node *cur = cmark_iter_get_node(it);
+            if (ev != CMARK_EVENT_ENTER
+                || cmark_node_get_type(cur) != CMARK_NODE_FOOTNOTE_REFERENCE)
+                continue;
+            cmark_node *def = cur->parent_footnote_def;
+            if (!def || noteKind(def) != Glossary || !seen.insert(def).second)
+                continue;
+            const Fragment *f = labelOf(def);
+            std::string key;
+            for (const char c : f ? f->extra : std::string())
+                key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+            entries.emplace_back(std::move(key), def);
+        }
+        cmark_iter_free(it);
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &entry : entries)
+            noteNumber(Glossary, entry.second);
     }
 
     void noteReference(cmark_node *n)
@@ -336,10 +392,12 @@ private:
         if (!def)
             return;
         const int kind = noteKind(def);
-        auto [it, first] = m_noteNumbers[kind].emplace(def, m_notes[kind].size() + 1);
-        if (first)
-            m_notes[kind].push_back(def);
-        const std::string number = std::to_string(it->second);
+        const Fragment *locator
+            = kind == Citation ? takeLeading(cmark_node_next(n), Fragment::Kind::Locator) : nullptr;
+        const std::string number = std::to_string(noteNumber(kind, def));
+        if (locator && locator->extra == kNotCited)
+            return; // listed, and nothing in the text
+        const bool first = m_referenced.insert(def).second;
         static constexpr const char *kPrefix[3] = {"fn", "cn", "gn"};
         static constexpr const char *kWhat[3] = {"footnote", "citation", "glossary"};
         m_out.append("<a href=\"#");
@@ -358,17 +416,15 @@ private:
         if (kind == Footnote) {
             m_out.append("<sup>" + number + "</sup>");
         } else if (kind == Citation) {
-            m_out.push_back('[');
-            if (const Fragment *loc = takeLeading(cmark_node_next(n), Fragment::Kind::Locator)) {
-                appendEscaped(m_out, loc->html);
+            m_out.push_back('(');
+            if (locator) {
+                char prev = ' ';
+                writeText(m_out, locator->html, m_quotes, prev, m_abbreviations);
                 m_out.append(", ");
             }
-            m_out.append(number + "]");
+            m_out.append(number + ")");
         } else {
-            size_t len;
-            const std::string_view label(reinterpret_cast<const char *>(def->as.literal.data),
-                                         static_cast<size_t>(def->as.literal.len));
-            const Fragment *f = fragment(markerAt(label, 0, len));
+            const Fragment *f = labelOf(def);
             appendEscaped(m_out, f ? f->extra : std::string());
         }
         m_out.append("</a>");
@@ -402,11 +458,7 @@ private:
                 back.append(kReverse[kind]);
                 back.append("\">&#160;&#8617;&#xfe0e;</a>");
                 if (kind == Glossary) {
-                    size_t len;
-                    const std::string_view label(
-                        reinterpret_cast<const char *>(def->as.literal.data),
-                        static_cast<size_t>(def->as.literal.len));
-                    const Fragment *f = fragment(markerAt(label, 0, len));
+                    const Fragment *f = labelOf(def);
                     std::string term = "<span class=\"glossary name\">";
                     appendEscaped(term, f ? f->extra : std::string());
                     term.append("</span>: ");
@@ -415,10 +467,14 @@ private:
                     else
                         m_out.insert(start, term);
                 }
-                if (m_out.size() >= start + 5 && m_out.compare(m_out.size() - 5, 5, "</p>\n") == 0)
+                if (!m_referenced.count(def)) {
+                    // listed but "Not cited": nothing to return to
+                } else if (m_out.size() >= start + 5
+                           && m_out.compare(m_out.size() - 5, 5, "</p>\n") == 0) {
                     m_out.insert(m_out.size() - 5, back);
-                else
+                } else {
                     m_out.append("<p>" + back.substr(1) + "</p>\n");
+                }
                 m_out.append("</li>\n\n");
             }
             m_out.append("</ol>\n</div>\n");
@@ -429,6 +485,21 @@ private:
     {
         for (cmark_node *n = cmark_node_first_child(parent); n; n = cmark_node_next(n))
             block(n, depth + 1, tight);
+    }
+
+    // The id, or for an id the page already has (a repeated heading), the first of "id-1",
+    // "id-2", ... it has not: the first heading of a text keeps the id its cross-references
+    // point to, and every id stays unique.
+    std::string uniqueId(std::string id)
+    {
+        if (id.empty() || m_ids.insert(id).second)
+            return id;
+        size_t &n = m_idSuffix[id];
+        std::string candidate;
+        do
+            candidate = id + "-" + std::to_string(++n);
+        while (!m_ids.insert(candidate).second);
+        return candidate;
     }
 
     void heading(cmark_node *n)
@@ -451,8 +522,7 @@ private:
         }
         std::string plainText;
         plain(n, plainText);
-        if (id.empty())
-            id = anchorFrom(plainText);
+        id = uniqueId(id.empty() ? anchorFrom(plainText) : std::move(id));
         m_out.append("<h" + std::to_string(level));
         if (!id.empty()) {
             m_out.append(" id=\"");
@@ -510,33 +580,61 @@ private:
     {
         const uint16_t columns = cmark_gfm_extensions_get_table_columns(n);
         const uint8_t *align = cmark_gfm_extensions_get_table_alignments(n);
-        m_out.append("<table>\n");
         cmark_node *firstRow = cmark_node_first_child(n);
         cmark_node *firstCell = firstRow ? cmark_node_first_child(firstRow) : nullptr;
         cmark_node *firstText = firstCell ? cmark_node_first_child(firstCell) : nullptr;
-        if (const Fragment *caption = takeLeading(firstText, Fragment::Kind::Caption)) {
+        const Fragment *caption = takeLeading(firstText, Fragment::Kind::Caption);
+        m_out.append("<table");
+        if (caption) {
             const std::string rest(trimmed(literalOf(firstText)));
             cmark_node_set_literal(firstText, rest.c_str());
-            m_out.append("<caption");
-            if (!caption->extra.empty())
-                m_out.append(" id=\"" + escaped(caption->extra) + "\"");
-            m_out.push_back('>');
-            char prev = ' ';
-            writeText(m_out, caption->html, m_quotes, prev, m_doc.abbreviations);
+            if (const std::string id = uniqueId(caption->extra); !id.empty())
+                m_out.append(" id=\"" + escaped(id) + "\"");
+        }
+        m_out.append(">\n");
+        if (caption) {
+            m_out.append(caption->source == "bottom" ? "<caption style=\"caption-side: bottom;\">"
+                                                     : "<caption>");
+            // the caption's own inline Markdown
+            cmark_node *doc = cmark_parse_document(caption->html.data(), caption->html.size(),
+                                                   CMARK_OPT_UNSAFE);
+            cmark_node *para = cmark_node_first_child(doc);
+            m_previous = ' ';
+            if (para && cmark_node_get_type(para) == CMARK_NODE_PARAGRAPH)
+                inlines(para, depth);
+            else
+                appendEscaped(m_out, caption->html);
+            cmark_node_free(doc);
             m_out.append("</caption>\n");
         }
-        bool body = false;
-        for (cmark_node *row = firstRow; row; row = cmark_node_next(row)) {
-            const bool header = cmark_gfm_extensions_get_table_row_is_header(row);
-            if (header)
-                m_out.append("<thead>\n");
-            else if (!body) {
-                m_out.append("<tbody>\n");
-                body = true;
+        // The stand-in header row of a table without one is left out; rows opened by
+        // kHeaderRowMark join the header.
+        cmark_node *row = firstRow;
+        if (row && cmark_gfm_extensions_get_table_row_is_header(row)) {
+            cmark_node *cell = cmark_node_first_child(row);
+            cmark_node *t = cell ? cmark_node_first_child(cell) : nullptr;
+            if (t && cmark_node_get_type(t) == CMARK_NODE_TEXT
+                && trimmed(literalOf(t)).substr(0, kNoHeaderMark.size()) == kNoHeaderMark)
+                row = cmark_node_next(row);
+        }
+        enum { None, Head, Body } section = None;
+        for (; row; row = cmark_node_next(row)) {
+            cmark_node *firstCellOfRow = cmark_node_first_child(row);
+            cmark_node *leading = firstCellOfRow ? cmark_node_first_child(firstCellOfRow) : nullptr;
+            const bool header = cmark_gfm_extensions_get_table_row_is_header(row)
+                || takeLeadingMark(leading, kHeaderRowMark);
+            if (takeLeadingMark(leading, kBodyRowMark) && section == Body)
+                m_out.append("</tbody>\n\n<tbody>\n");
+            if (header && section != Head) {
+                m_out.append(section == Body ? "</tbody>\n<thead>\n" : "<thead>\n");
+                section = Head;
+            } else if (!header && section != Body) {
+                m_out.append(section == Head ? "</thead>\n<tbody>\n" : "<tbody>\n");
+                section = Body;
             }
             m_out.append("<tr>\n");
             uint16_t column = 0;
-            for (cmark_node *cell = cmark_node_first_child(row); cell;) {
+            for (cmark_node *cell = firstCellOfRow; cell;) {
                 int span = 1;
                 cmark_node *next = cmark_node_next(cell);
                 while (next && isSpanCell(next)) {
@@ -565,10 +663,10 @@ private:
                 cell = next;
             }
             m_out.append("</tr>\n");
-            if (header)
-                m_out.append("</thead>\n");
         }
-        if (body)
+        if (section == Head)
+            m_out.append("</thead>\n");
+        else if (section == Body)
             m_out.append("</tbody>\n");
         m_out.append("</table>\n");
     }
@@ -767,13 +865,17 @@ private:
     };
 
     const Document &m_doc;
+    Abbreviations m_abbreviations;
     std::string m_out;
     QuoteStyle m_quotes;
     char m_previous = ' ';
     int m_shift = 0;
     std::unordered_map<cmark_node *, size_t> m_noteNumbers[3];
     std::vector<cmark_node *> m_notes[3];
+    std::unordered_set<cmark_node *> m_referenced; // notes with a reference in the text
     std::vector<Heading> m_headings;
+    std::unordered_set<std::string> m_ids;
+    std::unordered_map<std::string, size_t> m_idSuffix;
     std::vector<Toc> m_tocs;
 };
 

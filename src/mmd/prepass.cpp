@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace mmd {
 
@@ -22,6 +23,7 @@ namespace {
 constexpr int kInlineNoteRounds = 4; // inline notes inside inline notes, this deep
 constexpr size_t kMaxDestination = 2000; // an address with attributes is looked for this far
 constexpr size_t kMaxTerms = 16; // terms over one definition, at most
+constexpr size_t kMaxHeaderRows = 16; // rows of a table's header, at most
 constexpr size_t kLongParagraph = 16384; // bytes; see splitLongParagraph()
 constexpr size_t kMarksPerParagraph = 512;
 
@@ -60,22 +62,27 @@ bool splitDefinition(std::string_view line, char kind, std::string_view &key,
     return true;
 }
 
-// "key=value key2="v w"" -> HTML attributes, width and height as a style; false when the text
-// is not such a list.
-bool attributesFrom(std::string_view text, std::string &attrs)
+// Reads "key=value key2="v w"" from `at` up to the end of `text` or a ')' outside quotes,
+// appending them to `attrs` as HTML attributes (width and height as a style: a size with its
+// unit is valid HTML only there). The place it stopped, or npos when the text is not such a
+// list.
+size_t readAttributes(std::string_view text, size_t at, std::string &attrs)
 {
     std::string style;
-    size_t j = 0;
+    size_t j = at;
+    auto blank = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n';
+    };
     while (j < text.size()) {
-        while (j < text.size() && (text[j] == ' ' || text[j] == '\t'))
+        while (j < text.size() && blank(text[j]))
             ++j;
-        if (j >= text.size())
+        if (j >= text.size() || text[j] == ')')
             break;
         const size_t keyStart = j;
-        while (j < text.size() && text[j] != '=' && text[j] != ' ')
+        while (j < text.size() && text[j] != '=' && !blank(text[j]) && text[j] != ')')
             ++j;
         if (j >= text.size() || text[j] != '=' || j == keyStart)
-            return false;
+            return std::string_view::npos;
         const std::string_view key = text.substr(keyStart, j - keyStart);
         ++j;
         size_t valueStart = j, valueEnd;
@@ -86,7 +93,7 @@ bool attributesFrom(std::string_view text, std::string &attrs)
                 ++j;
             valueEnd = j++;
         } else {
-            while (j < text.size() && text[j] != ' ')
+            while (j < text.size() && !blank(text[j]) && text[j] != ')')
                 ++j;
             valueEnd = j;
         }
@@ -107,7 +114,13 @@ bool attributesFrom(std::string_view text, std::string &attrs)
     }
     if (!style.empty())
         attrs.append(" style=\"" + style + "\"");
-    return !attrs.empty();
+    return std::min(j, text.size());
+}
+
+// "key=value key2="v w"" -> HTML attributes; false when the text is not such a list.
+bool attributesFrom(std::string_view text, std::string &attrs)
+{
+    return readAttributes(text, 0, attrs) == text.size() && !attrs.empty();
 }
 
 // "[label]: url "title" key=value": the definition without its attributes, which are kept by
@@ -148,6 +161,8 @@ bool definitionWithAttributes(std::string_view line, Document &doc, std::string 
     return true;
 }
 
+// A table's separator line: '|', '-', '=', ':', '.', '+' and blanks, with a dash or an equals
+// sign, and a pipe or a colon (else it is a heading's underline or a rule).
 bool isDelimiterRow(std::string_view line)
 {
     line = trimmed(line);
@@ -155,11 +170,11 @@ bool isDelimiterRow(std::string_view line)
         return false;
     bool dash = false, pipe = false;
     for (const char c : line) {
-        if (c == '-')
+        if (c == '-' || c == '=')
             dash = true;
         else if (c == '|')
             pipe = true;
-        else if (c != ':' && c != ' ' && c != '\t')
+        else if (c != ':' && c != ' ' && c != '\t' && c != '.' && c != '+')
             return false;
     }
     return dash && (pipe || line.find(':') != std::string_view::npos);
@@ -193,6 +208,94 @@ std::string withSpans(std::string_view row)
     return out;
 }
 
+// The number of cells of a table row: its unescaped pipes, less a leading and a trailing one.
+size_t cellCount(std::string_view row)
+{
+    row = trimmed(row);
+    size_t pipes = 0;
+    bool leading = !row.empty() && row.front() == '|', trailing = false;
+    for (size_t i = 0; i < row.size(); ++i) {
+        if (row[i] == '\\') {
+            ++i;
+        } else if (row[i] == '|') {
+            ++pipes;
+            trailing = i + 1 == row.size();
+        }
+    }
+    if (leading)
+        --pipes;
+    if (trailing && pipes > 0)
+        --pipes;
+    return pipes + 1;
+}
+
+// The row with empty cells added up to `columns`: the parser takes a table only when its
+// header row has as many cells as its separator.
+std::string padded(std::string row, size_t columns, std::string_view cell = " |")
+{
+    size_t cells = cellCount(row);
+    if (cells >= columns)
+        return row;
+    while (!row.empty() && (row.back() == ' ' || row.back() == '\t'))
+        row.pop_back();
+    if (row.empty() || row.back() != '|' || (row.size() >= 2 && row[row.size() - 2] == '\\'))
+        row.append(" |");
+    for (; cells < columns; ++cells)
+        row.append(cell);
+    return row;
+}
+
+// The separator as the parser reads it: '=' as '-', without the '.' and '+' (wrapping marks
+// for other outputs).
+std::string plainSeparator(std::string_view line)
+{
+    std::string out;
+    out.reserve(line.size());
+    for (const char c : line) {
+        if (c == '=')
+            out.push_back('-');
+        else if (c != '.' && c != '+')
+            out.push_back(c);
+    }
+    return out;
+}
+
+// Puts `mark` at the start of the row's first cell's text.
+std::string withLeadingMark(std::string row, std::string_view mark)
+{
+    size_t at = 0;
+    while (at < row.size() && (row[at] == ' ' || row[at] == '\t'))
+        ++at;
+    if (at < row.size() && row[at] == '|')
+        ++at;
+    while (at < row.size() && (row[at] == ' ' || row[at] == '\t'))
+        ++at;
+    row.insert(at, mark);
+    return row;
+}
+
+// "[Caption]" or "[Caption][label]" alone on a line.
+bool captionLine(std::string_view line, std::string &caption, std::string &label)
+{
+    const std::string_view t = trimmed(line);
+    if (t.size() < 3 || t.front() != '[' || t.back() != ']' || hasPipe(t)
+        || std::string_view("^#?>%").find(t[1]) != std::string_view::npos)
+        return false;
+    std::string_view c = t.substr(1, t.size() - 2);
+    const size_t split = c.find("][");
+    if (split != std::string_view::npos) {
+        label = std::string(c.substr(split + 2));
+        c = c.substr(0, split);
+    } else {
+        label.clear();
+    }
+    if (c.find('[') != std::string_view::npos || c.find(']') != std::string_view::npos
+        || label.find('[') != std::string::npos || label.find(']') != std::string::npos)
+        return false;
+    caption = std::string(c);
+    return !trimmed(caption).empty();
+}
+
 // A line that can be a term of a definition list: text, not another block's start.
 bool isTermLine(std::string_view line)
 {
@@ -205,9 +308,42 @@ bool isTermLine(std::string_view line)
     return line.find(kMarkOpen) == std::string_view::npos || !startsWith(line, kMarkOpen);
 }
 
+// "====" or "----" under a paragraph line (whose indentation is `above`): the line makes a
+// heading. Indented four or more past that line, it is code or a paragraph's text.
+bool isSetextUnderline(std::string_view line, std::string_view above)
+{
+    const size_t indent = line.find_first_not_of(' ');
+    const size_t aboveIndent = above.find_first_not_of(' ');
+    if (indent == std::string_view::npos || line[indent] == '\t'
+        || (indent >= 4 && (aboveIndent == std::string_view::npos || indent > aboveIndent + 3)))
+        return false;
+    const std::string_view t = trimmed(line);
+    return !t.empty()
+        && (t.find_first_not_of('=') == std::string_view::npos
+            || t.find_first_not_of('-') == std::string_view::npos);
+}
+
 bool isDefinitionLine(std::string_view line)
 {
     return line.size() >= 2 && line[0] == ':' && (line[1] == ' ' || line[1] == '\t');
+}
+
+// A line that goes on with the paragraph above it rather than starting another block.
+bool continuesParagraph(std::string_view line)
+{
+    if (isBlank(line) || line.find(kMarkOpen) != std::string_view::npos)
+        return false;
+    const std::string_view t = withoutIndent(line);
+    if (t.empty() || t.front() == '#' || t.front() == '>' || t.front() == '<' || t.front() == '|'
+        || startsWith(t, "```") || startsWith(t, "~~~") || isDefinitionLine(t))
+        return false;
+    if ((t.front() == '-' || t.front() == '*' || t.front() == '+')
+        && (t.size() == 1 || t[1] == ' ' || t[1] == '\t'))
+        return false;
+    size_t digits = 0;
+    while (digits < t.size() && digits < 10 && std::isdigit(static_cast<unsigned char>(t[digits])))
+        ++digits;
+    return !(digits > 0 && digits < t.size() && (t[digits] == '.' || t[digits] == ')'));
 }
 
 bool isListItemOf(std::string_view line, std::string_view mark)
@@ -292,7 +428,18 @@ private:
     void blockPass(const std::string &body);
     bool table(const std::vector<std::string_view> &in, size_t &i);
     void heading(std::string_view line);
+    void setextHeading(std::string_view line);
+    // The marker of a heading's explicit label (empty without one); registers the
+    // cross-references to the heading by its text and by its label.
+    std::string headingReferences(std::string_view title, const std::string &label);
     void definition(std::string_view line);
+    bool markdownElement(std::string_view t);
+    // A citation's or glossary entry's definition, as a footnote definition.
+    void define(Fragment::Kind kind, std::string_view key, std::string_view text)
+    {
+        m_defined.insert(std::to_string(static_cast<int>(kind)) + keyOf(key));
+        emit("[^" + labelMark(kind, key) + "]:" + std::string(text));
+    }
     void emit(std::string line, bool code = false)
     {
         m_lines.push_back(std::move(line));
@@ -303,6 +450,13 @@ private:
     std::string inlineChunk(std::string_view s);
 
     std::string labelMark(Fragment::Kind kind, std::string_view key);
+    // "[^marker]" for a note written in place (an inline footnote, citation or glossary
+    // entry); its text becomes a definition, read in a later round.
+    std::string inlineNote(Fragment::Kind kind, std::string source, std::string extra,
+                           std::string_view text);
+    // "[^marker]" for a citation of `key`: one written in place when the key reads as text
+    // (has a blank) and no definition has it.
+    std::string citation(std::string_view key);
     void crossReference(std::string_view text, const std::string &id);
 
     Document &m_doc;
@@ -311,7 +465,15 @@ private:
     std::string m_notes; // definitions of inline notes, read by the inline pass in turn
     std::string m_references; // link definitions of headings, for cross-references
     std::unordered_map<std::string, std::string> m_labels; // kind + key -> marker
-    std::vector<std::string> m_markdownTags; // open <tag markdown="1"> elements
+    std::unordered_set<std::string> m_defined; // kind + key of each citation and glossary entry
+    // Open <tag markdown="1"> elements, innermost last, each with the number of elements of
+    // its name opened inside it (raw HTML) and not yet closed.
+    struct MarkdownElement
+    {
+        std::string name;
+        size_t nested = 0;
+    };
+    std::vector<MarkdownElement> m_markdownElements;
 };
 
 std::string Prepass::labelMark(Fragment::Kind kind, std::string_view key)
@@ -324,6 +486,26 @@ std::string Prepass::labelMark(Fragment::Kind kind, std::string_view key)
     const std::string m = m_doc.mark(std::move(f));
     m_labels.emplace(k, m);
     return m;
+}
+
+std::string Prepass::inlineNote(Fragment::Kind kind, std::string source, std::string extra,
+                                std::string_view text)
+{
+    const std::string m = m_doc.mark({kind, {}, std::move(source), std::move(extra)});
+    m_notes.append("\n[^" + m + "]: ");
+    m_notes.append(text);
+    m_notes.push_back('\n');
+    return "[^" + m + "]";
+}
+
+std::string Prepass::citation(std::string_view key)
+{
+    if (key.find_first_of(" \t\n") != std::string_view::npos
+        && !m_defined.count(std::to_string(static_cast<int>(Fragment::Kind::CitationLabel))
+                            + keyOf(key)))
+        return inlineNote(Fragment::Kind::CitationLabel, std::string(key),
+                          std::string(trimmed(key)), key);
+    return "[^" + labelMark(Fragment::Kind::CitationLabel, key) + "]";
 }
 
 void Prepass::crossReference(std::string_view text, const std::string &id)
@@ -339,6 +521,41 @@ void Prepass::crossReference(std::string_view text, const std::string &id)
     m_references.push_back('\n');
 }
 
+// Splits an explicit " [label]" off the end of a heading's text.
+std::string_view withoutLabel(std::string_view title, std::string &label)
+{
+    label.clear();
+    if (title.empty() || title.back() != ']')
+        return title;
+    const size_t open = title.rfind('[');
+    if (open != std::string_view::npos && open > 0 && title[open - 1] == ' '
+        && open + 2 < title.size() && title.find(']', open) == title.size() - 1
+        && std::string_view("^#?>%").find(title[open + 1]) == std::string_view::npos) {
+        label = std::string(title.substr(open + 1, title.size() - open - 2));
+        return trimmed(title.substr(0, open));
+    }
+    return title;
+}
+
+std::string Prepass::headingReferences(std::string_view title, const std::string &label)
+{
+    const std::string id = anchorFrom(label.empty() ? title : label);
+    crossReference(title, id);
+    // "[Big deal][]" refers to "*Big* deal" too: the text as it reads, without its marks
+    if (title.find_first_of("*_`") != std::string_view::npos) {
+        std::string bare;
+        for (const char c : title) {
+            if (c != '*' && c != '_' && c != '`')
+                bare.push_back(c);
+        }
+        crossReference(bare, id);
+    }
+    if (label.empty())
+        return {};
+    crossReference(label, id);
+    return m_doc.mark({Fragment::Kind::Label, id, " [" + label + "]", {}});
+}
+
 void Prepass::heading(std::string_view line)
 {
     // "## Title [label] ##"
@@ -349,74 +566,131 @@ void Prepass::heading(std::string_view line)
     std::string_view title = trimmed(text.substr(level));
     while (!title.empty() && title.back() == '#')
         title.remove_suffix(1);
-    title = trimmed(title);
     std::string label;
-    if (!title.empty() && title.back() == ']') {
-        const size_t open = title.rfind('[');
-        if (open != std::string_view::npos && open > 0 && title[open - 1] == ' '
-            && open + 2 < title.size() && title.find(']', open) == title.size() - 1
-            && std::string_view("^#?>%").find(title[open + 1]) == std::string_view::npos) {
-            label = std::string(title.substr(open + 1, title.size() - open - 2));
-            title = trimmed(title.substr(0, open));
-        }
-    }
+    title = withoutLabel(trimmed(title), label);
     std::string out(text.substr(0, level));
     out.push_back(' ');
     out.append(title);
-    if (!label.empty()) {
-        const std::string id = anchorFrom(label);
-        out.append(m_doc.mark({Fragment::Kind::Label, id, " [" + label + "]", {}}));
-        crossReference(title, id);
-        crossReference(label, id);
-    } else {
-        crossReference(title, anchorFrom(title));
-    }
+    out.append(headingReferences(title, label));
     emit(std::move(out));
 }
 
+void Prepass::setextHeading(std::string_view line)
+{
+    // The heading's text is its paragraph: this line and the lines right above it (at most
+    // kMaxTerms of them looked at, so that the pass stays linear; past that, no
+    // cross-reference by its text).
+    size_t top = m_lines.size();
+    while (top > 0 && m_lines.size() - top <= kMaxTerms && !m_code[top - 1]
+           && continuesParagraph(m_lines[top - 1]))
+        --top;
+    const bool whole = top == 0 || m_code[top - 1] || !continuesParagraph(m_lines[top - 1]);
+    std::string label;
+    const std::string_view last = withoutLabel(trimmed(line), label);
+    std::string title;
+    for (size_t k = top; k < m_lines.size(); ++k) {
+        title.append(trimmed(m_lines[k]));
+        title.push_back(' ');
+    }
+    title.append(last);
+    std::string out(line.substr(0, line.find_first_not_of(" \t"))); // its indentation
+    out.append(last);
+    if (whole)
+        out.append(headingReferences(title, label));
+    else if (!label.empty())
+        out.append(" [" + label + "]");
+    emit(std::move(out));
+}
+
+// A table: header rows (none, one or several) up to its separator line, body rows up to a
+// blank line, and a caption on the line just before or just after it. It is handed to the
+// parser as a table of one header row: a stand-in row when it has none (its cells hold
+// kNoHeaderMark), and further header rows as body rows opened by kHeaderRowMark.
 bool Prepass::table(const std::vector<std::string_view> &in, size_t &i)
 {
-    if (i + 1 >= in.size() || !hasPipe(in[i]) || !isDelimiterRow(in[i + 1]))
-        return false;
-    size_t end = i + 2;
-    while (end < in.size() && !isBlank(in[end]))
-        ++end;
-    std::string caption;
-    std::string captionLabel;
-    if (end > i + 2) {
-        const std::string_view last = trimmed(in[end - 1]);
-        if (last.size() >= 2 && last.front() == '[' && last.back() == ']' && !hasPipe(last)) {
-            std::string_view c = last.substr(1, last.size() - 2);
-            const size_t split = c.find("][");
-            if (split != std::string_view::npos) {
-                captionLabel = std::string(c.substr(split + 2));
-                c = c.substr(0, split);
-            }
-            caption = std::string(c);
-            --end;
-        }
+    std::string caption, captionLabel;
+    size_t first = i;
+    if (captionLine(in[i], caption, captionLabel)) {
+        if (i > 0 && !isBlank(in[i - 1]))
+            return false;
+        first = i + 1;
     }
-    std::string header = withSpans(in[i]);
+    if (first >= in.size() || !hasPipe(in[first]))
+        return false;
+    size_t sep = first;
+    while (sep < in.size() && sep - first <= kMaxHeaderRows && !isBlank(in[sep]) && hasPipe(in[sep])
+           && !isDelimiterRow(in[sep]))
+        ++sep;
+    if (sep >= in.size() || !isDelimiterRow(in[sep]))
+        return false;
+    if (sep == first) {
+        // without a header: it must open a block and have a row
+        if ((first > 0 && !isBlank(in[first - 1]) && first == i) || sep + 1 >= in.size()
+            || isBlank(in[sep + 1]) || !hasPipe(in[sep + 1]))
+            return false;
+    }
+    // Body rows up to a blank line; one blank line and more rows (not the header of another
+    // table) open another section of the body.
+    size_t end = sep + 1;
+    std::vector<size_t> sections;
+    for (;;) {
+        while (end < in.size() && !isBlank(in[end]))
+            ++end;
+        if (end > sep + 1 && end + 1 < in.size() && !isBlank(in[end + 1]) && hasPipe(in[end + 1])
+            && !isDelimiterRow(in[end + 1])
+            && !(end + 2 < in.size() && isDelimiterRow(in[end + 2]))) {
+            sections.push_back(++end);
+            continue;
+        }
+        break;
+    }
+    bool captionAfter = false;
+    if (caption.empty() && end > sep + 1 && captionLine(in[end - 1], caption, captionLabel)) {
+        captionAfter = true;
+        --end;
+    }
+
+    std::string separator = plainSeparator(in[sep]);
+    std::string header;
+    size_t columns = cellCount(separator);
+    if (sep == first) {
+        header = "|";
+        for (size_t c = 0; c < columns; ++c) {
+            header.push_back(' ');
+            header.append(kNoHeaderMark);
+            header.append(" |");
+        }
+    } else {
+        header = withSpans(in[first]);
+        columns = std::max(columns, cellCount(header));
+        header = padded(std::move(header), columns);
+        separator = padded(std::move(separator), columns, "---|");
+    }
     if (!caption.empty()) {
         const std::string id = anchorFrom(captionLabel.empty() ? caption : captionLabel);
-        const std::string m = m_doc.mark({Fragment::Kind::Caption, caption, {}, id});
-        size_t at = 0;
-        while (at < header.size() && (header[at] == ' ' || header[at] == '\t'))
-            ++at;
-        if (at < header.size() && header[at] == '|')
-            ++at;
-        header.insert(at, m);
+        header = withLeadingMark(
+            std::move(header),
+            m_doc.mark({Fragment::Kind::Caption, caption, captionAfter ? "bottom" : "", id}));
         if (!captionLabel.empty())
             crossReference(captionLabel, id);
         crossReference(caption, id);
     }
     emit(std::move(header));
-    emit(std::string(in[i + 1]));
-    for (size_t r = i + 2; r < end; ++r)
-        emit(withSpans(in[r]));
+    emit(std::move(separator));
+    for (size_t r = first + 1; r < sep; ++r)
+        emit(withLeadingMark(withSpans(in[r]), kHeaderRowMark));
+    auto section = sections.begin();
+    for (size_t r = sep + 1; r < end; ++r) {
+        if (section != sections.end() && *section == r) {
+            ++section;
+            emit(withLeadingMark(withSpans(in[r]), kBodyRowMark));
+        } else if (!isBlank(in[r])) {
+            emit(withSpans(in[r]));
+        }
+    }
     if (!caption.empty())
         emit({});
-    i = (caption.empty() ? end : end + 1) - 1;
+    i = (captionAfter ? end + 1 : end) - 1;
     return true;
 }
 
@@ -492,11 +766,11 @@ void Prepass::blockPass(const std::string &body)
             continue;
         }
         if (splitDefinition(line, '#', key, text)) {
-            emit("[^" + labelMark(Fragment::Kind::CitationLabel, key) + "]:" + std::string(text));
+            define(Fragment::Kind::CitationLabel, key, text);
             continue;
         }
         if (splitDefinition(line, '?', key, text)) {
-            emit("[^" + labelMark(Fragment::Kind::GlossaryLabel, key) + "]:" + std::string(text));
+            define(Fragment::Kind::GlossaryLabel, key, text);
             continue;
         }
         if (std::string plain; definitionWithAttributes(line, m_doc, plain)) {
@@ -522,11 +796,9 @@ void Prepass::blockPass(const std::string &body)
                 continue;
             }
         }
-        if (i + 1 < in.size() && !isBlank(line)) {
-            const std::string_view under = trimmed(in[i + 1]);
-            if (!under.empty() && (under.find_first_not_of('=') == std::string_view::npos)
-                && isTermLine(line))
-                crossReference(line, anchorFrom(line));
+        if (i + 1 < in.size() && isSetextUnderline(in[i + 1], line) && continuesParagraph(line)) {
+            setextHeading(line);
+            continue;
         }
         if (table(in, i))
             continue;
@@ -534,38 +806,81 @@ void Prepass::blockPass(const std::string &body)
             definition(line);
             continue;
         }
-        if (t.size() > 3 && t.front() == '<' && t.back() == '>' && t[1] != '/'
-            && t.find("markdown=") != std::string_view::npos) {
-            const size_t at = t.find(" markdown=");
-            size_t stop = at + 10;
-            if (stop < t.size() && (t[stop] == '"' || t[stop] == '\'')) {
-                const char q = t[stop];
-                stop = t.find(q, stop + 1);
-                stop = stop == std::string_view::npos ? t.size() - 1 : stop + 1;
-            } else {
-                while (stop < t.size() && t[stop] != ' ' && t[stop] != '>')
-                    ++stop;
-            }
-            size_t nameEnd = 1;
-            while (nameEnd < t.size() && std::isalnum(static_cast<unsigned char>(t[nameEnd])))
-                ++nameEnd;
-            if (at != std::string_view::npos && nameEnd > 1) {
-                m_markdownTags.emplace_back(t.substr(1, nameEnd - 1));
-                emit(std::string(t.substr(0, at)) + std::string(t.substr(stop)));
-                emit({});
-                continue;
-            }
-        }
-        if (!m_markdownTags.empty() && t == "</" + m_markdownTags.back() + ">") {
-            m_markdownTags.pop_back();
-            emit({});
-            emit(std::string(line));
+        if (markdownElement(t))
             continue;
-        }
         emit(std::string(line));
     }
     if (fences.isOpen())
         emit(fences.closingLine(), true);
+}
+
+// <div markdown="1"> ... </div>: the element's tags on lines of their own, set off by blank
+// lines, so that the parser reads what lies between them as Markdown (and the attribute is
+// dropped). Raw elements of the same name inside it are counted, so that only its own closing
+// tag ends it, and a blank line after a raw one lets the Markdown go on. `t` is the trimmed
+// line; false when the line is none of these.
+bool Prepass::markdownElement(std::string_view t)
+{
+    if (t.size() > 3 && t.front() == '<' && t[1] != '/') {
+        size_t nameEnd = 1;
+        while (nameEnd < t.size() && std::isalnum(static_cast<unsigned char>(t[nameEnd])))
+            ++nameEnd;
+        const size_t tagEnd = t.find('>');
+        const size_t at = t.find(" markdown=");
+        if (nameEnd > 1 && at != std::string_view::npos && tagEnd != std::string_view::npos
+            && at < tagEnd) {
+            const std::string name(t.substr(1, nameEnd - 1));
+            const std::string open = withoutMarkdownAttribute(t.substr(0, tagEnd + 1));
+            std::string_view rest = trimmed(t.substr(t.find('>', at) + 1));
+            const std::string close = "</" + name + ">";
+            emit(open);
+            emit({});
+            if (rest.size() >= close.size() && rest.substr(rest.size() - close.size()) == close) {
+                // all on one line
+                emit(std::string(trimmed(rest.substr(0, rest.size() - close.size()))));
+                emit({});
+                emit(close);
+                return true;
+            }
+            m_markdownElements.push_back({name, 0});
+            if (!rest.empty())
+                emit(std::string(rest));
+            if (startsWith(rest, "<"))
+                emit({}); // raw HTML up to here, Markdown after it
+            return true;
+        }
+    }
+    if (m_markdownElements.empty())
+        return false;
+    MarkdownElement &e = m_markdownElements.back();
+    const std::string close = "</" + e.name + ">";
+    if (e.nested == 0 && t == close) {
+        m_markdownElements.pop_back();
+        emit({});
+        emit(close);
+        return true;
+    }
+    if (!startsWith(t, "<"))
+        return false;
+    // Raw elements of the same name, opened and closed on this line.
+    const std::string open = "<" + e.name;
+    size_t opened = 0, closed = 0;
+    for (size_t i = t.find('<'); i != std::string_view::npos; i = t.find('<', i + 1)) {
+        if (t.compare(i, close.size(), close) == 0) {
+            ++closed;
+        } else if (t.compare(i, open.size(), open) == 0 && i + open.size() < t.size()
+                   && (t[i + open.size()] == '>' || t[i + open.size()] == ' ')) {
+            ++opened;
+        }
+    }
+    if (opened == 0 && closed == 0)
+        return false;
+    const bool wasNested = e.nested > 0;
+    e.nested = closed > e.nested + opened ? 0 : e.nested + opened - closed;
+    emit(std::string(t));
+    if (wasNested && e.nested == 0)
+        emit({});
+    return true;
 }
 
 std::string Prepass::inlinePass(const std::vector<std::string> &lines,
@@ -818,64 +1133,21 @@ std::string Prepass::inlineChunk(std::string_view s)
                     ++j;
             }
             const size_t urlEnd = std::min(j, limit);
+            while (j < limit && (s[j] == ' ' || s[j] == '\n'))
+                ++j;
             size_t titleStart = 0, titleEnd = 0;
-            std::string attrs, style;
-            bool ok = j < limit;
-            while (ok && j < limit) {
-                while (j < limit && (s[j] == ' ' || s[j] == '\n'))
+            if (j < limit && (s[j] == '"' || s[j] == '\'' || s[j] == '(')) {
+                const char q = s[j] == '(' ? ')' : s[j];
+                titleStart = j++;
+                while (j < limit && s[j] != q)
                     ++j;
-                if (j >= limit) {
-                    ok = false;
-                } else if (s[j] == ')') {
-                    break;
-                } else if (s[j] == '"' || s[j] == '\'' || s[j] == '(') {
-                    const char q = s[j] == '(' ? ')' : s[j];
-                    titleStart = j;
-                    ++j;
-                    while (j < limit && s[j] != q)
-                        ++j;
-                    titleEnd = ++j;
-                } else {
-                    const size_t keyStart = j;
-                    while (j < limit && s[j] != '=' && s[j] != ' ' && s[j] != ')')
-                        ++j;
-                    if (j >= limit || s[j] != '=' || j == keyStart) {
-                        ok = false;
-                        break;
-                    }
-                    const std::string_view key = s.substr(keyStart, j - keyStart);
-                    ++j;
-                    size_t valueStart = j, valueEnd;
-                    if (j < limit && (s[j] == '"' || s[j] == '\'')) {
-                        const char q = s[j];
-                        valueStart = ++j;
-                        while (j < limit && s[j] != q)
-                            ++j;
-                        valueEnd = j++;
-                    } else {
-                        while (j < limit && s[j] != ' ' && s[j] != ')')
-                            ++j;
-                        valueEnd = j;
-                    }
-                    const std::string_view value = s.substr(valueStart, valueEnd - valueStart);
-                    if (key == "width" || key == "height") {
-                        // a size with its unit is valid HTML only as a style
-                        style.append(key);
-                        style.push_back(':');
-                        appendEscaped(style, value);
-                        style.push_back(';');
-                        continue;
-                    }
-                    attrs.push_back(' ');
-                    attrs.append(escaped(key));
-                    attrs.append("=\"");
-                    appendEscaped(attrs, value);
-                    attrs.push_back('"');
-                }
+                titleEnd = ++j;
             }
-            if (!style.empty())
-                attrs.append(" style=\"" + style + "\"");
-            if (ok && !attrs.empty() && j < n && s[j] == ')') {
+            std::string attrs;
+            const bool ok = j < limit;
+            if (ok)
+                j = readAttributes(s.substr(0, limit), j, attrs);
+            if (ok && j < limit && !attrs.empty() && s[j] == ')') {
                 out.append("](");
                 out.append(s.substr(urlStart, urlEnd - urlStart));
                 if (titleEnd > titleStart) {
@@ -904,48 +1176,64 @@ std::string Prepass::inlineChunk(std::string_view s)
                     continue;
                 }
                 if (kind == '#') {
-                    out.append("[^" + labelMark(Fragment::Kind::CitationLabel, inner) + "]");
+                    out.append(citation(inner));
                     i = close + 1;
                     continue;
                 }
                 if (kind == '?') {
-                    out.append("[^" + labelMark(Fragment::Kind::GlossaryLabel, inner) + "]");
+                    // [?(Term) its definition, written in place]
+                    const size_t end = inner.find(')');
+                    if (inner.front() == '(' && end != std::string_view::npos && end > 1
+                        && !trimmed(inner.substr(end + 1)).empty()) {
+                        const std::string term(trimmed(inner.substr(1, end - 1)));
+                        out.append(inlineNote(Fragment::Kind::GlossaryLabel, term, term,
+                                              trimmed(inner.substr(end + 1))));
+                    } else {
+                        out.append("[^" + labelMark(Fragment::Kind::GlossaryLabel, inner) + "]");
+                    }
                     i = close + 1;
                     continue;
                 }
                 if (kind == '>') {
-                    std::string abbr, title;
-                    if (inner.front() == '(' && inner.find(')') != std::string_view::npos) {
-                        const size_t end = inner.find(')');
-                        abbr = std::string(inner.substr(1, end - 1));
-                        title = std::string(trimmed(inner.substr(end + 1)));
-                    } else {
-                        abbr = std::string(inner);
-                        auto it = m_doc.abbreviations.find(abbr);
-                        if (it != m_doc.abbreviations.end())
-                            title = it->second;
-                    }
-                    if (!title.empty()) {
-                        std::string h = "<abbr title=\"" + escaped(title) + "\">";
-                        appendEscaped(h, abbr);
-                        h.append("</abbr>");
-                        out.append(html(std::move(h), s.substr(i, close + 1 - i)));
+                    const size_t end = inner.find(')');
+                    if (inner.front() == '(' && end != std::string_view::npos) {
+                        // [>(MD) Markdown]: written out in full where it stands
+                        const std::string_view abbr = inner.substr(1, end - 1);
+                        const std::string_view title = trimmed(inner.substr(end + 1));
+                        if (!title.empty()) {
+                            std::string h = escaped(title) + " (<abbr title=\"" + escaped(title)
+                                + "\">" + escaped(abbr) + "</abbr>)";
+                            out.append(html(std::move(h), s.substr(i, close + 1 - i)));
+                            i = close + 1;
+                            continue;
+                        }
+                    } else if (auto it = m_doc.abbreviations.find(std::string(inner));
+                               it != m_doc.abbreviations.end()) {
+                        // [>MMD]: in full at its first use in the page, which the writer knows
+                        out.append(
+                            m_doc.mark({Fragment::Kind::Abbreviation, std::string(inner),
+                                        std::string(s.substr(i, close + 1 - i)), it->second}));
                         i = close + 1;
                         continue;
                     }
                 }
             }
-            // [locator][#key]
+            // [locator][#key], [][#key], [Not cited][#key]
             if (close != std::string_view::npos && close + 3 < n && s[close + 1] == '['
                 && s[close + 2] == '#') {
                 const size_t keyClose = closeOf(close + 1);
                 if (keyClose != std::string_view::npos && keyClose > close + 3) {
                     const std::string_view key = s.substr(close + 3, keyClose - close - 3);
-                    out.append("[^" + labelMark(Fragment::Kind::CitationLabel, key) + "]");
-                    out.append(m_doc.mark({Fragment::Kind::Locator,
-                                           std::string(s.substr(i + 1, close - i - 1)),
-                                           {},
-                                           {}}));
+                    const std::string_view locator = trimmed(s.substr(i + 1, close - i - 1));
+                    out.append(citation(key));
+                    if (keyOf(locator) == "not cited")
+                        out.append(
+                            m_doc.mark({Fragment::Kind::Locator, {}, {}, std::string(kNotCited)}));
+                    else if (!locator.empty())
+                        out.append(m_doc.mark({Fragment::Kind::Locator,
+                                               std::string(locator),
+                                               std::string(s.substr(i, close + 1 - i)),
+                                               {}}));
                     i = keyClose + 1;
                     continue;
                 }

@@ -15,13 +15,18 @@ namespace mmd {
 //   [>MMD]: MultiMarkdown       abbreviation definition: removed, kept in doc.abbreviations
 //   [#key]: text  [?term]: text citation / glossary definition: a footnote definition
 //   {{TOC}}  {{TOC:2-3}}        a marker paragraph
-//   # Heading [label]           the label as a marker; every heading also gets a link
-//                               definition "[Heading]: #heading" for cross-references
-//   | a || b |  + [Caption]     a spanned cell marker; the caption as a marker in the table
+//   # Heading [label]           the label as a marker; every heading (ATX or setext) also
+//   Heading [label] / ----      gets a link definition "[Heading]: #heading" for
+//                               cross-references
+//   | a || b |  + [Caption]     a spanned cell marker; the caption (before or after the
+//                               table) as a marker in the table; a table without a header
+//                               or with several header rows, and one blank line between
+//                               rows, as one header row and markers the writer reads
 //   Term / : definition         a "+" list whose items begin with the term / definition marks
 //   <div markdown="1">          blank lines around the content, so it is read as Markdown
 // Inline constructs, within each paragraph:
-//   [^an inline note]  [#key]  [p. 4][#key]  [?term]  [>MMD]  [>(MD) Markdown]
+//   [^an inline note]  [#key]  [p. 4][#key]  [][#key]  [Not cited][#key]  [#a note in place]
+//   [?term]  [?(Term) its definition]  [>MMD]  [>(MD) Markdown]
 //   {++ins++} {--del--} {~~old~>new~~} {==mark==} {>>comment<<}
 //   $math$  $$math$$  \\(math\\)  \\[math\\]
 //   ![alt](url "title" width=40px)   attributes after a link's or image's address

@@ -172,6 +172,29 @@ std::string normalizedInput(std::string_view raw, bool &wasLatin1)
     return out;
 }
 
+std::string withoutMarkdownAttribute(std::string_view html)
+{
+    std::string out;
+    out.reserve(html.size());
+    size_t from = 0;
+    for (size_t at = html.find(" markdown="); at != std::string_view::npos;
+         at = html.find(" markdown=", from)) {
+        out.append(html.substr(from, at - from));
+        size_t stop = at + 10;
+        if (stop < html.size() && (html[stop] == '"' || html[stop] == '\'')) {
+            const size_t end = html.find(html[stop], stop + 1);
+            stop = end == std::string_view::npos ? html.size() : end + 1;
+        } else {
+            while (stop < html.size() && html[stop] != ' ' && html[stop] != '>'
+                   && html[stop] != '/')
+                ++stop;
+        }
+        from = stop;
+    }
+    out.append(html.substr(from));
+    return out;
+}
+
 std::string normalKey(std::string_view key)
 {
     std::string out;

@@ -36,6 +36,11 @@ std::string normalKey(std::string_view key);
 
 std::string_view trimmed(std::string_view text);
 
+// The HTML without its markdown="..." attributes: MultiMarkdown's switch for reading an
+// element's content as Markdown, which the page has no use for.
+//   <div markdown="1" class="x">  ->  <div class="x">
+std::string withoutMarkdownAttribute(std::string_view html);
+
 // Markers placed in the text by the pre-passes and read back by the HTML writer. They are
 // private-use characters, which normalizedInput() removes from the user's text, so a marker
 // can only come from a pass.
@@ -44,6 +49,12 @@ inline constexpr std::string_view kMarkClose = "\xEE\x80\x81"; // U+E001
 inline constexpr std::string_view kTermMark = "\xEE\x80\x82"; // U+E002: a definition-list term
 inline constexpr std::string_view kDefinitionMark = "\xEE\x80\x83"; // U+E003: its definition
 inline constexpr std::string_view kSpanMark = "\xEE\x80\x84"; // U+E004: a cell spanned over
+// U+E005 opens a table's body row that is one more header row (a header of several rows);
+// U+E006 fills the cells of the stand-in header row of a table that has none.
+inline constexpr std::string_view kHeaderRowMark = "\xEE\x80\x85";
+inline constexpr std::string_view kNoHeaderMark = "\xEE\x80\x86";
+// U+E007 opens a table's body row that starts another section of the body (<tbody>).
+inline constexpr std::string_view kBodyRowMark = "\xEE\x80\x87";
 
 } // namespace mmd
 
@@ -63,5 +74,23 @@ private:
     char m_char = 0;
     size_t m_length = 0;
 };
+
+// Calls `each(line)` for every line of `text` (with its line break) outside fenced code, and
+// appends the lines of fenced code to `out` as they are.
+template<typename Each>
+void forEachProseLine(std::string_view text, std::string &out, Each &&each)
+{
+    FenceTracker fences;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        const std::string_view line = text.substr(pos, end - pos);
+        pos = end;
+        if (fences.isCode(line))
+            out.append(line);
+        else
+            each(line);
+    }
+}
 
 } // namespace mmd

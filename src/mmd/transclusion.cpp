@@ -83,16 +83,10 @@ struct Transcluder
     {
         std::string out;
         out.reserve(text.size());
-        FenceTracker fences;
-        size_t pos = 0;
-        while (pos < text.size()) {
-            size_t end = text.find('\n', pos);
-            end = end == std::string::npos ? text.size() : end + 1;
-            const std::string_view line(text.data() + pos, end - pos);
-            pos = end;
-            if (fences.isCode(line) || line.find("{{") == std::string_view::npos) {
+        forEachProseLine(text, out, [&](std::string_view line) {
+            if (line.find("{{") == std::string_view::npos) {
                 out.append(line);
-                continue;
+                return;
             }
             size_t at = 0;
             while (at < line.size()) {
@@ -134,7 +128,7 @@ struct Transcluder
                 out.append(run(included.substr(body), folderOf(file), depth + 1));
                 stack.pop_back();
             }
-        }
+        });
         return out;
     }
 };
@@ -162,17 +156,7 @@ std::string substituteVariables(const std::string &text, const Metadata &meta)
         return text;
     std::string out;
     out.reserve(text.size());
-    FenceTracker fences;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        end = end == std::string::npos ? text.size() : end + 1;
-        const std::string_view line(text.data() + pos, end - pos);
-        pos = end;
-        if (fences.isCode(line)) {
-            out.append(line);
-            continue;
-        }
+    forEachProseLine(text, out, [&](std::string_view line) {
         size_t at = 0;
         size_t close = 0; // kept between rounds: each ']' is looked for once
         while (at < line.size()) {
@@ -196,7 +180,7 @@ std::string substituteVariables(const std::string &text, const Metadata &meta)
                 at = open + 2;
             }
         }
-    }
+    });
     return out;
 }
 

@@ -60,8 +60,30 @@ size_t scriptEnd(std::string_view text, size_t at)
 
 } // namespace
 
+const std::string *Abbreviations::find(const std::string &abbreviation) const
+{
+    auto it = m_titles.find(abbreviation);
+    return it == m_titles.end() ? nullptr : &it->second;
+}
+
+void Abbreviations::write(std::string &out, const std::string &abbreviation, std::string_view title)
+{
+    const bool first = m_used.insert(abbreviation).second;
+    if (first) {
+        appendEscaped(out, title);
+        out.append(" (");
+    }
+    out.append("<abbr title=\"");
+    appendEscaped(out, title);
+    out.append("\">");
+    appendEscaped(out, abbreviation);
+    out.append("</abbr>");
+    if (first)
+        out.push_back(')');
+}
+
 void writeText(std::string &out, std::string_view text, const QuoteStyle &quotes, char &previous,
-               const std::unordered_map<std::string, std::string> &abbreviations)
+               Abbreviations &abbreviations)
 {
     const size_t n = text.size();
     size_t i = 0;
@@ -71,14 +93,18 @@ void writeText(std::string &out, std::string_view text, const QuoteStyle &quotes
             size_t j = i;
             while (j < n && isAbbreviationChar(text[j]))
                 ++j;
-            const std::string word(text.substr(i, j - i));
-            auto it = abbreviations.find(word);
-            if (it != abbreviations.end()) {
-                out.append("<abbr title=\"");
-                appendEscaped(out, it->second);
-                out.append("\">");
-                appendEscaped(out, word);
-                out.append("</abbr>");
+            std::string word(text.substr(i, j - i));
+            const std::string *title = abbreviations.find(word);
+            // "MMD." at a sentence's end is "MMD" and a full stop
+            for (int strip = 0;
+                 !title && strip < 3 && j > i + 1 && (text[j - 1] == '.' || text[j - 1] == '-');
+                 ++strip) {
+                word.pop_back();
+                --j;
+                title = abbreviations.find(word);
+            }
+            if (title) {
+                abbreviations.write(out, word, *title);
                 previous = text[j - 1];
                 i = j;
                 continue;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace mmd {
 
@@ -16,11 +17,30 @@ struct QuoteStyle
 };
 QuoteStyle quoteStyleFor(std::string_view language);
 
+// The document's abbreviations as they are written: the first use of each is written out in
+// full, "Hypertext Markup Language (<abbr title="...">HTML</abbr>)", the later ones as the
+// <abbr> alone.
+class Abbreviations
+{
+public:
+    explicit Abbreviations(const std::unordered_map<std::string, std::string> &titles)
+        : m_titles(titles)
+    { }
+    bool empty() const { return m_titles.empty(); }
+    // The title of a defined abbreviation, or null.
+    const std::string *find(const std::string &abbreviation) const;
+    void write(std::string &out, const std::string &abbreviation, std::string_view title);
+
+private:
+    const std::unordered_map<std::string, std::string> &m_titles;
+    std::unordered_set<std::string> m_used;
+};
+
 // Writes running text as HTML: escaped, with smart quotes, dashes (-- en, --- em) and
 // ellipses, ^super^ and ~sub~ scripts (no blank inside), and each bare word that is a defined
 // abbreviation wrapped in <abbr>. `previous` is the character before `text` in the same block
 // (' ' at its start): it decides whether a quote opens or closes, across inline elements.
 void writeText(std::string &out, std::string_view text, const QuoteStyle &quotes, char &previous,
-               const std::unordered_map<std::string, std::string> &abbreviations);
+               Abbreviations &abbreviations);
 
 } // namespace mmd

@@ -94,23 +94,10 @@ void TestStartFile::fileOnTheCommandLineOpens()
     QCOMPARE(file.write(text), text.size());
     file.close();
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    xdo::Program program(home.path());
     // A relative name, as a shell in the document's folder passes it.
     program.setWorkingDirectory(home.path());
-    program.start(kProgram, {name});
-    QVERIFY(program.waitForStarted());
-    const auto stop = qScopeGuard([&program] {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(-1);
-        }
-    });
+    QVERIFY(program.start({name}));
 
     // xdotool takes a regular expression: the dot escaped.
     const quint32 document = xdo::waitForWindow(QStringLiteral("^it's my notes\\.md$"), program);
@@ -123,7 +110,7 @@ void TestStartFile::fileOnTheCommandLineOpens()
     // The editor's text, as the user would copy it out.
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    xdo::run({"windowfocus", "--sync", QString::number(document)});
+    QVERIFY(xdo::focus(document));
     xdo::run({"key", "--clearmodifiers", "ctrl+a", "ctrl+c"});
     QTRY_COMPARE_WITH_TIMEOUT(clipboard->text(), QString::fromUtf8(text), 10000);
 

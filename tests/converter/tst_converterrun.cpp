@@ -1,4 +1,5 @@
 #include "converter/converterrun.h"
+#include "filefixtures.h"
 #include "files/fileitem.h"
 
 #include <QDateTime>
@@ -46,35 +47,6 @@ namespace {
 
 constexpr char kOld[] = "the page from the last good run\n";
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// A process that has ended, also one that is dead but not yet reaped by its parent.
-bool processGone(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) == "Z";
-}
-
 // The scheduling niceness of a process, from /proc.
 int niceOf(qint64 pid)
 {
@@ -89,7 +61,7 @@ int niceOf(qint64 pid)
 
 qint64 readPid(const QString &path)
 {
-    return readFile(path).trimmed().toLongLong();
+    return readBytes(path).trimmed().toLongLong();
 }
 
 // A converter that writes part of a page, starts a child of its own, and waits for it.
@@ -110,7 +82,7 @@ void TestConverterRun::init()
     QDir(pidFolder()).removeRecursively();
     QVERIFY(QDir().mkpath(m_folder) && QDir().mkpath(pidFolder()));
     m_input = FileItem(m_folder + QStringLiteral("/notes.md"));
-    QVERIFY(writeFile(m_input.path(), "# Notes\n"));
+    QVERIFY(writeBytes(m_input.path(), "# Notes\n"));
 }
 
 FileItem TestConverterRun::installConverter(const QByteArray &script)
@@ -119,7 +91,7 @@ FileItem TestConverterRun::installConverter(const QByteArray &script)
     const QString path = m_base->path() + QStringLiteral("/libexec/quillweave/multimarkdown");
     QByteArray text = script;
     text.replace("@PIDS@", QFile::encodeName(pidFolder()));
-    if (!QDir().mkpath(QFileInfo(path).path()) || !writeFile(path, text)
+    if (!QDir().mkpath(QFileInfo(path).path()) || !writeBytes(path, text)
         || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         qWarning() << "cannot install" << path;
     return FileItem(m_base->path());
@@ -141,13 +113,13 @@ void TestConverterRun::startReturnsAtOnceAndFinishesOnce()
     QCOMPARE(run.stagingFile().parent(), output.parent());
     QVERIFY(!output.exists());
 
-    QVERIFY(writeFile(go, {}));
+    QVERIFY(writeBytes(go, {}));
     QVERIFY(finished.wait(10000));
     const auto result = finished.takeFirst().first().value<ConverterResult>();
     QVERIFY2(result.ok, qPrintable(result.errorText));
     QCOMPARE(result.errorText.trimmed(), QStringLiteral("a warning"));
     QVERIFY(!run.isRunning());
-    QCOMPARE(readFile(output.path()), QByteArray("# Notes\n"));
+    QCOMPARE(readBytes(output.path()), QByteArray("# Notes\n"));
     QCOMPARE(entries(m_folder), (QStringList {"notes.html", "notes.md"}));
     QCoreApplication::processEvents();
     QCOMPARE(finished.size(), 0);
@@ -183,7 +155,7 @@ void TestConverterRun::failureKeepsTargetAndErrorText()
 
     const FileItem base = installConverter(script);
     const FileItem output(m_folder + QStringLiteral("/notes.html"));
-    QVERIFY(writeFile(output.path(), kOld));
+    QVERIFY(writeBytes(output.path(), kOld));
     ConverterRun run;
     QSignalSpy finished(&run, &ConverterRun::finished);
     run.start(base, TargetFormat::Html, m_input, output);
@@ -194,7 +166,7 @@ void TestConverterRun::failureKeepsTargetAndErrorText()
     QCOMPARE(result.errorText.contains(QLatin1String("bytes of error output were not kept")),
              truncated);
     QVERIFY(result.errorText.size() < ConverterRun::kErrorTextLimit + 200);
-    QCOMPARE(readFile(output.path()), QByteArray(kOld));
+    QCOMPARE(readBytes(output.path()), QByteArray(kOld));
     QCOMPARE(entries(m_folder), (QStringList {"notes.html", "notes.md"}));
 }
 
@@ -211,7 +183,7 @@ void TestConverterRun::stopEndsShellConverterAndItsChildren()
 
     const FileItem base = installConverter(kSleeper);
     const FileItem output(m_folder + QStringLiteral("/notes.html"));
-    QVERIFY(writeFile(output.path(), kOld));
+    QVERIFY(writeBytes(output.path(), kOld));
     auto run = std::make_unique<ConverterRun>();
     QSignalSpy finished(run.get(), &ConverterRun::finished);
     run->start(base, TargetFormat::Html, m_input, output);
@@ -227,7 +199,7 @@ void TestConverterRun::stopEndsShellConverterAndItsChildren()
     QVERIFY(!processGone(child));
     // Background work: its priority is below the program's own.
     QCOMPARE(niceOf(converter), niceOf(QCoreApplication::applicationPid()) + 5);
-    QCOMPARE(readFile(staging.path()), QByteArray("half a page"));
+    QCOMPARE(readBytes(staging.path()), QByteArray("half a page"));
 
     if (byDestructor) {
         run.reset();
@@ -238,7 +210,7 @@ void TestConverterRun::stopEndsShellConverterAndItsChildren()
     QVERIFY(!staging.exists());
     QTRY_VERIFY(processGone(converter));
     QTRY_VERIFY(processGone(child));
-    QCOMPARE(readFile(output.path()), QByteArray(kOld));
+    QCOMPARE(readBytes(output.path()), QByteArray(kOld));
     QCOMPARE(entries(m_folder), (QStringList {"notes.html", "notes.md"}));
     QCoreApplication::processEvents();
     QCOMPARE(finished.size(), 0);
@@ -261,13 +233,13 @@ void TestConverterRun::newStartSupersedesTheRunningOne()
     const qint64 firstConverter = readPid(pidFolder() + QStringLiteral("/converter"));
     const qint64 firstChild = readPid(pidFolder() + QStringLiteral("/child"));
 
-    QVERIFY(writeFile(m_input.path(), "# Newest text\n"));
-    QVERIFY(writeFile(quick, {}));
+    QVERIFY(writeBytes(m_input.path(), "# Newest text\n"));
+    QVERIFY(writeBytes(quick, {}));
     run.start(base, TargetFormat::Html, m_input, output);
     QVERIFY(!firstStaging.exists());
     QVERIFY(finished.wait(10000));
     QVERIFY(finished.first().first().value<ConverterResult>().ok);
-    QCOMPARE(readFile(output.path()), QByteArray("# Newest text\n"));
+    QCOMPARE(readBytes(output.path()), QByteArray("# Newest text\n"));
     QTRY_VERIFY(processGone(firstConverter));
     QTRY_VERIFY(processGone(firstChild));
     QCoreApplication::processEvents();
@@ -323,7 +295,7 @@ void TestConverterRun::staleStagingFilesGo()
     const QString oldOther = m_folder + QStringLiteral("/.notes.html.Ab12Cd");
     const QString oldVisible = m_folder + QStringLiteral("/notes.html.qw-staging-Ab12Cd");
     for (const QString &path : {oldStaging, freshStaging, oldOther, oldVisible})
-        QVERIFY(writeFile(path, "x"));
+        QVERIFY(writeBytes(path, "x"));
     for (const QString &path : {oldStaging, oldOther, oldVisible})
         QVERIFY(age(path, 2 * 24 * 60 * 60));
     QVERIFY(age(freshStaging, 60 * 60));

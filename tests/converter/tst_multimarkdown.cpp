@@ -25,8 +25,16 @@ private Q_SLOTS:
     void html();
     void blocks_data();
     void blocks();
+    void tables_data();
+    void tables();
+    void crossReferences_data();
+    void crossReferences();
     void notes_data();
     void notes();
+    void notesInAllForms_data();
+    void notesInAllForms();
+    void markdownInHtml_data();
+    void markdownInHtml();
     void criticMarkup_data();
     void criticMarkup();
     void typography_data();
@@ -40,8 +48,10 @@ private Q_SLOTS:
     void exportImagesStayInTheFolder();
     void exportsCarryTheStructure_data();
     void exportsCarryTheStructure();
+    void latexCompiles_data();
     void latexCompiles();
-    void openDocumentOpensInLibreOffice();
+    void exportOpensInLibreOffice_data();
+    void exportOpensInLibreOffice();
 
 private:
     struct Run
@@ -282,7 +292,8 @@ void TestMultiMarkdown::blocks_data()
         << QByteArrayList {"href=\"#one\"", "href=\"#deep\"", "{{TOC"};
     QTest::newRow("table with alignment, span and caption")
         << QByteArray("| a | b | c |\n|:--|:-:|--:|\n| 1 || 3 |\n[Prices][prices]\n")
-        << QByteArrayList {"<table>\n<caption id=\"prices\">Prices</caption>",
+        << QByteArrayList {"<table id=\"prices\">\n<caption style=\"caption-side: "
+                           "bottom;\">Prices</caption>",
                            "<th style=\"text-align:left;\">a</th>",
                            "<th style=\"text-align:center;\">b</th>",
                            "<td style=\"text-align:left;\" colspan=\"2\">1</td>\n"
@@ -347,6 +358,143 @@ void TestMultiMarkdown::blocks()
     checkFragments();
 }
 
+void TestMultiMarkdown::tables_data()
+{
+    fragmentColumns();
+    QTest::newRow("two header rows, a spanned group and a caption after")
+        << QByteArray("|   | Grouping ||\nFirst | Second | Third |\n----- | :----: | ----: |\n"
+                      "Content | *Long Cell* ||\n[Prototype table]\n")
+        << QByteArrayList {"<table id=\"prototypetable\">\n"
+                           "<caption style=\"caption-side: bottom;\">Prototype table</caption>\n"
+                           "<thead>\n<tr>\n<th></th>\n"
+                           "<th style=\"text-align:center;\" colspan=\"2\">Grouping</th>\n</tr>\n"
+                           "<tr>\n<th>First</th>\n<th style=\"text-align:center;\">Second</th>\n"
+                           "<th style=\"text-align:right;\">Third</th>\n</tr>\n</thead>\n"
+                           "<tbody>\n<tr>\n<td>Content</td>\n"
+                           "<td style=\"text-align:center;\" colspan=\"2\"><em>Long Cell</em>"
+                           "</td>\n</tr>\n</tbody>\n</table>"}
+        << QByteArrayList {"<td>First</td>", "Grouping ||", "[Prototype"};
+    QTest::newRow("three header rows without leading pipes")
+        << QByteArray("a | b\nc | d\ne | f\n--|--\n1 | 2\n")
+        << QByteArrayList {"<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n</tr>\n<tr>\n<th>c</th>\n"
+                           "<th>d</th>\n</tr>\n<tr>\n<th>e</th>\n<th>f</th>\n</tr>\n</thead>\n"
+                           "<tbody>\n<tr>\n<td>1</td>\n<td>2</td>\n</tr>\n</tbody>"}
+        << QByteArrayList {"<p>"};
+    QTest::newRow("headerless: the separator opens the table")
+        << QByteArray("|---|--:|\n| a | b |\n| c || \n")
+        << QByteArrayList {"<table>\n<tbody>\n<tr>\n<td>a</td>\n"
+                           "<td style=\"text-align:right;\">b</td>\n</tr>\n"
+                           "<tr>\n<td colspan=\"2\">c</td>\n</tr>\n</tbody>\n</table>"}
+        << QByteArrayList {"<thead>", "<th", "|---"};
+    QTest::newRow("headerless without leading pipes, caption with a label before")
+        << QByteArray("[Sizes][sz]\n---|---\nS | 1\nM | 2\n\nSee [sz] or [Sizes].\n")
+        << QByteArrayList {"<table id=\"sz\">\n<caption>Sizes</caption>\n<tbody>\n<tr>\n"
+                           "<td>S</td>\n<td>1</td>\n</tr>\n<tr>\n<td>M</td>\n<td>2</td>",
+                           "See <a href=\"#sz\">sz</a> or <a href=\"#sz\">Sizes</a>."}
+        << QByteArrayList {"<thead>", "[Sizes]"};
+    QTest::newRow("separator of equals signs, dots and plus signs")
+        << QByteArray("| a | b |\n|:===|===+|\n| 1 | 2 |\n")
+        << QByteArrayList {"<th style=\"text-align:left;\">a</th>\n<th>b</th>",
+                           "<td style=\"text-align:left;\">1</td>\n<td>2</td>"}
+        << QByteArrayList {"===", "<p>"};
+    QTest::newRow("header with fewer cells than the separator is filled")
+        << QByteArray("x | y\n|--|--|--|\n1 | 2 | 3\n")
+        << QByteArrayList {"<th>x</th>\n<th>y</th>\n<th></th>", "<td>3</td>"}
+        << QByteArrayList {"<p>"};
+    QTest::newRow("a headerless separator after a paragraph line is no table")
+        << QByteArray("Some text\n|---|---|\n| a | b |\n") << QByteArrayList {"<p>Some text"}
+        << QByteArrayList {"<table>"};
+    QTest::newRow("caption before needs a blank line above it")
+        << QByteArray("Text\n[Not a caption]\n| a |\n|---|\n| 1 |\n") << QByteArrayList {"<table>"}
+        << QByteArrayList {"<caption"};
+    QTest::newRow("one blank line between rows opens another body; caption with markup")
+        << QByteArray("| h | i |\n| ---: | :--- |\n| a | b |\n\n| c | d |\n[*Two* parts][tp]\n\n"
+                      "See [tp].\n")
+        << QByteArrayList {"<table id=\"tp\">\n<caption style=\"caption-side: bottom;\"><em>Two"
+                           "</em> parts</caption>",
+                           "<td style=\"text-align:left;\">b</td>\n</tr>\n</tbody>\n\n<tbody>\n"
+                           "<tr>\n<td style=\"text-align:right;\">c</td>",
+                           "</tbody>\n</table>\n<p>See <a href=\"#tp\">tp</a>.</p>"}
+        << QByteArrayList {"<p>| c", "[*Two*"};
+    QTest::newRow("a blank line and another header start another table")
+        << QByteArray("| a |\n|---|\n| 1 |\n\n| b |\n|---|\n| 2 |\n")
+        << QByteArrayList {"<td>1</td>\n</tr>\n</tbody>\n</table>\n<table>\n<thead>\n<tr>\n"
+                           "<th>b</th>"}
+        << QByteArrayList {"<td>b</td>"};
+    QTest::newRow("two blank lines end the table")
+        << QByteArray("| a |\n|---|\n| 1 |\n\n\n| 2 |\n")
+        << QByteArrayList {"</table>\n<p>| 2 |</p>"} << QByteArrayList {"<td>2</td>"};
+    QTest::newRow("pipe lines without a separator stay a paragraph")
+        << QByteArray("a | b\nc | d\n") << QByteArrayList {"<p>a | b\nc | d</p>"}
+        << QByteArrayList {"<table>"};
+}
+
+void TestMultiMarkdown::tables()
+{
+    checkFragments();
+}
+
+void TestMultiMarkdown::crossReferences_data()
+{
+    fragmentColumns();
+    QTest::newRow("setext heading of dashes, referred to by its text in any case")
+        << QByteArray("Intro Part\n----------\n\nSee [Intro Part][] and [intro part].\n")
+        << QByteArrayList {"<h2 id=\"intropart\">Intro Part</h2>",
+                           "See <a href=\"#intropart\">Intro Part</a> and "
+                           "<a href=\"#intropart\">intro part</a>."}
+        << QByteArrayList {"[Intro Part]"};
+    QTest::newRow("setext heading over two lines, referred to before it")
+        << QByteArray("Go to [A long heading][].\n\nA long\nheading\n=====\n")
+        << QByteArrayList {"Go to <a href=\"#alongheading\">A long heading</a>.",
+                           "<h1 id=\"alongheading\">A long\nheading</h1>"}
+        << QByteArrayList {"[A long"};
+    QTest::newRow("setext heading with an explicit label")
+        << QByteArray("Labelled one [lab]\n---\n\nGo [lab] or [Labelled one][].\n")
+        << QByteArrayList {"<h2 id=\"lab\">Labelled one</h2>",
+                           "Go <a href=\"#lab\">lab</a> or <a href=\"#lab\">Labelled one</a>."}
+        << QByteArrayList {"[lab]"};
+    QTest::newRow("heading with emphasis, referred to by the words alone")
+        << QByteArray("*Big* deal\n===\n\nSee [Big deal][].\n")
+        << QByteArrayList {"<h1 id=\"bigdeal\"><em>Big</em> deal</h1>",
+                           "See <a href=\"#bigdeal\">Big deal</a>."}
+        << QByteArrayList {};
+    QTest::newRow("repeated headings get unique ids; references go to the first")
+        << QByteArray("{{TOC}}\n\n# Notes\n\nNotes\n=====\n\n## Notes\n\n## Notes-1\n\n"
+                      "See [Notes].\n")
+        << QByteArrayList {"<h1 id=\"notes\">Notes</h1>",
+                           "<h1 id=\"notes-1\">Notes</h1>",
+                           "<h2 id=\"notes-2\">Notes</h2>",
+                           "<h2 id=\"notes-1-1\">Notes-1</h2>",
+                           "<li><a href=\"#notes-2\">Notes</a></li>",
+                           "See <a href=\"#notes\">Notes</a>."}
+        << QByteArrayList {};
+    QTest::newRow("a repeated explicit label is made unique too")
+        << QByteArray("# One [x]\n\n# Two [x]\n") << QByteArrayList {"id=\"x\"", "id=\"x-1\""}
+        << QByteArrayList {};
+    QTest::newRow("a table caption and a heading of the same text")
+        << QByteArray("# Results\n\n| a |\n|---|\n| 1 |\n[Results]\n\nSee [Results].\n")
+        << QByteArrayList {"<h1 id=\"results\">", "<table id=\"results-1\">",
+                           "See <a href=\"#results\">Results</a>."}
+        << QByteArrayList {};
+    QTest::newRow("setext heading inside a list item keeps its place")
+        << QByteArray("- item\n\n    Inner Head\n    ---\n\n  text\n\nSee [Inner Head].\n")
+        << QByteArrayList {"<li>\n<p>item</p>\n<h2 id=\"innerhead\">Inner Head</h2>\n<p>text</p>\n"
+                           "</li>",
+                           "See <a href=\"#innerhead\">Inner Head</a>."}
+        << QByteArrayList {};
+    QTest::newRow("dashes indented past the line above continue its paragraph")
+        << QByteArray("Para\n    ---\n\nSee [Para].\n") << QByteArrayList {"<p>Para\n"}
+        << QByteArrayList {"<h2", "href=\"#para\""};
+    QTest::newRow("dashes under a list are a rule, not a heading")
+        << QByteArray("- Item\n---\n\nSee [Item][].\n") << QByteArrayList {"<hr />", "[Item][]"}
+        << QByteArrayList {"<h2", "href=\"#item\""};
+}
+
+void TestMultiMarkdown::crossReferences()
+{
+    checkFragments();
+}
+
 void TestMultiMarkdown::notes_data()
 {
     fragmentColumns();
@@ -368,8 +516,8 @@ void TestMultiMarkdown::notes_data()
         << QByteArray("As said[p. 23][#Doe:2006], again [#Doe:2006].\n\n"
                       "[#Doe:2006]: John Doe. *Big Book*.\n")
         << QByteArrayList {"<a href=\"#cn:1\" id=\"cnref:1\" title=\"see citation\" "
-                           "class=\"citation\">[p. 23, 1]</a>",
-                           "<a href=\"#cn:1\" title=\"see citation\" class=\"citation\">[1]</a>",
+                           "class=\"citation\">(p. 23, 1)</a>",
+                           "<a href=\"#cn:1\" title=\"see citation\" class=\"citation\">(1)</a>",
                            "<div class=\"citations\">",
                            "<li id=\"cn:1\">\n<p>John Doe. <em>Big Book</em>."}
         << QByteArrayList {"[#Doe", "href=\"John"};
@@ -383,9 +531,9 @@ void TestMultiMarkdown::notes_data()
     QTest::newRow("abbreviations: reference, inline and bare")
         << QByteArray(
                "[>MMD] is one. So is [>(MD) Markdown]. MMD again.\n\n[>MMD]: MultiMarkdown\n")
-        << QByteArrayList {"<abbr title=\"MultiMarkdown\">MMD</abbr> is one.",
-                           "So is <abbr title=\"Markdown\">MD</abbr>.",
-                           "<abbr title=\"MultiMarkdown\">MMD</abbr> again."}
+        << QByteArrayList {"<p>MultiMarkdown (<abbr title=\"MultiMarkdown\">MMD</abbr>) is one.",
+                           "So is Markdown (<abbr title=\"Markdown\">MD</abbr>).",
+                           ". <abbr title=\"MultiMarkdown\">MMD</abbr> again."}
         << QByteArrayList {"[>", "]: MultiMarkdown"};
     QTest::newRow("citation without definition stays as written")
         << QByteArray("See [#nobody].\n") << QByteArrayList {"See [#nobody]."}
@@ -393,6 +541,115 @@ void TestMultiMarkdown::notes_data()
 }
 
 void TestMultiMarkdown::notes()
+{
+    checkFragments();
+}
+
+void TestMultiMarkdown::notesInAllForms_data()
+{
+    fragmentColumns();
+    QTest::newRow("citation with an empty locator")
+        << QByteArray("Said[][#doe].\n\n[#doe]: Doe.\n")
+        << QByteArrayList {"Said<a href=\"#cn:1\" id=\"cnref:1\" title=\"see citation\" "
+                           "class=\"citation\">(1)</a>."}
+        << QByteArrayList {"[]", "(, 1)"};
+    QTest::newRow("citation written in place, with a locator")
+        << QByteArray("Cite a source.[p. 42][#John Doe. *A Fake Book*. Vanity Press, 2006.]\n")
+        << QByteArrayList {"Cite a source.<a href=\"#cn:1\" id=\"cnref:1\" title=\"see citation\" "
+                           "class=\"citation\">(p. 42, 1)</a>",
+                           "<li id=\"cn:1\">\n<p>John Doe. <em>A Fake Book</em>. Vanity Press, "
+                           "2006. <a href=\"#cnref:1\""}
+        << QByteArrayList {"[#John"};
+    QTest::newRow("a key with blanks that has a definition is no citation in place")
+        << QByteArray("See [#Doe 2006].\n\n[#Doe 2006]: The book.\n")
+        << QByteArrayList {"(1)</a>", "<p>The book. <a href=\"#cnref:1\""}
+        << QByteArrayList {"<p>Doe 2006"};
+    QTest::newRow("not cited: listed without a mark, numbered in order")
+        << QByteArray("Text[Not Cited][#b]. Then [#a], then [#b].\n\n[#a]: A.\n\n[#b]: B.\n")
+        << QByteArrayList {"<p>Text. Then <a href=\"#cn:2\" id=\"cnref:2\"",
+                           "then <a href=\"#cn:1\" id=\"cnref:1\" title=\"see citation\" "
+                           "class=\"citation\">(1)</a>.",
+                           "<li id=\"cn:1\">\n<p>B. <a href=\"#cnref:1\"",
+                           "<li id=\"cn:2\">\n<p>A. <a href=\"#cnref:2\""}
+        << QByteArrayList {"Not Cited", "[#b]"};
+    QTest::newRow("not cited alone: listed, with no link back")
+        << QByteArray("Only[not cited][#x].\n\n[#x]: X.\n")
+        << QByteArrayList {"<p>Only.</p>", "<li id=\"cn:1\">\n<p>X.</p>\n</li>"}
+        << QByteArrayList {"cnref:1", "not cited"};
+    QTest::newRow("two citations side by side")
+        << QByteArray("See [#a][#b].\n\n[#a]: A.\n\n[#b]: B.\n")
+        << QByteArrayList {"class=\"citation\">(1)</a><a href=\"#cn:2\" id=\"cnref:2\" "
+                           "title=\"see citation\" class=\"citation\">(2)</a>."}
+        << QByteArrayList {"[#"};
+    QTest::newRow("glossary written in place")
+        << QByteArray("[?(Glossary) The glossary collects information\nabout terms]\nis a term.\n")
+        << QByteArrayList {"<p><a href=\"#gn:1\" id=\"gnref:1\" title=\"see glossary\" "
+                           "class=\"glossary\">Glossary</a>\nis a term.</p>",
+                           "<span class=\"glossary name\">Glossary</span>: The glossary collects "
+                           "information\nabout terms <a href=\"#gnref:1\""}
+        << QByteArrayList {"[?("};
+    QTest::newRow("glossary listed in the order of its terms")
+        << QByteArray("[?zeta], [?Alpha] and [?(mu) a letter].\n\n[?zeta]: Last.\n\n"
+                      "[?Alpha]: First.\n")
+        << QByteArrayList {"<a href=\"#gn:3\" id=\"gnref:3\" title=\"see glossary\" "
+                           "class=\"glossary\">zeta</a>, <a href=\"#gn:1\" id=\"gnref:1\"",
+                           "<li id=\"gn:1\">\n<p><span class=\"glossary name\">Alpha</span>",
+                           "<li id=\"gn:2\">\n<p><span class=\"glossary name\">mu</span>",
+                           "<li id=\"gn:3\">\n<p><span class=\"glossary name\">zeta</span>"}
+        << QByteArrayList {};
+    QTest::newRow("abbreviation in full at its first use only, bare or marked")
+        << QByteArray("HTML and HTML, [>HTML] too.\n\n[>HTML]: Hypertext Markup Language\n")
+        << QByteArrayList {"<p>Hypertext Markup Language (<abbr title=\"Hypertext Markup "
+                           "Language\">HTML</abbr>) and <abbr title=\"Hypertext Markup "
+                           "Language\">HTML</abbr>, <abbr title=\"Hypertext Markup "
+                           "Language\">HTML</abbr> too.</p>"}
+        << QByteArrayList {"[>"};
+    QTest::newRow("marked first use of an abbreviation is written in full")
+        << QByteArray("[>MMD] first, then MMD.\n\n[>MMD]: MultiMarkdown\n")
+        << QByteArrayList {"<p>MultiMarkdown (<abbr title=\"MultiMarkdown\">MMD</abbr>) first, "
+                           "then <abbr title=\"MultiMarkdown\">MMD</abbr>.</p>"}
+        << QByteArrayList {};
+    QTest::newRow("abbreviation written in place defines nothing")
+        << QByteArray("[>(HTML) Hypertext Markup Language] and HTML\n")
+        << QByteArrayList {"<p>Hypertext Markup Language (<abbr title=\"Hypertext Markup "
+                           "Language\">HTML</abbr>) and HTML</p>"}
+        << QByteArrayList {};
+}
+
+void TestMultiMarkdown::notesInAllForms()
+{
+    checkFragments();
+}
+
+void TestMultiMarkdown::markdownInHtml_data()
+{
+    fragmentColumns();
+    QTest::newRow("element on one line")
+        << QByteArray("<div markdown=\"1\">*a*</div>\n")
+        << QByteArrayList {"<div>\n<p><em>a</em></p>\n</div>"} << QByteArrayList {"markdown="};
+    QTest::newRow("unquoted attribute with others kept")
+        << QByteArray("<section markdown=1 class=\"x\">\n*b*\n</section>\n")
+        << QByteArrayList {"<section class=\"x\">\n<p><em>b</em></p>\n</section>"}
+        << QByteArrayList {"markdown="};
+    QTest::newRow("raw element of the same name inside")
+        << QByteArray("<div markdown=\"1\">\n<div>\n*raw*\n</div>\n*md*\n</div>\n\nAfter.\n")
+        << QByteArrayList {"<div>\n<div>\n*raw*\n</div>\n<p><em>md</em></p>\n</div>\n"
+                           "<p>After.</p>"}
+        << QByteArrayList {"<em>raw</em>"};
+    QTest::newRow("raw html right after the opening tag")
+        << QByteArray("<div markdown=\"1\"><p>*raw*</p>\n*md*\n</div>\n")
+        << QByteArrayList {"<p>*raw*</p>", "<p><em>md</em></p>\n</div>"}
+        << QByteArrayList {"markdown="};
+    QTest::newRow("inline element: Markdown inside, attribute dropped")
+        << QByteArray("Text <span markdown=\"1\" class=\"k\">*b*</span> end.\n")
+        << QByteArrayList {"<p>Text <span class=\"k\"><em>b</em></span> end.</p>"}
+        << QByteArrayList {"markdown="};
+    QTest::newRow("without the attribute the element stays raw")
+        << QByteArray("<div>\n*raw*\n</div>\n") << QByteArrayList {"<div>\n*raw*\n</div>"}
+        << QByteArrayList {"<em>"};
+}
+
+void TestMultiMarkdown::markdownInHtml()
 {
     checkFragments();
 }
@@ -718,49 +975,93 @@ void TestMultiMarkdown::exportsCarryTheStructure()
         QVERIFY2(result.out.contains(needle), needle.constData());
 }
 
-void TestMultiMarkdown::latexCompiles()
+void TestMultiMarkdown::latexCompiles_data()
 {
-    const QString lualatex = which(QStringLiteral("lualatex"));
-    if (lualatex.isEmpty())
-        QSKIP("lualatex is not installed (TeX Live is too large for the package script)");
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("every.md")), kEveryConstruct));
-    const Run tex
-        = run(m_script, {QStringLiteral("-t"), QStringLiteral("latex"), QStringLiteral("every.md")},
-              dir.path());
-    QCOMPARE(tex.exitCode, 0);
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("every.tex")), tex.out));
-    const Run pdf
-        = run(lualatex, {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("every.tex")},
-              dir.path());
-    QVERIFY2(pdf.exitCode == 0, pdf.out.right(2000).constData());
-    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("every.pdf"))).size() > 0);
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArrayList>("words"); // read back from the PDF
+    // Each script in its own font: Greek and Cyrillic set as letters of a word, not spread out
+    // as CJK characters are.
+    const QByteArrayList everyScript {"Ελληνικά", "Кириллица", "日本語", "The footnote text."};
+    QTest::newRow("lualatex, every construct and script")
+        << QStringLiteral("lualatex") << kEveryConstruct << everyScript;
+    QTest::newRow("xelatex, every construct and script")
+        << QStringLiteral("xelatex") << kEveryConstruct << everyScript;
+    QTest::newRow("pdflatex, Latin text")
+        << QStringLiteral("pdflatex")
+        << QByteArray("Title: Plain\n\n# Latin only [latin]\n\nSome *text*, a note[^a], "
+                      "$x^2$ and a {++change++}.\n\n| a | b |\n|---|--:|\n| 1 | 2 |\n[Table]"
+                      "\n\nSee [latin].\n\n[^a]: The note.\n")
+        << QByteArrayList {"Latin only", "The note."};
 }
 
-void TestMultiMarkdown::openDocumentOpensInLibreOffice()
+void TestMultiMarkdown::latexCompiles()
 {
+    QFETCH(QString, engine);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArrayList, words);
+    const QString program = which(engine);
+    if (program.isEmpty())
+        QSKIP(qPrintable(engine
+                         + QStringLiteral(" is not installed (TeX Live is too large for the "
+                                          "package script)")));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("doc.md")), text));
+    const Run tex
+        = run(m_script, {QStringLiteral("-t"), QStringLiteral("latex"), QStringLiteral("doc.md")},
+              dir.path());
+    QCOMPARE(tex.exitCode, 0);
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("doc.tex")), tex.out));
+    const Run pdf
+        = run(program, {QStringLiteral("-interaction=nonstopmode"), QStringLiteral("doc.tex")},
+              dir.path());
+    QVERIFY2(pdf.exitCode == 0, pdf.out.right(2000).constData());
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("doc.pdf"))).size() > 0);
+    const QString pdftotext = which(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        QSKIP("pdftotext is not installed: the page's text is not read back");
+    const Run page = run(pdftotext, {QStringLiteral("doc.pdf"), QStringLiteral("-")}, dir.path());
+    for (const QByteArray &word : words)
+        QVERIFY2(page.out.contains(word), page.out.constData());
+}
+
+void TestMultiMarkdown::exportOpensInLibreOffice_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("OpenDocument") << QStringLiteral("odf") << QStringLiteral("odt");
+    QTest::newRow("RTF") << QStringLiteral("rtf") << QStringLiteral("rtf");
+}
+
+void TestMultiMarkdown::exportOpensInLibreOffice()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, extension);
     const QString soffice = which(QStringLiteral("soffice"));
     if (soffice.isEmpty())
         QSKIP("LibreOffice is not installed (too large for the package script)");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(writeFile(dir.filePath(QStringLiteral("every.md")), kEveryConstruct));
-    const Run odt
-        = run(m_script, {QStringLiteral("-t"), QStringLiteral("odf"), QStringLiteral("every.md")},
-              dir.path());
-    QCOMPARE(odt.exitCode, 0);
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("every.odt")), odt.out));
-    const Run txt = run(soffice,
-                        {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                         QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("every.odt")},
-                        dir.path());
-    QCOMPARE(txt.exitCode, 0);
-    QFile file(dir.filePath(QStringLiteral("every.txt")));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray content = file.readAll();
-    QVERIFY(content.contains("Кириллица"));
-    QVERIFY(content.contains("The footnote text."));
+    const Run exported
+        = run(m_script, {QStringLiteral("-t"), format, QStringLiteral("every.md")}, dir.path());
+    QCOMPARE(exported.exitCode, 0);
+    const QString file = QStringLiteral("every.") + extension;
+    QVERIFY(writeFile(dir.filePath(file), exported.out));
+    // LibreOffice reads the file and writes it again as flat XML: whatever it could not take
+    // (a section inside a list item, say) is missing from what it writes.
+    const Run flat = run(soffice,
+                         {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                          QStringLiteral("fodt"), file},
+                         dir.path());
+    QCOMPARE(flat.exitCode, 0);
+    QFile written(dir.filePath(QStringLiteral("every.fodt")));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray content = written.readAll();
+    for (const char *text : {"Кириллица", "中文", "<text:note ", "The footnote text.",
+                             "written in place", "Doe, ", "Its definition", "print(1)"})
+        QVERIFY2(content.contains(text), text);
 }
 
 void TestMultiMarkdown::html_data()

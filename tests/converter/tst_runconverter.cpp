@@ -1,5 +1,6 @@
 #include "converter/outputnames.h"
 #include "converter/runconverter.h"
+#include "filefixtures.h"
 #include "files/fileitem.h"
 
 #include <QDir>
@@ -86,26 +87,6 @@ def total(costs):
 [^mill]: According to the sign at the gate.
 )";
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return file.readAll();
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 QStringList sorted(QStringList list)
 {
     list.sort();
@@ -142,8 +123,8 @@ QString TestRunConverter::makeFolder(const QString &name)
 FileItem TestRunConverter::writeRealisticDocument(const QString &folder, const QString &name)
 {
     const QString path = folder + QLatin1Char('/') + name;
-    if (!writeFile(path, kRealisticDocument)
-        || !writeFile(folder + QStringLiteral("/pic.png"), kPng))
+    if (!writeBytes(path, kRealisticDocument)
+        || !writeBytes(folder + QStringLiteral("/pic.png"), kPng))
         qWarning() << "cannot write" << path;
     return FileItem(path);
 }
@@ -201,7 +182,7 @@ void TestRunConverter::hostileNamesLandWhereNamed()
 
     const QString folderPath = makeFolder(folder);
     const FileItem input(folderPath + QLatin1Char('/') + docName);
-    QVERIFY(writeFile(input.path(), kHostileText));
+    QVERIFY(writeBytes(input.path(), kHostileText));
     const QString outputName = savePreviewName(docName).fileName;
     const FileItem output(folderPath + QLatin1Char('/') + outputName);
     QCOMPARE(output.name(), outputName);
@@ -209,10 +190,10 @@ void TestRunConverter::hostileNamesLandWhereNamed()
     const ConverterResult result = RunConverter(m_base, TargetFormat::Html, input, output);
     QVERIFY2(result.ok, qPrintable(result.errorText));
 
-    const QByteArray html = readFile(output.path());
+    const QByteArray html = readBytes(output.path());
     QVERIFY2(html.contains("<h1 id=\"hostile\">Hostile</h1>"), html.constData());
     QVERIFY(html.contains("<p>Body text.</p>"));
-    QCOMPARE(readFile(input.path()), QByteArray(kHostileText));
+    QCOMPARE(readBytes(input.path()), QByteArray(kHostileText));
     // Exactly the document and its output: no leftover temporary file, nothing written
     // under a name cut from a quoted path.
     QCOMPARE(entries(folderPath), sorted({docName, outputName}));
@@ -226,13 +207,13 @@ void TestRunConverter::longNameFitsTheFolder()
     const QString folderPath = makeFolder(QStringLiteral("long"));
     const QString docName = QString(245, QLatin1Char('n')) + QStringLiteral(".md");
     const FileItem input(folderPath + QLatin1Char('/') + docName);
-    QVERIFY(writeFile(input.path(), kHostileText));
+    QVERIFY(writeBytes(input.path(), kHostileText));
     const FileItem output(folderPath + QLatin1Char('/') + savePreviewName(docName).fileName);
     QCOMPARE(output.name().size(), 250);
 
     const ConverterResult result = RunConverter(m_base, TargetFormat::Html, input, output);
     QVERIFY2(result.ok, qPrintable(result.errorText));
-    QVERIFY(readFile(output.path()).contains("<h1 id=\"hostile\">Hostile</h1>"));
+    QVERIFY(readBytes(output.path()).contains("<h1 id=\"hostile\">Hostile</h1>"));
     QCOMPARE(entries(folderPath), sorted({docName, output.name()}));
 }
 
@@ -281,7 +262,7 @@ void TestRunConverter::formats()
 
     const ConverterResult result = RunConverter(m_base, format, input, output);
     QVERIFY2(result.ok, qPrintable(result.errorText));
-    const QByteArray text = readFile(output.path());
+    const QByteArray text = readBytes(output.path());
     QVERIFY2(text.startsWith(start), text.left(200).constData());
     for (const QByteArray &needle : needles)
         QVERIFY2(text.contains(needle), needle.constData());
@@ -295,7 +276,7 @@ void TestRunConverter::openDocumentIsAZip()
 
     const ConverterResult result = RunConverter(m_base, TargetFormat::OpenDocument, input, output);
     QVERIFY2(result.ok, qPrintable(result.errorText));
-    QVERIFY(readFile(output.path()).startsWith("PK\x03\x04"));
+    QVERIFY(readBytes(output.path()).startsWith("PK\x03\x04"));
 
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-l"), output.path()});
@@ -318,16 +299,16 @@ void TestRunConverter::successReplacesOldTargetKeepingItsPermissions()
 {
     const QString folder = makeFolder(QStringLiteral("replace"));
     const FileItem input(folder + QStringLiteral("/notes.md"));
-    QVERIFY(writeFile(input.path(), kHostileText));
+    QVERIFY(writeBytes(input.path(), kHostileText));
     const FileItem output(folder + QStringLiteral("/notes.html"));
-    QVERIFY(writeFile(output.path(), kOldContent));
+    QVERIFY(writeBytes(output.path(), kOldContent));
     const QFile::Permissions ownerOnly
         = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
     QVERIFY(QFile::setPermissions(output.path(), ownerOnly));
 
     const ConverterResult result = RunConverter(m_base, TargetFormat::Html, input, output);
     QVERIFY2(result.ok, qPrintable(result.errorText));
-    QVERIFY(readFile(output.path()).contains("<h1 id=\"hostile\">Hostile</h1>"));
+    QVERIFY(readBytes(output.path()).contains("<h1 id=\"hostile\">Hostile</h1>"));
     QCOMPARE(QFileInfo(output.path()).permissions(), ownerOnly);
     QCOMPARE(entries(folder), sorted({QStringLiteral("notes.md"), QStringLiteral("notes.html")}));
 }
@@ -337,7 +318,7 @@ void TestRunConverter::newTargetGetsTheUmasksPermissions()
     // As a shell redirection would create it: 0666 less the process's umask.
     const QString folder = makeFolder(QStringLiteral("umask"));
     const FileItem input(folder + QStringLiteral("/notes.md"));
-    QVERIFY(writeFile(input.path(), kHostileText));
+    QVERIFY(writeBytes(input.path(), kHostileText));
     const mode_t old = ::umask(027);
     const ConverterResult result = RunConverter(m_base, TargetFormat::Html, input,
                                                 FileItem(folder + QStringLiteral("/new.html")));
@@ -382,9 +363,9 @@ void TestRunConverter::failureKeepsOldTarget()
         const QString fake = otherBase.path() + QStringLiteral("/libexec/quillweave/multimarkdown");
         QVERIFY(QDir().mkpath(QFileInfo(fake).path()));
         QVERIFY(
-            writeFile(fake,
-                      "#!/bin/sh\nprintf 'half a page'\necho 'fake converter: cannot go on' >&2\n"
-                      "exit 3\n"));
+            writeBytes(fake,
+                       "#!/bin/sh\nprintf 'half a page'\necho 'fake converter: cannot go on' >&2\n"
+                       "exit 3\n"));
         QVERIFY(QFile::setPermissions(fake,
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                           | QFile::ReadUser | QFile::ExeUser));
@@ -394,21 +375,21 @@ void TestRunConverter::failureKeepsOldTarget()
     const QString folder
         = makeFolder(QStringLiteral("fail/%1").arg(QString::fromLatin1(QTest::currentDataTag())));
     FileItem document(folder + QStringLiteral("/notes.md"));
-    QVERIFY(writeFile(document.path(), kHostileText));
+    QVERIFY(writeBytes(document.path(), kHostileText));
     if (input == QLatin1String("missing"))
         document = FileItem(folder + QStringLiteral("/gone.md"));
     else if (input == QLatin1String("folder"))
         document = FileItem(makeFolder(
             QStringLiteral("fail/%1/sub.md").arg(QString::fromLatin1(QTest::currentDataTag()))));
     const FileItem output(folder + QStringLiteral("/notes.html"));
-    QVERIFY(writeFile(output.path(), kOldContent));
+    QVERIFY(writeBytes(output.path(), kOldContent));
     const QStringList before = entries(folder);
 
     const ConverterResult result = RunConverter(base, TargetFormat::Html, document, output);
     QVERIFY(!result.ok);
     for (const QString &part : errorParts)
         QVERIFY2(result.errorText.contains(part), qPrintable(result.errorText));
-    QCOMPARE(readFile(output.path()), QByteArray(kOldContent));
+    QCOMPARE(readBytes(output.path()), QByteArray(kOldContent));
     QCOMPARE(entries(folder), before);
 }
 
@@ -416,7 +397,7 @@ void TestRunConverter::targetFolderMissing()
 {
     const QString folder = makeFolder(QStringLiteral("nofolder"));
     const FileItem input(folder + QStringLiteral("/notes.md"));
-    QVERIFY(writeFile(input.path(), kHostileText));
+    QVERIFY(writeBytes(input.path(), kHostileText));
     const FileItem missing(folder + QStringLiteral("/not there"));
     const FileItem output = missing.child(QStringLiteral("notes.html"));
 
@@ -431,14 +412,14 @@ void TestRunConverter::targetIsAFolder()
 {
     const QString folder = makeFolder(QStringLiteral("dirtarget"));
     const FileItem input(folder + QStringLiteral("/notes.md"));
-    QVERIFY(writeFile(input.path(), kHostileText));
+    QVERIFY(writeBytes(input.path(), kHostileText));
     const FileItem output(makeFolder(QStringLiteral("dirtarget/notes.html")));
-    QVERIFY(writeFile(output.path() + QStringLiteral("/inside"), kOldContent));
+    QVERIFY(writeBytes(output.path() + QStringLiteral("/inside"), kOldContent));
 
     const ConverterResult result = RunConverter(m_base, TargetFormat::Html, input, output);
     QVERIFY(!result.ok);
     QVERIFY2(result.errorText.contains(output.nativePath()), qPrintable(result.errorText));
-    QCOMPARE(readFile(output.path() + QStringLiteral("/inside")), QByteArray(kOldContent));
+    QCOMPARE(readBytes(output.path() + QStringLiteral("/inside")), QByteArray(kOldContent));
     QCOMPARE(entries(folder), sorted({QStringLiteral("notes.md"), QStringLiteral("notes.html")}));
 }
 
@@ -446,13 +427,13 @@ void TestRunConverter::warningIsCapturedOnSuccess()
 {
     const QString folder = makeFolder(QStringLiteral("warning"));
     const FileItem input(folder + QStringLiteral("/notes.md"));
-    QVERIFY(writeFile(input.path(), "# Lost picture\n\n![gone](missing.png)\n"));
+    QVERIFY(writeBytes(input.path(), "# Lost picture\n\n![gone](missing.png)\n"));
     const FileItem output(folder + QStringLiteral("/notes.rtf"));
 
     const ConverterResult result = RunConverter(m_base, TargetFormat::Rtf, input, output);
     QVERIFY2(result.ok, qPrintable(result.errorText));
     QVERIFY2(result.errorText.contains(QLatin1String("missing.png")), qPrintable(result.errorText));
-    QVERIFY(readFile(output.path()).startsWith("{\\rtf"));
+    QVERIFY(readBytes(output.path()).startsWith("{\\rtf"));
 }
 
 QTEST_GUILESS_MAIN(TestRunConverter)

@@ -32,15 +32,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_base;
 };
 
-namespace {
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
-
-} // namespace
-
 void TestDocumentConversions::init()
 {
     resetApplication();

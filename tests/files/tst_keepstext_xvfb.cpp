@@ -1,12 +1,15 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "filefixtures.h"
 #include "xdotool.h"
 
 // The real program on a desktop with a window manager, driven by keys as a user drives it:
@@ -24,12 +27,31 @@ private Q_SLOTS:
 
 namespace {
 
-const QString kProgram = QStringLiteral(QW_STAGE_DIR "/bin/quillweave");
-
-QByteArray readFile(const QString &path)
+struct NewDocument
 {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+    quint32 welcome = 0, saveDialog = 0, window = 0; // 0: it did not come
+};
+
+// New from the welcome window, through the real save dialog (its file name field has the
+// focus), up to the document window titled with `path`'s name.
+NewDocument newDocument(const QProcess &program, const QString &path)
+{
+    NewDocument made;
+    made.welcome = xdo::waitForWindow(QStringLiteral("^Welcome to QuillweavePPC"), program);
+    if (!made.welcome)
+        return made;
+    xdo::pressKeys(made.welcome, {"ctrl+n"});
+    made.saveDialog = xdo::waitForWindow(QStringLiteral("^Save"), program);
+    if (!made.saveDialog)
+        return made;
+    xdo::pressKeys(made.saveDialog, {"ctrl+a"});
+    xdo::typeText(made.saveDialog, path);
+    xdo::pressKeys(made.saveDialog, {"Return"});
+    made.window = xdo::waitForWindow(QLatin1Char('^')
+                                         + QRegularExpression::escape(QFileInfo(path).fileName())
+                                         + QLatin1Char('$'),
+                                     program);
+    return made;
 }
 
 } // namespace
@@ -40,7 +62,7 @@ void TestKeepsText::initTestCase()
         QSKIP("needs an X server: CTest runs it through tests/support/with-x-server.sh");
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
         QSKIP("needs xdotool to press keys: scripts/install-deps.sh installs it");
-    QVERIFY2(QFile::exists(kProgram), qPrintable(kProgram));
+    QVERIFY(QFile::exists(QStringLiteral(QW_STAGE_DIR "/bin/quillweave")));
 }
 
 void TestKeepsText::escapeOnTheAlertKeepsTheText()
@@ -49,34 +71,10 @@ void TestKeepsText::escapeOnTheAlertKeepsTheText()
     QVERIFY(home.isValid());
     const QString document = home.filePath(QStringLiteral("kept.md"));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
-    environment.remove(QStringLiteral("XDG_STATE_HOME"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(kProgram, {});
-    QVERIFY(program.waitForStarted());
-    const auto stop = qScopeGuard([&program] {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(-1);
-        }
-    });
-
-    // New, through the real save dialog: its file name field has the focus.
-    const quint32 welcome
-        = xdo::waitForWindow(QStringLiteral("^Welcome to QuillweavePPC"), program);
-    QVERIFY(welcome);
-    xdo::pressKeys(welcome, {"ctrl+n"});
-    const quint32 saveDialog = xdo::waitForWindow(QStringLiteral("^Save"), program);
-    QVERIFY(saveDialog);
-    xdo::pressKeys(saveDialog, {"ctrl+a"});
-    xdo::typeText(saveDialog, document);
-    xdo::pressKeys(saveDialog, {"Return"});
-    const quint32 window = xdo::waitForWindow(QStringLiteral("^kept\\.md$"), program);
+    xdo::Program program(home.path());
+    QVERIFY(program.start());
+    const NewDocument made = newDocument(program, document);
+    const quint32 welcome = made.welcome, saveDialog = made.saveDialog, window = made.window;
     QVERIFY(window);
     QTRY_VERIFY(QFile::exists(document));
 
@@ -94,7 +92,7 @@ void TestKeepsText::escapeOnTheAlertKeepsTheText()
 
     // The text is all there: Save writes it.
     xdo::pressKeys(window, {"ctrl+s"});
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(document), QByteArray("words to keep"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(document), QByteArray("words to keep"), 20000);
     // Found again: the first page shown may have given the window a new native window.
     const quint32 saved = xdo::waitForWindow(QStringLiteral("^kept\\.md$"), program);
     QVERIFY(saved);
@@ -109,33 +107,9 @@ void TestKeepsText::killedProgramOffersTheTextAtNextStart()
     const QString document = home.filePath(QStringLiteral("crash.md"));
     const QString recovery = home.filePath(QStringLiteral(".local/state/quillweave"));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
-    environment.remove(QStringLiteral("XDG_STATE_HOME"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    const auto start = [&environment](QProcess &program) {
-        program.setProcessEnvironment(environment);
-        program.setProcessChannelMode(QProcess::ForwardedChannels);
-        program.start(kProgram, {});
-        return program.waitForStarted();
-    };
-
-    QProcess first;
-    QVERIFY(start(first));
-    const auto stopFirst = qScopeGuard([&first] {
-        first.kill();
-        first.waitForFinished(-1);
-    });
-    const quint32 welcome = xdo::waitForWindow(QStringLiteral("^Welcome to QuillweavePPC"), first);
-    QVERIFY(welcome);
-    xdo::pressKeys(welcome, {"ctrl+n"});
-    const quint32 saveDialog = xdo::waitForWindow(QStringLiteral("^Save"), first);
-    QVERIFY(saveDialog);
-    xdo::pressKeys(saveDialog, {"ctrl+a"});
-    xdo::typeText(saveDialog, document);
-    xdo::pressKeys(saveDialog, {"Return"});
-    const quint32 window = xdo::waitForWindow(QStringLiteral("^crash\\.md$"), first);
+    xdo::Program first(home.path());
+    QVERIFY(first.start());
+    const quint32 window = newDocument(first, document).window;
     QVERIFY(window);
     xdo::typeText(window, QStringLiteral("never saved"));
     // The copy is written a moment after the last key.
@@ -148,14 +122,10 @@ void TestKeepsText::killedProgramOffersTheTextAtNextStart()
                              10000);
     first.kill(); // SIGKILL, as a crash
     QVERIFY(first.waitForFinished(-1));
-    QCOMPARE(readFile(document), QByteArray());
+    QCOMPARE(readBytes(document), QByteArray());
 
-    QProcess second;
-    QVERIFY(start(second));
-    const auto stopSecond = qScopeGuard([&second] {
-        second.kill();
-        second.waitForFinished(-1);
-    });
+    xdo::Program second(home.path());
+    QVERIFY(second.start());
     // The question comes first; its default button restores the text.
     const quint32 welcomeAgain
         = xdo::waitForWindow(QStringLiteral("^Welcome to QuillweavePPC"), second);
@@ -167,7 +137,7 @@ void TestKeepsText::killedProgramOffersTheTextAtNextStart()
         = xdo::waitForWindow(QStringLiteral("^crash\\.md \\(Unsaved\\)$"), second);
     QVERIFY(restored);
     xdo::pressKeys(restored, {"ctrl+s"});
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(document), QByteArray("never saved"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(document), QByteArray("never saved"), 20000);
 }
 
 QTEST_GUILESS_MAIN(TestKeepsText)

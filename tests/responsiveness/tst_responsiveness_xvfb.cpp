@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "filefixtures.h"
 #include "xdotool.h"
 
 // The real program, started as a user starts it, on an X server with a window manager, driven
@@ -35,6 +36,10 @@ private:
     bool stageProgram(const QByteArray &converter = {});
     // Starts the program, opens `document` through File > Open and waits for its window.
     bool startWithDocument(const QString &document);
+    // The common start of the slow-converter cases: the program staged with a converter that
+    // sleeps for `seconds`, notes.md ("Start.\n") opened, `typed` typed at its end, Ctrl+S,
+    // and the converter's child running. Returns the document's path; empty when a step failed.
+    QString saveIntoASleepingConverter(const QByteArray &seconds, const QString &typed);
     quint32 waitForWindow(const QString &titlePattern, int ms = 30000);
     bool focusEditor();
     void type(const QString &text);
@@ -43,25 +48,13 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_work;
     QString m_docs;
-    QProcess m_program;
+    std::unique_ptr<xdo::Program> m_program;
     quint32 m_documentWindow = 0;
 };
 
 namespace {
 
 const QString kBuildStage = QStringLiteral(QW_STAGE_DIR);
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
-}
 
 bool copyTree(const QString &from, const QString &to)
 {
@@ -76,28 +69,11 @@ bool copyTree(const QString &from, const QString &to)
     return true;
 }
 
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// A process that has ended, also one that is dead but not yet reaped.
-bool processGone(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close < 0 || line.mid(close + 2, 1) == "Z";
-}
-
 // The lines of the converter's log that start with `word`, e.g. "start 1234".
 QList<QByteArray> logLines(const QString &log, const QByteArray &word)
 {
     QList<QByteArray> found;
-    for (const QByteArray &line : readFile(log).split('\n')) {
+    for (const QByteArray &line : readBytes(log).split('\n')) {
         if (line.startsWith(word + ' '))
             found << line.mid(word.size() + 1);
     }
@@ -144,14 +120,14 @@ void TestResponsiveness::init()
     m_docs = m_work->path() + QStringLiteral("/my documents");
     QVERIFY(QDir().mkpath(m_docs));
     m_documentWindow = 0;
+    m_program = std::make_unique<xdo::Program>(m_work->path());
+    m_program->environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                                  m_work->path() + QStringLiteral("/config"));
 }
 
 void TestResponsiveness::cleanup()
 {
-    if (m_program.state() != QProcess::NotRunning) {
-        m_program.kill();
-        m_program.waitForFinished(-1);
-    }
+    m_program->reset();
     // Whatever converter a failed test left running goes too.
     for (const QByteArray &pid : logLines(logPath(), "start") + logLines(logPath(), "child"))
         QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-9"), QString::fromLatin1(pid)});
@@ -169,16 +145,16 @@ bool TestResponsiveness::stageProgram(const QByteArray &converter)
         return copyTree(kBuildStage + QStringLiteral("/libexec"),
                         stage + QStringLiteral("/libexec"));
     const QString fake = stage + QStringLiteral("/libexec/quillweave/multimarkdown");
-    return QDir().mkpath(QFileInfo(fake).path()) && writeFile(fake, converter)
+    return QDir().mkpath(QFileInfo(fake).path()) && writeBytes(fake, converter)
         && QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 quint32 TestResponsiveness::waitForWindow(const QString &titlePattern, int ms)
 {
     QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired() && m_program.state() == QProcess::Running) {
+    while (!deadline.hasExpired() && m_program->state() == QProcess::Running) {
         const QByteArray found
-            = xdo::run({"search", "--onlyvisible", "--pid", QString::number(m_program.processId()),
+            = xdo::run({"search", "--onlyvisible", "--pid", QString::number(m_program->processId()),
                         "--name", titlePattern});
         if (const quint32 window = found.split('\n').first().toUInt())
             return window;
@@ -189,14 +165,7 @@ quint32 TestResponsiveness::waitForWindow(const QString &titlePattern, int ms)
 
 bool TestResponsiveness::startWithDocument(const QString &document)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), m_work->path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_work->path() + "/config");
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    m_program.setProcessEnvironment(environment);
-    m_program.setProcessChannelMode(QProcess::ForwardedChannels);
-    m_program.start(m_work->path() + QStringLiteral("/stage/bin/quillweave"), {});
-    if (!m_program.waitForStarted())
+    if (!m_program->start({}, m_work->path() + QStringLiteral("/stage/bin/quillweave")))
         return false;
     const quint32 welcome = waitForWindow(QStringLiteral("^Welcome"));
     if (!welcome)
@@ -212,6 +181,28 @@ bool TestResponsiveness::startWithDocument(const QString &document)
     key(QStringLiteral("Return"));
     m_documentWindow = waitForWindow(QRegularExpression::escape(QFileInfo(document).fileName()));
     return m_documentWindow != 0 && focusEditor();
+}
+
+QString TestResponsiveness::saveIntoASleepingConverter(const QByteArray &seconds,
+                                                       const QString &typed)
+{
+    const QString doc = m_docs + QStringLiteral("/notes.md");
+    if (!stageProgram(sleepingConverter(logPath(), seconds)) || !writeBytes(doc, "Start.\n")
+        || !startWithDocument(doc))
+        return {};
+    key(QStringLiteral("ctrl+End"));
+    type(typed);
+    key(QStringLiteral("ctrl+s"));
+    QDeadlineTimer deadline(30000);
+    while (logLines(logPath(), "child").isEmpty()) {
+        if (deadline.hasExpired()) {
+            qWarning("the converter did not start: %s %s", readBytes(logPath()).constData(),
+                     qPrintable(entries(m_docs).join(QLatin1Char(' '))));
+            return {};
+        }
+        QTest::qWait(50);
+    }
+    return doc;
 }
 
 bool TestResponsiveness::focusEditor()
@@ -234,7 +225,7 @@ void TestResponsiveness::typingRightAfterSaveIsKept()
 {
     QVERIFY(stageProgram());
     const QString doc = m_docs + QStringLiteral("/notes.md");
-    QVERIFY(writeFile(doc, "Start.\n"));
+    QVERIFY(writeBytes(doc, "Start.\n"));
     QVERIFY(startWithDocument(doc));
 
     // The first Save of the session also brings the web view up; the second finds it there.
@@ -247,9 +238,9 @@ void TestResponsiveness::typingRightAfterSaveIsKept()
     key(QStringLiteral("ctrl+s"));
     const QByteArray expected
         = "Start.\n one typed at once after the first save and after the second, finally";
-    QTRY_COMPARE_WITH_TIMEOUT(readFile(doc), expected, 30000);
-    QTRY_VERIFY2_WITH_TIMEOUT(readFile(m_docs + QStringLiteral("/notes.html")).contains("finally"),
-                              readFile(m_docs + QStringLiteral("/notes.html")).constData(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(readBytes(doc), expected, 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(readBytes(m_docs + QStringLiteral("/notes.html")).contains("finally"),
+                              readBytes(m_docs + QStringLiteral("/notes.html")).constData(), 60000);
     QTRY_COMPARE(entries(m_docs), (QStringList {"notes.html", "notes.md"}));
     // The web view came without re-creating the window: the X window is the one from before.
     QCOMPARE(waitForWindow(QStringLiteral("^notes\\.md")), m_documentWindow);
@@ -257,17 +248,8 @@ void TestResponsiveness::typingRightAfterSaveIsKept()
 
 void TestResponsiveness::closeDuringASlowConversion()
 {
-    QVERIFY(stageProgram(sleepingConverter(logPath(), "300")));
-    const QString doc = m_docs + QStringLiteral("/notes.md");
-    QVERIFY(writeFile(doc, "Start.\n"));
-    QVERIFY(startWithDocument(doc));
-
-    key(QStringLiteral("ctrl+End"));
-    type(QStringLiteral("abc"));
-    key(QStringLiteral("ctrl+s"));
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        !logLines(logPath(), "child").isEmpty(),
-        readFile(logPath()) + readFile(doc) + entries(m_docs).join(' ').toUtf8(), 10000);
+    const QString doc = saveIntoASleepingConverter("300", QStringLiteral("abc"));
+    QVERIFY(!doc.isEmpty());
     type(QStringLiteral("def"));
     key(QStringLiteral("ctrl+w"));
     // The unsaved "def" brings the save-changes alert; its default button is Save.
@@ -275,7 +257,7 @@ void TestResponsiveness::closeDuringASlowConversion()
     key(QStringLiteral("Return"));
     // The window answered while the converter would still sleep for minutes.
     QVERIFY(waitForWindow(QStringLiteral("^Welcome"), 20000) != 0);
-    QCOMPARE(readFile(doc), QByteArray("Start.\nabcdef"));
+    QCOMPARE(readBytes(doc), QByteArray("Start.\nabcdef"));
     const qint64 converter = logLines(logPath(), "start").first().toLongLong();
     const qint64 child = logLines(logPath(), "child").first().toLongLong();
     QTRY_VERIFY(processGone(converter));
@@ -283,23 +265,16 @@ void TestResponsiveness::closeDuringASlowConversion()
     QVERIFY(logLines(logPath(), "end").isEmpty());
     QCOMPARE(entries(m_docs), QStringList {"notes.md"});
 
-    QSignalSpy finished(&m_program, &QProcess::finished);
+    QSignalSpy finished(m_program.get(), &QProcess::finished);
     key(QStringLiteral("ctrl+q"));
     QVERIFY(finished.wait(30000));
-    QCOMPARE(m_program.exitCode(), 0);
+    QCOMPARE(m_program->exitCode(), 0);
 }
 
 void TestResponsiveness::secondSaveSupersedesTheFirst()
 {
-    QVERIFY(stageProgram(sleepingConverter(logPath(), "3")));
-    const QString doc = m_docs + QStringLiteral("/notes.md");
-    QVERIFY(writeFile(doc, "Start.\n"));
-    QVERIFY(startWithDocument(doc));
-
-    key(QStringLiteral("ctrl+End"));
-    type(QStringLiteral(" first"));
-    key(QStringLiteral("ctrl+s"));
-    QTRY_VERIFY_WITH_TIMEOUT(!logLines(logPath(), "child").isEmpty(), 30000);
+    const QString doc = saveIntoASleepingConverter("3", QStringLiteral(" first"));
+    QVERIFY(!doc.isEmpty());
     type(QStringLiteral(" second"));
     key(QStringLiteral("ctrl+s"));
     QTRY_VERIFY_WITH_TIMEOUT(logLines(logPath(), "end").size() == 1, 30000);
@@ -309,27 +284,21 @@ void TestResponsiveness::secondSaveSupersedesTheFirst()
     QCOMPARE(logLines(logPath(), "end"), QList<QByteArray> {starts[1]});
     QTRY_VERIFY(processGone(starts[0].toLongLong()));
     QTRY_VERIFY(processGone(logLines(logPath(), "child").first().toLongLong()));
-    QTRY_COMPARE(readFile(m_docs + QStringLiteral("/notes.html")),
+    QTRY_COMPARE(readBytes(m_docs + QStringLiteral("/notes.html")),
                  QByteArray("Start.\n first second"));
-    QCOMPARE(readFile(doc), QByteArray("Start.\n first second"));
+    QCOMPARE(readBytes(doc), QByteArray("Start.\n first second"));
     QTRY_COMPARE(entries(m_docs), (QStringList {"notes.html", "notes.md"}));
 }
 
 void TestResponsiveness::quitDuringASlowConversion()
 {
-    QVERIFY(stageProgram(sleepingConverter(logPath(), "300")));
-    const QString doc = m_docs + QStringLiteral("/notes.md");
-    QVERIFY(writeFile(doc, "Start.\n"));
-    QVERIFY(startWithDocument(doc));
-    key(QStringLiteral("ctrl+End"));
-    type(QStringLiteral("abc"));
-    key(QStringLiteral("ctrl+s"));
-    QTRY_VERIFY_WITH_TIMEOUT(!logLines(logPath(), "child").isEmpty(), 30000);
-    QSignalSpy finished(&m_program, &QProcess::finished);
+    const QString doc = saveIntoASleepingConverter("300", QStringLiteral("abc"));
+    QVERIFY(!doc.isEmpty());
+    QSignalSpy finished(m_program.get(), &QProcess::finished);
     key(QStringLiteral("ctrl+q"));
     QVERIFY(finished.wait(30000));
-    QCOMPARE(m_program.exitCode(), 0);
-    QCOMPARE(readFile(doc), QByteArray("Start.\nabc"));
+    QCOMPARE(m_program->exitCode(), 0);
+    QCOMPARE(readBytes(doc), QByteArray("Start.\nabc"));
     QTRY_VERIFY(processGone(logLines(logPath(), "start").first().toLongLong()));
     QTRY_VERIFY(processGone(logLines(logPath(), "child").first().toLongLong()));
     QCOMPARE(entries(m_docs), QStringList {"notes.md"});
@@ -337,14 +306,9 @@ void TestResponsiveness::quitDuringASlowConversion()
 
 void TestResponsiveness::killedProgramTakesTheConverterWithIt()
 {
-    QVERIFY(stageProgram(sleepingConverter(logPath(), "300")));
-    const QString doc = m_docs + QStringLiteral("/notes.md");
-    QVERIFY(writeFile(doc, "Start.\n"));
-    QVERIFY(startWithDocument(doc));
-    key(QStringLiteral("ctrl+s"));
-    QTRY_VERIFY_WITH_TIMEOUT(!logLines(logPath(), "child").isEmpty(), 30000);
-    m_program.kill();
-    QVERIFY(m_program.waitForFinished(30000));
+    QVERIFY(!saveIntoASleepingConverter("300", QString()).isEmpty());
+    m_program->kill();
+    QVERIFY(m_program->waitForFinished(30000));
     // The converter dies with the program. Its staging file stays until a run in this folder
     // a day later removes it.
     QTRY_VERIFY(processGone(logLines(logPath(), "start").first().toLongLong()));

@@ -1,4 +1,5 @@
 #include "document/window1.h"
+#include "filefixtures.h"
 #include "isolatedhome.h"
 #include "settings/preferences.h"
 #include "settings/settingsstore.h"
@@ -40,20 +41,6 @@ private:
 namespace {
 
 enum class Stored { Missing, Bytes, Directory };
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "(cannot read " + QFile::encodeName(path) + ')';
-    return file.readAll();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 } // namespace
 
@@ -122,7 +109,7 @@ void TestSettings::startUpRestoresAndQuitWrites()
     QFETCH(QByteArray, written);
 
     if (stored == Stored::Bytes)
-        QVERIFY(writeFile(settingsPath(), bytes));
+        QVERIFY(writeBytes(settingsPath(), bytes));
     else if (stored == Stored::Directory)
         QVERIFY(QDir().mkpath(settingsPath()));
 
@@ -152,7 +139,7 @@ void TestSettings::startUpRestoresAndQuitWrites()
     } else {
         QVERIFY(saved);
         QCOMPARE(report, QByteArray());
-        QCOMPARE(readFile(settingsPath()), written);
+        QCOMPARE(readBytes(settingsPath()), written);
     }
 }
 
@@ -162,7 +149,7 @@ void TestSettings::quitWritesTheFileOnce()
     App()->Event_Open();
     QVERIFY(!QFile::exists(settingsPath()));
     App()->Event_Close();
-    QCOMPARE(readFile(settingsPath()), QByteArray("0\n0\nFalse\n0\n"));
+    QCOMPARE(readBytes(settingsPath()), QByteArray("0\n0\nFalse\n0\n"));
 
     QVERIFY(QFile::remove(settingsPath()));
     App()->Event_Close();
@@ -176,14 +163,14 @@ void TestSettings::saveCreatesAMissingConfigurationFolder()
     App()->GlobalFontSize = 1;
     App()->GlobalFontType = 2;
     QVERIFY(saveSettingsFile());
-    QCOMPARE(readFile(settingsPath()), QByteArray("1\n2\nFalse\n0\n"));
+    QCOMPARE(readBytes(settingsPath()), QByteArray("1\n2\nFalse\n0\n"));
 }
 
 void TestSettings::saveReplacesALongerFileWhole()
 {
-    QVERIFY(writeFile(settingsPath(), QByteArray("123456789\n987654321\nTrue\n55555\nextra\n")));
+    QVERIFY(writeBytes(settingsPath(), QByteArray("123456789\n987654321\nTrue\n55555\nextra\n")));
     QVERIFY(saveSettingsFile());
-    QCOMPARE(readFile(settingsPath()), QByteArray("0\n0\nFalse\n0\n"));
+    QCOMPARE(readBytes(settingsPath()), QByteArray("0\n0\nFalse\n0\n"));
 }
 
 void TestSettings::failedSaveIsReportedOnStandardError_data()
@@ -198,7 +185,7 @@ void TestSettings::failedSaveIsReportedOnStandardError()
     QFETCH(bool, folderIsAFile);
     if (folderIsAFile) {
         QVERIFY(QDir(configFolder()).removeRecursively());
-        QVERIFY(writeFile(configFolder(), "not a folder"));
+        QVERIFY(writeBytes(configFolder(), "not a folder"));
     } else {
         QVERIFY(QDir().mkpath(settingsPath()));
     }
@@ -214,7 +201,7 @@ void TestSettings::failedSaveIsReportedOnStandardError()
     // No dialog: the fake dialogs fail the test in cleanup() if one was shown.
 
     if (folderIsAFile)
-        QCOMPARE(readFile(configFolder()), QByteArray("not a folder"));
+        QCOMPARE(readBytes(configFolder()), QByteArray("not a folder"));
     else
         QVERIFY(QFileInfo(settingsPath()).isDir());
 }

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "filefixtures.h"
 #include "xdotool.h"
 
 #include <xcb/xcb.h>
@@ -56,14 +57,6 @@ bool sendCloseRequest(xcb_connection_t *connection, quint32 window)
     xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&event));
     return xcb_flush(connection) > 0;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "(no file at " + QFile::encodeName(path) + ')';
-    return file.readAll();
 }
 
 } // namespace
@@ -122,23 +115,10 @@ void TestSettingsQuit::quitWritesTheSettingsFile()
         QCOMPARE(file.write(before), before.size());
     }
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    xdo::Program program(home.path());
     if (xdgConfigHome)
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    QProcess program;
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(kProgram, {});
-    QVERIFY(program.waitForStarted());
-    const auto stop = qScopeGuard([&program] {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(-1);
-        }
-    });
+        program.environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    QVERIFY(program.start());
 
     const quint32 welcome = xdo::waitForWindow(kWelcomeTitle, program);
     QVERIFY(welcome != 0);
@@ -152,7 +132,7 @@ void TestSettingsQuit::quitWritesTheSettingsFile()
     QVERIFY(finished.wait(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
-    QCOMPARE(readFile(settings), after);
+    QCOMPARE(readBytes(settings), after);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsQuit)

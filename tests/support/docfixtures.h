@@ -3,6 +3,7 @@
 // Small helpers for tests that work with document files on disk.
 
 #include "document/previewpane.h"
+#include "filefixtures.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,12 +15,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-inline bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // Replaces the editor's whole text as the user would (select all, type): an edit that marks
 // the document changed and can be undone. QPlainTextEdit::setPlainText() is not an edit.
 inline void typeOver(QPlainTextEdit *editor, const QString &text)
@@ -28,12 +23,6 @@ inline void typeOver(QPlainTextEdit *editor, const QString &text)
     cursor.select(QTextCursor::Document);
     cursor.insertText(text);
     editor->setTextCursor(cursor);
-}
-
-inline QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // A converter that always fails, installed below `base` where the program looks for it.

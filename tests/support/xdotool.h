@@ -7,10 +7,47 @@
 #include <QDeadlineTimer>
 #include <QList>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTest>
 
 namespace xdo {
+
+// The real program as a user runs it, on the X server, with a home of its own: its settings,
+// recovery copies and recent documents all go below `home`. `environment` may be changed
+// before start(). Killed when this object goes, if it still runs.
+class Program : public QProcess
+{
+public:
+    explicit Program(const QString &home)
+    {
+        environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.remove(QStringLiteral("XDG_CONFIG_HOME"));
+        environment.remove(QStringLiteral("XDG_STATE_HOME"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+    ~Program() override { stop(); }
+
+    // Starts this build's program (or `executable`) with `arguments`; true once it runs.
+    bool start(const QStringList &arguments = {},
+               const QString &executable = QStringLiteral(QW_STAGE_DIR "/bin/quillweave"))
+    {
+        setProcessEnvironment(environment);
+        QProcess::start(executable, arguments);
+        return waitForStarted();
+    }
+    void stop()
+    {
+        if (state() != QProcess::NotRunning) {
+            kill();
+            waitForFinished(-1);
+        }
+    }
+
+    QProcessEnvironment environment;
+};
 
 // What xdotool printed, trimmed; empty when it failed or took longer than 20 s.
 inline QByteArray run(const QStringList &arguments)
@@ -65,14 +102,29 @@ inline quint32 waitForOtherWindow(const QProcess &program, const QList<quint32> 
     return 0;
 }
 
-// Activates `window` and waits, up to 10 s, until it holds the keyboard focus. The window
-// manager marks a window active before the program has taken the focus (Qt answers the
-// manager's take-focus message on its own time); keys sent in between go nowhere.
-inline void focus(quint32 window)
+// Activates `window` and waits, up to 10 s, until its program holds the keyboard focus. The
+// window manager marks a window active before the program has taken the focus (Qt answers the
+// manager's take-focus message on its own time); keys sent in between go nowhere. Qt may put
+// the X focus on a window of its own other than `window` (a native child, its focus proxy):
+// any window of the same X client counts once `window` is the active one. The server gives
+// each client its own range of ids, 2^21 wide on Xvfb and Xorg. True once it has the focus.
+inline bool focus(quint32 window)
 {
+    const QByteArray id = QByteArray::number(window);
+    const auto sameClient = [window](quint32 other) {
+        return other >> 21 == window >> 21;
+    };
     run({"windowactivate", "--sync", QString::number(window)});
     QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && run({"getwindowfocus"}).toUInt() != window) {
+    for (;;) {
+        const QByteArray focused = run({"getwindowfocus", "-f"});
+        if (focused == id || (run({"getactivewindow"}) == id && sameClient(focused.toUInt())))
+            return true;
+        if (deadline.hasExpired()) {
+            qWarning("window %u did not take the keyboard focus; %s has it", window,
+                     focused.constData());
+            return false;
+        }
         run({"windowactivate", QString::number(window)});
         QTest::qWait(50);
     }
