@@ -259,7 +259,7 @@ void TestConverterRun::documentFolderReachesTheConverterAsOneWord()
     run.start(base, TargetFormat::Html, m_input, output, false, FileItem(folder));
     QVERIFY(finished.wait(10000));
     QVERIFY(finished.first().first().value<ConverterResult>().ok);
-    QCOMPARE(readFile(output.path()),
+    QCOMPARE(readBytes(output.path()),
              QByteArray("--folder") + '\0' + QFile::encodeName(folder) + '\0'
                  + QFile::encodeName(m_input.path()) + '\0');
     QVERIFY(!QFile::exists(m_root.path() + QStringLiteral("/canary")));
