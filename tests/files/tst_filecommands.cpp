@@ -507,7 +507,7 @@ void TestFileCommands::failedWriteKeepsTheFileAndTheMarker()
     QVERIFY(waitForConversions());
     QCOMPARE(w->windowTitle(), QStringLiteral("doc.md (Unsaved)"));
     QCOMPARE(readBytes(doc),
-             situation == QLatin1String("vanished") ? QByteArray("<missing>")
+             situation == QLatin1String("vanished") ? "<cannot read " + QFile::encodeName(doc) + '>'
                                                     : QByteArray("old text"));
     QVERIFY(!QFile::exists(folder + QStringLiteral("/doc.html")));
     QW_VERIFY_DIALOGS();
