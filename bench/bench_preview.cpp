@@ -71,13 +71,38 @@ double timeLoads(Loader load, Source *source, Signal signal)
     return median(times);
 }
 
+// Both views on `page`, as one row of the table.
+void compare(const QString &name, const QString &page)
+{
+    QWebEngineView plain;
+    plain.resize(570, 760);
+    plain.show();
+    const double before = timeLoads([&] { plain.load(QUrl::fromLocalFile(page)); }, &plain,
+                                    &QWebEngineView::loadFinished);
+    PreviewPane pane;
+    pane.resize(570, 760);
+    pane.show();
+    const double locked
+        = timeLoads([&] { pane.LoadPage(FileItem(page)); }, &pane, &PreviewPane::loadFinished);
+    std::printf("%-34s %12.1f %12.1f\n", qPrintable(name), before, locked);
+}
+
 } // namespace
 
+// bench_preview [PAGE.html ...]: the pages given, else pages made here.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     std::printf("%-34s %12s %12s\n", "page", "before ms", "locked ms");
+    const QStringList pages = app.arguments().mid(1);
+    for (const QString &page : pages)
+        compare(QStringLiteral("%1, %2 KB")
+                    .arg(QFileInfo(page).fileName())
+                    .arg(QFileInfo(page).size() / 1024),
+                page);
+    if (!pages.isEmpty())
+        return 0;
     for (const bool math : {false, true}) {
         for (const int sections : {20, 400}) {
             const QString source = dir.filePath(QStringLiteral("doc.md"));
@@ -87,24 +112,11 @@ int main(int argc, char **argv)
                 return 1;
             }
             const qint64 size = QFileInfo(page).size();
-
-            QWebEngineView plain;
-            plain.resize(570, 760);
-            plain.show();
-            const double before = timeLoads([&] { plain.load(QUrl::fromLocalFile(page)); }, &plain,
-                                            &QWebEngineView::loadFinished);
-
-            PreviewPane pane;
-            pane.resize(570, 760);
-            pane.show();
-            const double locked = timeLoads([&] { pane.LoadPage(FileItem(page)); }, &pane,
-                                            &PreviewPane::loadFinished);
-
-            const QString name = QStringLiteral("%1 sections%2, %3 KB")
-                                     .arg(sections)
-                                     .arg(math ? QStringLiteral(" with math") : QString())
-                                     .arg(size / 1024);
-            std::printf("%-34s %12.1f %12.1f\n", qPrintable(name), before, locked);
+            compare(QStringLiteral("%1 sections%2, %3 KB")
+                        .arg(sections)
+                        .arg(math ? QStringLiteral(" with math") : QString())
+                        .arg(size / 1024),
+                    page);
         }
     }
     return 0;
