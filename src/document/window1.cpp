@@ -6,6 +6,7 @@
 #include "document/document.h"
 #include "document/documentconversions.h"
 #include "document/livepreview.h"
+#include "document/panenotice.h"
 #include "document/previewpane.h"
 #include "document/resizelayout.h"
 #include "document/titlemarker.h"
@@ -119,13 +120,21 @@ Window1::Window1()
     TextArea1->installEventFilter(this);
     m_document = new Document(TextArea1, App()->recoveryStore(), this);
     m_document->reset(kInitialText);
+    QAction *liveItem = MenuBar1()->item(QStringLiteral("PreviewWhileTypingItem"));
     Live = new LivePreview(
         m_document, TextArea1, HTMLViewer1, [] { return App()->baseFolder(); }, this);
-    connect(Live, &LivePreview::failed, this, [](const QString &text, const QString &detail) {
-        App()->dialogs().showMessage(text, detail);
+    // Said in the pane, not in a box that would stop the typing; the full text on request.
+    auto *liveNotice = new PaneNotice(HTMLViewer1);
+    connect(Live, &LivePreview::failed, liveNotice, &PaneNotice::showNotice);
+    connect(Live, &LivePreview::pageShown, liveNotice, &PaneNotice::clear);
+    connect(liveNotice, &PaneNotice::detailsRequested, this, [liveNotice] {
+        App()->dialogs().showMessage(liveNotice->text(), liveNotice->detail());
+    });
+    connect(liveItem, &QAction::toggled, liveNotice, [liveNotice](bool on) {
+        if (!on)
+            liveNotice->clear();
     });
     connect(qApp, &QCoreApplication::aboutToQuit, Live, &LivePreview::stop);
-    QAction *liveItem = MenuBar1()->item(QStringLiteral("PreviewWhileTypingItem"));
     connect(liveItem, &QAction::toggled, this, &Window1::setPreviewWhileTyping);
 
     m_diskBar = makeNoticeBar(m_content, QStringLiteral("diskChangeBar"), &m_diskMessage);

@@ -1,6 +1,7 @@
 #include "app/menubar1.h"
 #include "document/document.h"
 #include "document/livepreview.h"
+#include "document/panenotice.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
 #include "files/filecommands.h"
@@ -14,6 +15,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -364,18 +366,35 @@ void TestLivePreview::failingConverterIsSaidOnceAndLosesNothing()
     App()->setBaseFolder(FileItem(base.path()));
     auto *w = openDocument(QStringLiteral("broken.md"), "# Kept\n");
     QVERIFY(w);
-    fakeDialogs().expectMessage(QStringLiteral("could not be made"));
     QSignalSpy failed(w->Live, &LivePreview::failed);
     QSignalSpy started(w->Live, &LivePreview::conversionStarted);
     setSwitch(true);
     QVERIFY(failed.wait(20000));
     QVERIFY(failed.first().at(1).toString().contains(QStringLiteral("broken")));
+    // Said in the pane, with no box in the way of the typing (a box would fail the test).
+    auto *notice = w->HTMLViewer1->findChild<PaneNotice *>(QStringLiteral("PaneNotice"));
+    QVERIFY(notice);
+    QVERIFY(notice->isVisibleTo(w));
+    QVERIFY(notice->text().contains(QStringLiteral("could not be made")));
+    QVERIFY(notice->toolTip().contains(QStringLiteral("broken")));
     typeOver(w->TextArea1, QStringLiteral("# Kept and more\n"));
     QTRY_VERIFY_WITH_TIMEOUT(
         started.count() >= 2 && !w->Live->isConverting() && !w->Live->isWaiting(), 20000);
     QCOMPARE(failed.count(), 1); // said once, not at every pause
     QCOMPARE(w->TextArea1->toPlainText(), QStringLiteral("# Kept and more\n"));
     QCOMPARE(readBytes(path(QStringLiteral("broken.md"))), QByteArray("# Kept\n"));
+
+    // The whole text on request.
+    fakeDialogs().expectMessage(QStringLiteral("could not be made"));
+    notice->findChild<QPushButton *>(QStringLiteral("PaneNoticeDetails"))->click();
+    QW_VERIFY_DIALOGS();
+
+    // A converter that works again: the page comes and the note goes.
+    App()->setBaseFolder(FileItem(QStringLiteral(QW_STAGE_DIR)));
+    QSignalSpy shown(w->Live, &LivePreview::pageShown);
+    typeOver(w->TextArea1, QStringLiteral("# Kept and more, fixed\n"));
+    QVERIFY(shown.wait(20000));
+    QVERIFY(!notice->isVisibleTo(w));
 }
 
 void TestLivePreview::updateKeepsTheReadersPlace()
