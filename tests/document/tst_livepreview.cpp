@@ -69,21 +69,6 @@ private:
 
 namespace {
 
-// Evaluates `script` in the pane's own world (the page's world runs no script at all).
-QVariant evaluate(PreviewPane *pane, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    pane->view()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                                        [&](const QVariant &value) {
-                                            result = value;
-                                            done = true;
-                                        });
-    if (!QTest::qWaitFor([&] { return done; }, 20000))
-        return QStringLiteral("<no answer>");
-    return result;
-}
-
 QString bodyText(PreviewPane *pane)
 {
     return evaluate(pane, QStringLiteral("document.body ? document.body.innerText : ''"))

@@ -29,20 +29,6 @@ private Q_SLOTS:
 
 namespace {
 
-QVariant evaluate(PreviewPane *pane, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    pane->view()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                                        [&](const QVariant &value) {
-                                            result = value;
-                                            done = true;
-                                        });
-    if (!QTest::qWaitFor([&] { return done; }, 20000))
-        return QStringLiteral("<no answer>");
-    return result;
-}
-
 QByteArray longDocument()
 {
     QByteArray text = "# Live\n\nStart here.\n\n";

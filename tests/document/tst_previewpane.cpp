@@ -48,21 +48,6 @@ private:
 
 namespace {
 
-// Evaluates `script` in the pane's own world (the page's world runs no script at all).
-QVariant evaluate(PreviewPane *pane, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    pane->view()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                                        [&](const QVariant &value) {
-                                            result = value;
-                                            done = true;
-                                        });
-    if (!QTest::qWaitFor([&] { return done; }, 20000))
-        return QStringLiteral("<no answer>");
-    return result;
-}
-
 // Clicks the middle of the element with the id `id` as a user would, with the mouse.
 bool clickElement(PreviewPane *pane, const QString &id)
 {

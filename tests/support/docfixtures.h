@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 // Replaces the editor's whole text as the user would (select all, type): an edit that marks
@@ -49,4 +50,20 @@ inline QString previewText(PreviewPane *pane)
     while (!done && !deadline.hasExpired())
         QTest::qWait(10);
     return text;
+}
+
+// Evaluates `script` in the pane's own world (the page's world runs no script at all); the
+// string "<no answer>" when none came within 20 s.
+inline QVariant evaluate(PreviewPane *pane, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    pane->view()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                        [&](const QVariant &value) {
+                                            result = value;
+                                            done = true;
+                                        });
+    if (!QTest::qWaitFor([&] { return done; }, 20000))
+        return QStringLiteral("<no answer>");
+    return result;
 }
