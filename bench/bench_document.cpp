@@ -3,11 +3,11 @@
 // loaded. Figures only; nothing is asserted.
 
 #include "app/quillweave.h"
+#include "benchsupport.h"
 #include "document/document.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
 #include "files/filecommands.h"
-#include "platform/dialogs.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -22,44 +22,6 @@
 namespace {
 
 constexpr int kRuns = 5;
-
-// Answers the open dialog with one path; nothing else is expected.
-class BenchDialogs : public Dialogs
-{
-public:
-    QString openPath;
-    QString askSaveFile(const QString &, const QList<FileType> &) override { return {}; }
-    QString askOpenFile(const QList<FileType> &) override { return openPath; }
-    SaveChoice askSaveChanges() override { return SaveChoice::DontSave; }
-    int askChoice(const QString &, const QString &, const QStringList &) override { return 0; }
-    void showMessage(const QString &text, const QString &detail) override
-    {
-        std::fprintf(stderr, "message: %s %s\n", qPrintable(text), qPrintable(detail));
-    }
-};
-
-QByteArray document(qsizetype bytes)
-{
-    QByteArray out = "Title: Benchmark\n\n# Benchmark\n\n";
-    for (int n = 1; out.size() < bytes; ++n) {
-        const QByteArray note = QByteArray::number(n);
-        out += "## A section heading " + note
-            + "\n\nSome prose with *emphasis*, **strong words**, a [link](http://example.org) "
-              "and `code`. It goes on for a while so that the paragraph wraps in the editor.[^n"
-            + note + "]\n\n[^n" + note
-            + "]: A footnote.\n\n- first point\n- second point\n\n"
-              "| Name | Value |\n|------|-------|\n| a | 1 |\n| b | 2 |\n\n"
-              "```\nlet x = 1;\n```\n\n";
-    }
-    out.truncate(bytes);
-    return out;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 double converterAlone(const QString &input, const QString &output)
 {
@@ -97,7 +59,7 @@ int main(int argc, char **argv)
                 "Save to preview ms", "ratio");
     for (const qsizetype size : {10 * 1024, 100 * 1024, 1024 * 1024}) {
         const QString path = dir.filePath(QStringLiteral("bench%1.md").arg(size));
-        const QByteArray text = document(size);
+        const QByteArray text = benchDocument(size, true);
         FileItem(path).writeAll(text);
         QList<double> alone, returned, saved;
         for (int run = 0; run < kRuns; ++run)
@@ -121,7 +83,7 @@ int main(int argc, char **argv)
 
     // Opening a 10 MB document, through the Open command.
     const QString big = dir.filePath(QStringLiteral("big.md"));
-    FileItem(big).writeAll(document(10 * 1024 * 1024));
+    FileItem(big).writeAll(benchDocument(10 * 1024 * 1024, true));
     bench->openPath = big;
     w->setWindowTitle(QStringLiteral("x"));
     QList<double> opens;
@@ -135,7 +97,7 @@ int main(int argc, char **argv)
     std::printf("open 10 MB document: %.0f ms (median of 3)\n", median(opens));
 
     // One keystroke, repainted, with 1 MB in the editor.
-    w->TextArea1->setPlainText(QString::fromUtf8(document(1024 * 1024)));
+    w->TextArea1->setPlainText(QString::fromUtf8(benchDocument(1024 * 1024, true)));
     w->TextArea1->setFocus();
     QList<double> keys;
     for (int key = 0; key < 50; ++key) {

@@ -11,11 +11,11 @@
 
 #include "app/menubar1.h"
 #include "app/quillweave.h"
+#include "benchsupport.h"
 #include "document/livepreview.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
 #include "files/filecommands.h"
-#include "platform/dialogs.h"
 
 #include <QAction>
 #include <QDir>
@@ -39,39 +39,6 @@
 namespace {
 
 constexpr int kRuns = 9;
-
-class BenchDialogs : public Dialogs
-{
-public:
-    QString askSaveFile(const QString &, const QList<FileType> &) override { return {}; }
-    QString askOpenFile(const QList<FileType> &) override { return {}; }
-    SaveChoice askSaveChanges() override { return SaveChoice::DontSave; }
-    int askChoice(const QString &, const QString &, const QStringList &) override { return 1; }
-    void showMessage(const QString &text, const QString &detail) override
-    {
-        std::fprintf(stderr, "message: %s %s\n", qPrintable(text), qPrintable(detail));
-    }
-};
-
-QByteArray document(qsizetype bytes)
-{
-    QByteArray out = "Title: Benchmark\n\n# Benchmark\n\n";
-    for (int n = 1; out.size() < bytes; ++n) {
-        const QByteArray note = QByteArray::number(n);
-        out += "## A section heading " + note
-            + "\n\nSome prose with *emphasis*, **strong words**, a [link](http://example.org) "
-              "and `code`. It goes on for a while so that the paragraph wraps in the editor.[^n"
-            + note + "]\n\n[^n" + note + "]: A footnote.\n\n- first point\n- second point\n\n";
-    }
-    out.truncate(bytes);
-    return out;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values[values.size() / 2];
-}
 
 double converterMs(const QString &path)
 {
@@ -165,7 +132,7 @@ int main(int argc, char **argv)
         if (idleOnly)
             break;
         const QString path = dir.filePath(QStringLiteral("bench%1.md").arg(size));
-        FileItem(path).writeAll(document(size));
+        FileItem(path).writeAll(benchDocument(size));
         QSignalSpy first(w->Live, &LivePreview::pageShown);
         if (openDocumentPath(path) != OpenResult::Opened) {
             std::fprintf(stderr, "could not open %s\n", qPrintable(path));
@@ -224,7 +191,7 @@ int main(int argc, char **argv)
 
     // Idle: the 100 KB document open with the switch on, nothing typed.
     const QString idlePath = dir.filePath(QStringLiteral("idle.md"));
-    FileItem(idlePath).writeAll(document(100 * 1024));
+    FileItem(idlePath).writeAll(benchDocument(100 * 1024));
     openDocumentPath(idlePath);
     if (!QTest::qWaitFor([&] { return !w->Live->isConverting() && !w->Live->isWaiting(); }, 60000))
         std::fprintf(stderr, "the preview did not settle\n");

@@ -5,11 +5,11 @@
 //   bench_responsiveness [--no-save] [--no-open] [--lines-only]
 
 #include "app/quillweave.h"
+#include "benchsupport.h"
 #include "document/documentconversions.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
 #include "files/filecommands.h"
-#include "platform/dialogs.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -22,20 +22,6 @@
 #include <cstdio>
 
 namespace {
-
-class BenchDialogs : public Dialogs
-{
-public:
-    QString openPath;
-    QString askSaveFile(const QString &, const QList<FileType> &) override { return {}; }
-    QString askOpenFile(const QList<FileType> &) override { return openPath; }
-    SaveChoice askSaveChanges() override { return SaveChoice::DontSave; }
-    int askChoice(const QString &, const QString &, const QStringList &) override { return 0; }
-    void showMessage(const QString &text, const QString &detail) override
-    {
-        std::fprintf(stderr, "message: %s %s\n", qPrintable(text), qPrintable(detail.left(300)));
-    }
-};
 
 // Notes the longest gap between the ticks of a 10 ms timer, less the 10 ms.
 class LatenessProbe
@@ -74,20 +60,6 @@ private:
     double m_last = 0;
     double m_worst = 0;
 };
-
-QByteArray document(qsizetype bytes)
-{
-    QByteArray out = "Title: Benchmark\n\n# Benchmark\n\n";
-    for (int n = 1; out.size() < bytes; ++n) {
-        const QByteArray note = QByteArray::number(n);
-        out += "## A section heading " + note
-            + "\n\nSome prose with *emphasis*, **strong words**, a [link](http://example.org) "
-              "and `code`. It goes on for a while so that the paragraph wraps in the editor.[^n"
-            + note + "]\n\n[^n" + note + "]: A footnote.\n\n- first point\n- second point\n\n";
-    }
-    out.truncate(bytes);
-    return out;
-}
 
 QByteArray singleLine(qsizetype bytes)
 {
@@ -140,7 +112,7 @@ int main(int argc, char **argv)
             const QString path = dir.filePath(QStringLiteral("bench%1.md").arg(size));
             FileItem(path).writeAll({});
             w->document()->bindFile(FileItem(path));
-            w->TextArea1->setPlainText(QString::fromUtf8(document(size)));
+            w->TextArea1->setPlainText(QString::fromUtf8(benchDocument(size)));
             QCoreApplication::processEvents();
             QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);
             QElapsedTimer t;
@@ -171,7 +143,7 @@ int main(int argc, char **argv)
         {
             const char *name;
             QByteArray text;
-        } bigOnes[] = {{"10 MB of lines", document(10 * 1024 * 1024)},
+        } bigOnes[] = {{"10 MB of lines", benchDocument(10 * 1024 * 1024)},
                        {"10 MB on one line", singleLine(10 * 1024 * 1024)}};
         for (const auto &big : bigOnes) {
             if (args.contains(QStringLiteral("--lines-only")) && big.text.count('\n') < 2)

@@ -1,0 +1,56 @@
+#pragma once
+
+// What the benchmarks share: dialogs that answer without a person, the benchmark document and
+// the median of a run.
+
+#include "platform/dialogs.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <algorithm>
+#include <cstdio>
+
+// Answers the open dialog with `openPath`, a choice with `choice`, the save-changes question
+// with Don't Save; messages go to standard error.
+class BenchDialogs : public Dialogs
+{
+public:
+    QString openPath;
+    int choice = 0;
+    QString askSaveFile(const QString &, const QList<FileType> &) override { return {}; }
+    QString askOpenFile(const QList<FileType> &) override { return openPath; }
+    SaveChoice askSaveChanges() override { return SaveChoice::DontSave; }
+    int askChoice(const QString &, const QString &, const QStringList &) override { return choice; }
+    void showMessage(const QString &text, const QString &detail) override
+    {
+        std::fprintf(stderr, "message: %s %s\n", qPrintable(text), qPrintable(detail.left(300)));
+    }
+};
+
+// Sections of prose with emphasis, a link, code, a footnote and a list, cut at `bytes`; with
+// `tablesAndCode`, each section also has a small table and a code block.
+inline QByteArray benchDocument(qsizetype bytes, bool tablesAndCode = false)
+{
+    QByteArray out = "Title: Benchmark\n\n# Benchmark\n\n";
+    for (int n = 1; out.size() < bytes; ++n) {
+        const QByteArray note = QByteArray::number(n);
+        out += "## A section heading " + note
+            + "\n\nSome prose with *emphasis*, **strong words**, a [link](http://example.org) "
+              "and `code`. It goes on for a while so that the paragraph wraps in the editor.[^n"
+            + note + "]\n\n[^n" + note + "]: A footnote.\n\n- first point\n- second point\n\n";
+        if (tablesAndCode)
+            out += "| Name | Value |\n|------|-------|\n| a | 1 |\n| b | 2 |\n\n"
+                   "```\nlet x = 1;\n```\n\n";
+    }
+    out.truncate(bytes);
+    return out;
+}
+
+// The median, -1 for no values.
+inline double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values[values.size() / 2];
+}
