@@ -1,23 +1,14 @@
 #include "document/busysign.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 
-namespace {
-
-constexpr int kMargin = 8;
-
-} // namespace
-
-BusySign::BusySign(QWidget *pane) : QWidget(pane)
+BusySign::BusySign(QWidget *pane)
+    : PaneOverlay(pane, QColor(0xf6, 0xf6, 0xf6, 235), QColor(0xd0, 0xd0, 0xd0))
 {
     setObjectName(QStringLiteral("BusySign"));
-    setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_TranslucentBackground);
 
     m_text = new QLabel(tr("Making the preview\u2026"), this);
     m_text->setStyleSheet(QStringLiteral("color: #5a5a5a"));
@@ -37,11 +28,9 @@ BusySign::BusySign(QWidget *pane) : QWidget(pane)
 
     m_delay.setSingleShot(true);
     m_delay.setInterval(kDelayMs);
-    connect(&m_delay, &QTimer::timeout, this, &BusySign::appear);
+    connect(&m_delay, &QTimer::timeout, this, &BusySign::showSign);
     connect(m_stop, &QPushButton::clicked, this, &BusySign::stopRequested);
     connect(m_escape, &QShortcut::activated, this, &BusySign::stopRequested);
-    pane->installEventFilter(this);
-    setVisible(false);
 }
 
 void BusySign::conversionStarted()
@@ -58,12 +47,9 @@ void BusySign::conversionEnded()
     setVisible(false);
 }
 
-void BusySign::appear()
+void BusySign::showSign()
 {
-    place();
-    // Above the web view, which the pane may have made after this sign.
-    raise();
-    setVisible(true);
+    appear();
     m_escape->setEnabled(true);
 }
 
@@ -73,20 +59,4 @@ void BusySign::place()
     const QWidget *pane = parentWidget();
     setGeometry(qMax(0, pane->width() - size.width() - kMargin), kMargin,
                 qMin(size.width(), pane->width()), size.height());
-}
-
-bool BusySign::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
-    return QWidget::eventFilter(watched, event);
-}
-
-void BusySign::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QColor(0xd0, 0xd0, 0xd0));
-    painter.setBrush(QColor(0xf6, 0xf6, 0xf6, 235));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 }

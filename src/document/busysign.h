@@ -1,17 +1,17 @@
 #pragma once
 
+#include "document/paneoverlay.h"
+
 #include <QTimer>
-#include <QWidget>
 
 class QLabel;
 class QPushButton;
 class QShortcut;
 
 // The quiet sign in a corner of the preview pane while a conversion runs longer than a moment,
-// with a Stop button; Escape inside the pane stops as well. It never takes the keyboard focus,
-// so typing in the editor goes on while it comes and goes. The owner tells it when a
+// with a Stop button; Escape inside the pane stops as well. The owner tells it when a
 // conversion starts and ends, and stops the conversion on stopRequested().
-class BusySign : public QWidget
+class BusySign : public PaneOverlay
 {
     Q_OBJECT
 
@@ -31,12 +31,10 @@ Q_SIGNALS:
     void stopRequested();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    void place() override;
 
 private:
-    void appear();
-    void place();
+    void showSign();
 
     QTimer m_delay;
     QLabel *m_text;

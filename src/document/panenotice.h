@@ -1,14 +1,14 @@
 #pragma once
 
-#include <QWidget>
+#include "document/paneoverlay.h"
 
 class QLabel;
 class QPushButton;
 
 // A quiet note along the bottom of the preview pane, for trouble the user need not stop for:
-// the page cannot follow the typing. It never takes the keyboard focus, so typing goes on; the
-// full text is one click away (Details…) and in its tooltip. Gone with clear().
-class PaneNotice : public QWidget
+// the page cannot follow the typing. Typing goes on; the full text is one click away
+// (Details…) and in its tooltip. Gone with clear().
+class PaneNotice : public PaneOverlay
 {
     Q_OBJECT
 
@@ -26,12 +26,9 @@ Q_SIGNALS:
     void detailsRequested();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    void place() override;
 
 private:
-    void place();
-
     QLabel *m_label;
     QPushButton *m_details;
     QString m_message;

@@ -9,6 +9,7 @@ list(APPEND QW_CORE_SOURCES
 list(APPEND QW_UI_SOURCES
     document/busysign.cpp
     document/panenotice.cpp
+    document/paneoverlay.cpp
     document/document.cpp
     document/documentconversions.cpp
     document/livepreview.cpp
