@@ -47,20 +47,12 @@ void splitPage(const QString &page, QString *head, QString *body)
                                                   : page;
 }
 
-QString writePrivateFile(const QString &path, const QByteArray &bytes)
+// The program's own file `file` replaced by `bytes`, private to the user; a transient copy,
+// not flushed to the disk. The reason, naming the file, on failure.
+QString writePrivate(const FileItem &file, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFile::ReadOwner | QFile::WriteOwner)
-        || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
-        || file.write(bytes) != bytes.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.close();
-        return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), reason);
-    }
-    file.close();
-    return file.error() == QFileDevice::NoError
-        ? QString()
-        : QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    const QString error = file.writePrivate(bytes, FileItem::Flush::No);
+    return error.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(file.nativePath(), error);
 }
 
 } // namespace
@@ -223,7 +215,7 @@ void LivePreview::convertNow()
             = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\" "
                              "/>\n%1</head>\n<body></body>\n</html>\n")
                   .arg(baseTag(documentFolder));
-        error = writePrivateFile(shellFile().path(), shell.toUtf8());
+        error = writePrivate(shellFile(), shell.toUtf8());
         if (!error.isEmpty()) {
             fail(tr("The page cannot follow the typing."), error);
             return;
@@ -231,7 +223,7 @@ void LivePreview::convertNow()
         m_shellWritten = true;
         m_shellFolder = documentFolder;
     }
-    error = writePrivateFile(textFile().path(), m_document->bytesToWrite());
+    error = writePrivate(textFile(), m_document->bytesToWrite());
     if (!error.isEmpty()) {
         fail(tr("The page cannot follow the typing."), error);
         return;

@@ -1,5 +1,7 @@
 #include "document/recoverystore.h"
 
+#include "files/fileitem.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -9,9 +11,6 @@
 #include <QThreadPool>
 #include <QUrl>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -21,29 +20,6 @@ const QString kSuffix = QStringLiteral(".recovery");
 QString lockPathFor(const QString &copyPath)
 {
     return copyPath + QStringLiteral(".lock");
-}
-
-// Replaces `path` with `data`, readable by the user only, through a staging file.
-void writePrivately(const QString &path, const QByteArray &data)
-{
-    const QByteArray staging = QFile::encodeName(path + QStringLiteral(".new"));
-    const int fd = ::open(staging.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    qint64 done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            break;
-        }
-        done += n;
-    }
-    const bool ok = done == data.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(staging.constData(), QFile::encodeName(path).constData()) != 0)
-        ::unlink(staging.constData());
 }
 
 } // namespace
@@ -101,7 +77,7 @@ void RecoveryStore::write(const QString &documentPath, std::function<QByteArray(
     header += "\n\n";
     m_writer->start(
         [path = m_copyPath, header = std::move(header), makeBytes = std::move(makeBytes)] {
-            writePrivately(path, header + makeBytes());
+            FileItem(path).writePrivate(header + makeBytes(), FileItem::Flush::ToDisk);
         });
 }
 

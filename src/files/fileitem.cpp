@@ -68,8 +68,9 @@ QByteArray encoded(const QString &path)
     return QFile::encodeName(path);
 }
 
-// Writes all of `bytes` to `fd` and flushes them to the disk. Returns the errno, 0 on success.
-int writeFully(int fd, const QByteArray &bytes)
+// Writes all of `bytes` to `fd` and, unless told not to, flushes them to the disk. Returns the
+// errno, 0 on success.
+int writeFully(int fd, const QByteArray &bytes, bool flush = true)
 {
     const char *data = bytes.constData();
     qint64 left = bytes.size();
@@ -83,7 +84,7 @@ int writeFully(int fd, const QByteArray &bytes)
         data += written;
         left -= written;
     }
-    return ::fsync(fd) == 0 ? 0 : errno;
+    return !flush || ::fsync(fd) == 0 ? 0 : errno;
 }
 
 // The file that a write must change: a symbolic link's final target, so the link stays.
@@ -251,6 +252,27 @@ QString FileItem::writeAll(const QByteArray &bytes, const QString &safetyFolder)
     }
     if (::rename(staging.constData(), targetName.constData()) != 0) {
         const int error = errno;
+        ::unlink(staging.constData());
+        return systemError(error);
+    }
+    return {};
+}
+
+QString FileItem::writePrivate(const QByteArray &bytes, Flush flush) const
+{
+    if (isNull())
+        return QFile::tr("No file name was given.");
+    const QByteArray target = encoded(m_path);
+    const QByteArray staging = target + ".new";
+    const int fd = ::open(staging.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return systemError(errno);
+    int error = writeFully(fd, bytes, flush == Flush::ToDisk);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(staging.constData(), target.constData()) != 0)
+        error = errno;
+    if (error != 0) {
         ::unlink(staging.constData());
         return systemError(error);
     }

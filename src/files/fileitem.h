@@ -61,6 +61,13 @@ public:
     // itself is writable. Returns the reason on failure, an empty string on success.
     QString writeAll(const QByteArray &bytes, const QString &safetyFolder = {}) const;
 
+    enum class Flush { No, ToDisk };
+    // Replaces the whole file with a private one (0600, the user's own) through a staging file
+    // beside it, for the program's own files: recovery copies, the live preview's text. With
+    // Flush::ToDisk the bytes are on the disk before the rename. Returns the reason on
+    // failure, an empty string on success; on failure the old file is untouched.
+    QString writePrivate(const QByteArray &bytes, Flush flush) const;
+
     friend bool operator==(const FileItem &a, const FileItem &b) { return a.m_path == b.m_path; }
 
 private:
