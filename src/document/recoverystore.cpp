@@ -11,7 +11,6 @@
 #include <QThreadPool>
 #include <QUrl>
 
-
 namespace {
 
 constexpr char kMagic[] = "QWRECOVERY 1\n";
