@@ -1,8 +1,8 @@
 #include "app/filedrops.h"
 
+#include "app/newproject.h"
+#include "app/quillweave.h"
 #include "document/window1.h"
-#include "files/filecommands.h"
-#include "files/newproject.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
@@ -63,7 +63,7 @@ bool FileDrops::eventFilter(QObject *watched, QEvent *event)
         // modal, and the dragging program waits for the drop to finish.
         const QString path = paths.first();
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [path] { openDocumentPath(path); }, Qt::QueuedConnection);
+            QCoreApplication::instance(), [path] { App()->openDocumentPath(path); }, Qt::QueuedConnection);
     }
     return true;
 }

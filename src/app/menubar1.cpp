@@ -89,32 +89,3 @@ class MenuBar1 *MenuBar1()
 {
     return App()->menuBar1();
 }
-
-QAction *CloseItem()
-{
-    return MenuBar1()->item(QStringLiteral("CloseItem"));
-}
-QAction *PrintItem()
-{
-    return MenuBar1()->item(QStringLiteral("PrintItem"));
-}
-QAction *ODFItem()
-{
-    return MenuBar1()->item(QStringLiteral("ODFItem"));
-}
-QAction *SaveLATEX()
-{
-    return MenuBar1()->item(QStringLiteral("SaveLATEX"));
-}
-QAction *SaveRTF()
-{
-    return MenuBar1()->item(QStringLiteral("SaveRTF"));
-}
-QAction *SaveHTML()
-{
-    return MenuBar1()->item(QStringLiteral("SaveHTML"));
-}
-QAction *SaveItem()
-{
-    return MenuBar1()->item(QStringLiteral("SaveItem"));
-}

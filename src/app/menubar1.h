@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/menuenabler.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -12,7 +14,7 @@ class QWidget;
 // The program's menus: File, Edit, Window, Help. One set of actions and menus serves every
 // window: each window shows a menu bar of its own that holds these same menus, so every command
 // and shortcut is reachable whichever window is in front, and each shortcut fires once.
-class MenuBar1 : public QObject
+class MenuBar1 : public QObject, public DocumentCommands
 {
     Q_OBJECT
 
@@ -28,7 +30,7 @@ public:
     QMenuBar *createBarFor(QWidget *window) const;
 
     // Sets Enabled on the seven document commands.
-    void setDocumentCommandsEnabled(bool enabled);
+    void setDocumentCommandsEnabled(bool enabled) override;
 
 Q_SIGNALS:
     // A menu is about to open: the enabling must be brought up to date.
@@ -41,12 +43,3 @@ private:
 
 // The single menu bar, created on first use.
 class MenuBar1 *MenuBar1();
-
-// The seven program-wide item accessors used by the enabling handlers.
-QAction *CloseItem();
-QAction *PrintItem();
-QAction *ODFItem();
-QAction *SaveLATEX();
-QAction *SaveRTF();
-QAction *SaveHTML();
-QAction *SaveItem();

@@ -1,24 +1,22 @@
 #include "app/quillweave.h"
 
+#include "app/about.h"
 #include "app/appicon.h"
 #include "app/filedrops.h"
 #include "app/menubar1.h"
-#include "app/menuenabler.h"
+#include "app/newproject.h"
+#include "app/preferences.h"
 #include "app/recentmenu.h"
 #include "document/document.h"
+#include "document/menuenabler.h"
 #include "document/recoverystore.h"
 #include "document/window1.h"
-#include "export/exportcommands.h"
-#include "export/printcommand.h"
-#include "files/filecommands.h"
-#include "files/newproject.h"
-#include "info/about.h"
 #include "info/helplinks.h"
 #include "platform/desktop.h"
 #include "platform/systemdialogs.h"
 #include "platform/systemprinting.h"
 #include "settings/livepreviewsetting.h"
-#include "settings/preferences.h"
+#include "settings/settingsfile.h"
 #include "settings/settingsstore.h"
 
 #include <QAction>
@@ -27,6 +25,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSessionManager>
 #include <QTextEdit>
@@ -35,9 +34,23 @@
 
 #include <cstdio>
 
+namespace {
+SingleWindow<class Window1> window1Instance;
+}
+
 Quillweave *App()
 {
     return static_cast<Quillweave *>(QCoreApplication::instance());
+}
+
+class Window1 *Window1(ShowIfNew show)
+{
+    return App()->documentWindow(show);
+}
+
+class Window1 *existingWindow1()
+{
+    return window1Instance.existing();
 }
 
 Quillweave::Quillweave(int &argc, char **argv)
@@ -101,6 +114,58 @@ void Quillweave::setBaseFolder(const FileItem &folder)
 FileItem Quillweave::resourcesFolder() const
 {
     return m_baseFolder.child(QStringLiteral("share")).child(QStringLiteral("quillweave"));
+}
+
+void Quillweave::attachMenus(QMainWindow *window) const
+{
+    window->setMenuBar(m_menuBar->createBarFor(window));
+    // With the menu bar hidden in full screen, the shortcuts still reach the actions here.
+    for (QMenu *menu : m_menuBar->menus())
+        window->addActions(menu->actions());
+}
+
+class Window1 *Quillweave::documentWindow(ShowIfNew show)
+{
+    return window1Instance.get(show, [this] { return makeDocumentWindow(); });
+}
+
+class Window1 *Quillweave::existingDocumentWindow() const
+{
+    return window1Instance.existing();
+}
+
+class Window1 *Quillweave::makeDocumentWindow()
+{
+    auto *window = new class Window1(*this);
+    // The font the user chose in Preferences, also for a window made again after its close box.
+    window->TextArea1->setFont(m_editorFont);
+
+    DocumentSession *session = window->session();
+    connect(session, &DocumentSession::documentShown, window, [window] {
+        if (auto *welcome = existingNewProject())
+            welcome->setVisible(false);
+        window->bringToFront();
+    });
+    connect(session, &DocumentSession::closed, window, [window] {
+        window->setVisible(false);
+        NewProject()->setVisible(true);
+    });
+    connect(window, &Window1::closedByUser, this, [this] {
+        if (!m_quitting)
+            NewProject()->setVisible(true);
+    });
+
+    QAction *liveItem = m_menuBar->item(QStringLiteral("PreviewWhileTypingItem"));
+    connect(liveItem, &QAction::toggled, window, &Window1::setPreviewWhileTyping);
+    window->setPreviewWhileTyping(liveItem->isChecked());
+    return window;
+}
+
+void Quillweave::setEditorFont(const QFont &font)
+{
+    m_editorFont = font;
+    if (auto *window = existingWindow1())
+        window->TextArea1->setFont(font);
 }
 
 void Quillweave::bindMenuHandlers()
@@ -192,7 +257,7 @@ void Quillweave::updateMenuEnabling()
     // AutoEnable: every item starts enabled, then the window in front has its say.
     m_menuBar->setDocumentCommandsEnabled(true);
     if (auto *enabler = dynamic_cast<MenuEnabler *>(activeWindow()))
-        enabler->Event_EnableMenuItems();
+        enabler->Event_EnableMenuItems(*m_menuBar);
 }
 
 void Quillweave::Event_Open()
@@ -225,6 +290,32 @@ void Quillweave::openStartFiles(const QStringList &paths)
     openDocumentPath(paths.first());
 }
 
+DocumentSession::OpenResult Quillweave::openDocumentPath(const QString &path)
+{
+    return Window1(ShowIfNew::No)->session()->openPath(path);
+}
+
+void Quillweave::loadSettingsFile()
+{
+    const std::optional<StoredFontChoice> choice = readSettingsFile();
+    if (!choice)
+        return;
+    GlobalFontSize = choice->fontSize;
+    GlobalFontType = choice->fontType;
+    // Selecting the items from code runs no change handler, so the editor is set here.
+    class Preferences *preferences = Preferences(ShowIfNew::No);
+    preferences->Event_Open();
+    Window1(ShowIfNew::No);
+    setEditorFont(Preferences::withTextFont(
+        Preferences::withTextSize(m_editorFont, preferences->selectedTextSize()),
+        preferences->selectedTextFont()));
+}
+
+bool Quillweave::saveSettingsFile() const
+{
+    return writeSettingsFile({GlobalFontSize, GlobalFontType, AutoSavePref, AutoSaveTime});
+}
+
 bool Quillweave::offerRecovery()
 {
     const QList<RecoveryStore::Orphan> orphans = RecoveryStore::findOrphans(m_recovery->folder());
@@ -249,7 +340,7 @@ bool Quillweave::offerRecovery()
         }
         if (answer != 0)
             return false; // asked again at the next start
-        restoreDocument(FileItem(orphan.documentPath), *text);
+        Window1(ShowIfNew::No)->session()->restore(FileItem(orphan.documentPath), *text);
         RecoveryStore::discard(orphan);
         return true;
     }
@@ -286,18 +377,7 @@ void Quillweave::commitData(QSessionManager &manager)
 bool Quillweave::commitDocument(bool mayAsk)
 {
     auto *window = existingWindow1();
-    if (!window || !window->document()->isModified())
-        return true;
-    if (mayAsk) {
-        if (!window->maybeSave())
-            return false;
-        if (window->document()->isModified())
-            window->forgetDocument(); // the user chose not to save
-        return true;
-    }
-    m_recovery->write(window->openFile().path(), window->document()->bytesToWrite());
-    m_recovery->flush();
-    return true;
+    return !window || window->session()->commit(mayAsk);
 }
 
 bool Quillweave::AboutItem_Action()
@@ -348,54 +428,56 @@ bool Quillweave::QuillweavePageItem_Action()
 
 bool Quillweave::NewItem_Action()
 {
-    newDocument(NewForm::Menu);
+    Window1(ShowIfNew::No)->session()->newDocument(DocumentSession::NewForm::Menu);
     return true;
 }
 
 bool Quillweave::OpenItem_Action()
 {
-    openDocument();
+    Window1(ShowIfNew::No)->session()->openDocument();
     return true;
 }
 
 bool Quillweave::SaveItem_Action()
 {
-    saveDocument();
+    Window1()->session()->save();
     return true;
 }
 
 bool Quillweave::CloseItem_Action()
 {
-    closeDocument();
+    Window1()->session()->close();
     return true;
 }
 
 bool Quillweave::SaveHTML_Action()
 {
-    exportDocument(TargetFormat::Html);
+    Window1()->session()->exportAs(TargetFormat::Html);
     return true;
 }
 
 bool Quillweave::SaveRTF_Action()
 {
-    exportDocument(TargetFormat::Rtf);
+    Window1()->session()->exportAs(TargetFormat::Rtf);
     return true;
 }
 
 bool Quillweave::SaveLATEX_Action()
 {
-    exportDocument(TargetFormat::Latex);
+    Window1()->session()->exportAs(TargetFormat::Latex);
     return true;
 }
 
 bool Quillweave::ODFItem_Action()
 {
-    exportDocument(TargetFormat::OpenDocument);
+    Window1()->session()->exportAs(TargetFormat::OpenDocument);
     return true;
 }
 
 bool Quillweave::PrintItem_Action()
 {
-    printDocument();
+    // Print is offered only while the document window is in front; should it be reached
+    // otherwise, the window is not brought up just to print.
+    Window1(ShowIfNew::No)->session()->print();
     return true;
 }

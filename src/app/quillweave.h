@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/singlewindow.h"
+#include "document/documenthost.h"
+#include "document/documentsession.h"
 #include "files/fileitem.h"
 
 #include <QApplication>
@@ -15,11 +18,13 @@ class Printing;
 class MenuBar1;
 class QSessionManager;
 class RecoveryStore;
+class Window1;
 
 // The application object: holds the application-wide settings, carries every menu command,
 // and opens the program in its first state (the welcome window in front, the other windows
-// created and hidden, the editor font restored from the settings file).
-class Quillweave : public QApplication
+// created and hidden, the editor font restored from the settings file). It is the host of the
+// document window: the seams, the base folder, the recovery store and the menus come from here.
+class Quillweave : public QApplication, public DocumentHost
 {
     Q_OBJECT
 
@@ -42,6 +47,18 @@ public:
     void openStartFiles(const QStringList &paths);
     // Shutdown, once, when the application quits: writes the settings file.
     void Event_Close();
+
+    // Opens the document at `path` in the document window: the command line, a dropped file
+    // and the recent list come here (see DocumentSession::openPath).
+    DocumentSession::OpenResult openDocumentPath(const QString &path);
+
+    // Start-up: when the settings file exists and can be read, its first two lines become
+    // GlobalFontSize and GlobalFontType, the Preferences window's pop-up menus select those
+    // items and the editor takes their size and font. A file that is missing or cannot be read
+    // leaves everything as it is.
+    void loadSettingsFile();
+    // Quit: writes the four settings to the settings file (see writeSettingsFile()).
+    bool saveSettingsFile() const;
 
     // Menu commands. Each returns true: the command was handled.
     bool AboutItem_Action();
@@ -66,37 +83,44 @@ public:
     class MenuBar1 *menuBar1() const { return m_menuBar.get(); }
 
     // The seams to the platform; tests replace them with scripted fakes.
-    Dialogs &dialogs() const { return *m_dialogs; }
+    Dialogs &dialogs() const override { return *m_dialogs; }
     void setDialogs(std::unique_ptr<Dialogs> dialogs);
-    Desktop &desktop() const { return *m_desktop; }
+    Desktop &desktop() const override { return *m_desktop; }
     void setDesktop(std::unique_ptr<Desktop> desktop);
-    Printing &printing() const { return *m_printing; }
+    Printing &printing() const override { return *m_printing; }
     void setPrinting(std::unique_ptr<Printing> printing);
 
     // The folder above the program's bin/: the converter is below it in libexec/quillweave/,
     // the resources in share/quillweave/.
-    FileItem baseFolder() const { return m_baseFolder; }
+    FileItem baseFolder() const override { return m_baseFolder; }
     // Also sets the windows' icon, which is found below the base folder.
     void setBaseFolder(const FileItem &folder);
     FileItem resourcesFolder() const;
 
-    // The editor font a document window starts with: Courier 14 until the user chooses one in
-    // Preferences (or the settings file restores one), then that choice.
+    // The editor font of the document window, now and when a new one is made: Courier 14 until
+    // the user chooses one in Preferences (or the settings file restores one), then that choice.
     QFont editorFont() const { return m_editorFont; }
-    void setEditorFont(const QFont &font) { m_editorFont = font; }
+    // Takes `font` for the editor; a document window there is gets it at once.
+    void setEditorFont(const QFont &font);
 
     // Where copies of unsaved text are kept while the program runs (see RecoveryStore).
-    RecoveryStore *recoveryStore() const { return m_recovery.get(); }
+    RecoveryStore *recoveryStore() const override { return m_recovery.get(); }
+    void attachMenus(QMainWindow *window) const override;
+    bool startsSaveTick() const override { return AutoSavePref; }
     // Tests keep their copies in a folder of their own.
     void setRecoveryFolder(const QString &folder);
     // Start-up: offers the unsaved text that a program which ended without saving left behind.
     // True when a copy was restored into the document window.
     bool offerRecovery();
 
-    // The desktop's session is ending. With `mayAsk`, unsaved changes are asked about as on
-    // Quit; without, they stay in the recovery copy, written now, and are offered at the next
-    // start. False when the user cancelled or the save failed: the session end is cancelled.
+    // The desktop's session is ending (see DocumentSession::commit). False when the user
+    // cancelled or the save failed: the session end is cancelled.
     bool commitDocument(bool mayAsk);
+
+    // The document window: the live one, or a fresh one in its initial state, shown at once
+    // unless `show` says otherwise.
+    class Window1 *documentWindow(ShowIfNew show);
+    class Window1 *existingDocumentWindow() const;
 
     // The File menu's Quit and the desktop's quit request: every visible window closes
     // through its own close handling, then the program ends. Nothing closes and the program
@@ -108,6 +132,7 @@ public:
     void updateMenuEnabling();
 
 private:
+    class Window1 *makeDocumentWindow();
     void bindMenuHandlers();
     void applyEditCommand(const QString &name);
     void commitData(QSessionManager &manager);
@@ -125,3 +150,8 @@ private:
 
 // The application object.
 Quillweave *App();
+
+// The single document window (see Quillweave::documentWindow).
+class Window1 *Window1(ShowIfNew show = ShowIfNew::Yes);
+// The live document window, or null; never creates one.
+class Window1 *existingWindow1();

@@ -1,6 +1,6 @@
 #include "app/recentmenu.h"
 
-#include "files/filecommands.h"
+#include "app/quillweave.h"
 #include "settings/recentdocuments.h"
 
 #include <QAction>
@@ -62,6 +62,6 @@ void fillRecentMenu(QMenu *menu)
 
 void openRecentDocument(const QString &path)
 {
-    if (openDocumentPath(path) == OpenResult::Failed)
+    if (App()->openDocumentPath(path) == DocumentSession::OpenResult::Failed)
         forgetRecentDocument(path);
 }

@@ -12,14 +12,20 @@ template<typename W>
 class SingleWindow
 {
 public:
-    W *get(ShowIfNew show)
+    // The window; when there is none, the one `make` returns, shown unless `show` says not.
+    template<typename Make>
+    W *get(ShowIfNew show, Make make)
     {
         if (!m_window) {
-            m_window = new W;
+            m_window = make();
             if (show == ShowIfNew::Yes)
                 m_window->show();
         }
         return m_window;
+    }
+    W *get(ShowIfNew show)
+    {
+        return get(show, [] { return new W; });
     }
     W *existing() const { return m_window; }
 

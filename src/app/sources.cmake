@@ -9,4 +9,7 @@ list(APPEND QW_UI_SOURCES
     app/filedrops.cpp
     app/recentmenu.cpp
     app/appicon.cpp
+    app/newproject.cpp
+    app/about.cpp
+    app/preferences.cpp
 )

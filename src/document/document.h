@@ -72,8 +72,6 @@ public:
     // unsaved, and the next save writes it without asking.
     void keepMine();
 
-    RecoveryStore *recovery() const { return m_recovery; }
-
 Q_SIGNALS:
     void modificationChanged(bool modified);
     // The file or its name changed (load, New, bind, reset).

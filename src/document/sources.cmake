@@ -12,7 +12,9 @@ list(APPEND QW_UI_SOURCES
     document/paneoverlay.cpp
     document/document.cpp
     document/documentconversions.cpp
+    document/documentsession.cpp
     document/livepreview.cpp
+    document/noticebars.cpp
     document/previewpage.cpp
     document/previewpane.cpp
     document/window1.cpp

@@ -1,38 +1,44 @@
 #pragma once
 
-#include "app/menuenabler.h"
-#include "app/singlewindow.h"
+#include "document/menuenabler.h"
 #include "files/fileitem.h"
 
 #include <QMainWindow>
 
+class DiskChangeBar;
 class Document;
-class DocumentConversions;
-class LivePreview;
+class DocumentHost;
+class DocumentSession;
+class LongLinesBar;
+class PaneNotice;
 class PreviewPane;
 class QLabel;
-class QPushButton;
 class QPlainTextEdit;
 class QTimer;
 
-// The document window: the markup editor on the left, the rendered preview on the right, and
-// the document's state. There is one at a time, reached through Window1().
+// The document window: the markup editor on the left, the rendered preview on the right, the
+// notices above the editor and the full-screen hint. It is the view of its DocumentSession,
+// which owns the document and carries out the commands on it.
 class Window1 : public QMainWindow, public MenuEnabler
 {
     Q_OBJECT
 
 public:
-    Window1();
+    explicit Window1(DocumentHost &host);
     ~Window1() override;
 
-    // The open document; the names below are its public face.
-    Document *document() const { return m_document; }
+    DocumentSession *session() const { return m_session; }
+
+    // The document's state under the names the window has always shown it by.
+    Document *document() const;
     // The text changed since the last save-and-preview tick.
-    bool TextUpdated() const { return m_textUpdated; }
+    bool TextUpdated() const;
     // The document file's name ("Default" before New or Open binds one).
     QString DocName() const;
     // The document file; null until New or Open binds one.
     FileItem openFile() const;
+    // The editor's text exactly (see Document::text).
+    QString editorText() const;
 
     // Controls.
     PreviewPane *HTMLViewer1;
@@ -40,36 +46,17 @@ public:
     QTimer *Timer1; // the save-and-preview tick, every 8 s while it runs
     QTimer *Timer2; // the focus tick, every 2 s
     QLabel *StaticText1; // the full-screen hint
-    // The document's conversions: the preview's and the exports. They run beside the event loop
-    // and stop when the document leaves the window.
-    DocumentConversions *Conversions;
-    // Preview While Typing; follows the Window menu's item.
-    LivePreview *Live;
-
-    // The editor's text exactly (see Document::text).
-    QString editorText() const;
-
-    // Before the document's text leaves the editor (New, Open, Close, the close box, Quit,
-    // session end): when it has unsaved changes, asks whether to save them. True when the
-    // command may go on: the changes were saved, or the user chose not to save them. False
-    // when the user cancelled or the save failed (the failure was shown): nothing may close.
-    bool maybeSave();
-    // Saves the document, asking first when another program changed its file and asking for
-    // a file when it has none. False when nothing was written; a failure was shown.
-    bool saveDocumentFile();
-    // The document is let go: no file, the initial text, unmodified, no recovery copy.
-    void forgetDocument();
-    // The tick flag, for the commands that load or drop a document.
-    void setTextUpdated(bool updated) { m_textUpdated = updated; }
 
     void toggleFullScreen();
     // With it on, the page follows the typing and Save's page is written but not loaded: the
     // pane shows the same text already.
     void setPreviewWhileTyping(bool on);
+    // Shown, raised and given the keyboard.
+    void bringToFront();
 
     // Handlers.
-    void Event_Open();
-    void Event_EnableMenuItems() override;
+    void Event_Open(bool startSaveTick);
+    void Event_EnableMenuItems(DocumentCommands &commands) override;
     void Event_Resized();
     void Event_Close();
     void TextArea1_TextChange();
@@ -80,6 +67,10 @@ public:
     QSize contentSize() const;
     void resizeContent(int width, int height);
 
+Q_SIGNALS:
+    // The close box let the document go; the window is about to be destroyed.
+    void closedByUser();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -89,18 +80,10 @@ private:
     void showDiskChange();
     void showLongLines(bool broken);
 
+    DocumentHost &m_host;
     QWidget *m_content;
-    Document *m_document;
-    bool m_textUpdated = true;
-    QWidget *m_diskBar; // "changed by another program" with Reload / Keep Mine
-    QLabel *m_diskMessage;
-    QPushButton *m_reloadButton;
-    QWidget *m_longLinesBar; // "shown broken, read-only" with Edit Anyway
-    QLabel *m_longLinesMessage;
+    DocumentSession *m_session;
+    DiskChangeBar *m_diskBar;
+    LongLinesBar *m_longLinesBar;
+    PaneNotice *m_liveNotice;
 };
-
-// The single document window: the live one, or a fresh one in its initial state, shown at once
-// unless `show` says otherwise.
-class Window1 *Window1(ShowIfNew show = ShowIfNew::Yes);
-// The live document window, or null; never creates one.
-class Window1 *existingWindow1();

@@ -1,9 +1,6 @@
 #include "export/printcommand.h"
 
-#include "app/quillweave.h"
-#include "document/window1.h"
 #include "export/printlayout.h"
-#include "platform/dialogs.h"
 #include "platform/printing.h"
 
 QString printText(Printing &printing, const QString &text)
@@ -27,14 +24,4 @@ QString printText(Printing &printing, const QString &text)
             surface.drawText(0, double(k + 1) * lineHeight, lines.at(k));
     }
     return {};
-}
-
-void printDocument()
-{
-    // Print is offered only while the document window is in front; should it be reached
-    // otherwise, the window is not brought up just to print.
-    const QString text = Window1(ShowIfNew::No)->editorText();
-    const QString failure = printText(App()->printing(), text);
-    if (!failure.isEmpty())
-        App()->dialogs().showMessage(failure);
 }

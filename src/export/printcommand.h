@@ -8,14 +8,9 @@ class Printing;
 inline constexpr char kPrintFontFamily[] = "Courier";
 constexpr double kPrintFontSize = 14;
 
-// The Print command: prints the document window's text as it stands in the editor, unsaved
-// edits included (the file is not read). A cancelled dialog prints nothing and says nothing;
-// a printer that cannot be opened is reported in a message.
-void printDocument();
-
 // Prints `text` through `printing`: asks for the printer, sets the font, lays the text out on
 // the printer's pages (see layoutPrintPages()) and draws every line at the left edge, line k of
 // a page with its baseline at k line heights, with a new page between pages and none after the
-// last. Returns an empty string when the text was printed or the user cancelled, otherwise why
-// the printer could not be opened.
+// last. Returns an empty string when the text was printed or the user cancelled (which says
+// nothing), otherwise why the printer could not be opened.
 QString printText(Printing &printing, const QString &text);

@@ -1,6 +1,4 @@
 list(APPEND QW_CORE_SOURCES
     info/helplinks.cpp
-)
-list(APPEND QW_UI_SOURCES
-    info/about.cpp
+    info/abouttext.cpp
 )

@@ -1,9 +1,9 @@
-#include "files/newproject.h"
+#include "app/newproject.h"
 
 #include "app/fixedwindow.h"
-#include "app/menubar1.h"
 #include "app/quillweave.h"
-#include "files/filecommands.h"
+#include "document/documentsession.h"
+#include "document/window1.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -93,15 +93,15 @@ bool NewProject::eventFilter(QObject *watched, QEvent *event)
 
 void NewProject::BevelButton2_Action()
 {
-    newDocument(NewForm::Welcome);
+    Window1(ShowIfNew::No)->session()->newDocument(DocumentSession::NewForm::Welcome);
 }
 
 void NewProject::BevelButton1_Action()
 {
-    openDocument();
+    Window1(ShowIfNew::No)->session()->openDocument();
 }
 
-void NewProject::Event_EnableMenuItems()
+void NewProject::Event_EnableMenuItems(DocumentCommands &commands)
 {
-    MenuBar1()->setDocumentCommandsEnabled(false);
+    commands.setDocumentCommandsEnabled(false);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/menuenabler.h"
 #include "app/singlewindow.h"
+#include "document/menuenabler.h"
 
 #include <QMainWindow>
 
@@ -24,15 +24,8 @@ public:
     QPlainTextEdit *StaticText3; // the converter's licence notice, read-only, scrolls
     QFrame *Separator1;
 
-    void Event_EnableMenuItems() override;
+    void Event_EnableMenuItems(DocumentCommands &commands) override;
 };
-
-// The four lines of the credit text, each ended by a line break.
-QString aboutCreditText();
-
-// The converter's licence notice from the resources folder, or a line saying that it is
-// missing and why.
-QString converterLicenceText();
 
 class About *About(ShowIfNew show = ShowIfNew::Yes);
 class About *existingAbout();

@@ -1,9 +1,8 @@
-#include "info/about.h"
+#include "app/about.h"
 
 #include "app/fixedwindow.h"
-#include "app/menubar1.h"
 #include "app/quillweave.h"
-#include "info/helplinks.h"
+#include "info/abouttext.h"
 
 #include <QAction>
 #include <QFrame>
@@ -19,8 +18,6 @@ constexpr int kWidth = 600;
 constexpr int kHeight = 400;
 constexpr int kCreditTop = 74;
 constexpr int kLicenceTop = 135;
-
-const QString kLicenceFileName = QStringLiteral("converter-licence.txt");
 
 // The window's sizes come from a design drawn where a point was a pixel: its texts are set in
 // pixels so that they fit the boxes laid out for them (at 96 dpi a 12-point line is 16 px and
@@ -66,27 +63,6 @@ class About *existingAbout()
     return aboutInstance.existing();
 }
 
-QString aboutCreditText()
-{
-    return QStringLiteral("Made by the Quillweave developers\n"
-                          "%1\n"
-                          "Built for %2 processors\n"
-                          "Version %3 %4, %5\n")
-        .arg(quillweavePageUrl().toString(), QStringLiteral(QW_ARCH_NAME),
-             QStringLiteral(QW_VERSION), QLatin1String(kReleaseStage),
-             QLatin1String(kReleaseMonth));
-}
-
-QString converterLicenceText()
-{
-    const FileItem file = App()->resourcesFolder().child(kLicenceFileName);
-    const FileItem::ReadResult read = file.readAll();
-    if (!read.bytes)
-        return QStringLiteral("The converter's licence notice is missing (%1: %2).")
-            .arg(file.nativePath(), read.error);
-    return QString::fromUtf8(*read.bytes);
-}
-
 About::About()
 {
     QWidget *content = setUpFixedWindow(this, QStringLiteral("About"),
@@ -117,7 +93,7 @@ About::About()
     StaticText3->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     StaticText3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     StaticText3->setFont(designFont(QStringLiteral("Courier"), 9));
-    StaticText3->setPlainText(converterLicenceText());
+    StaticText3->setPlainText(converterLicenceText(App()->resourcesFolder()));
 
     Separator1 = new QFrame(content);
     Separator1->setObjectName(QStringLiteral("Separator1"));
@@ -126,7 +102,7 @@ About::About()
     Separator1->setGeometry(172, 58, 256, 4);
 }
 
-void About::Event_EnableMenuItems()
+void About::Event_EnableMenuItems(DocumentCommands &commands)
 {
-    MenuBar1()->setDocumentCommandsEnabled(false);
+    commands.setDocumentCommandsEnabled(false);
 }

@@ -1,7 +1,6 @@
-#include "settings/preferences.h"
+#include "app/preferences.h"
 
 #include "app/fixedwindow.h"
-#include "app/menubar1.h"
 #include "app/quillweave.h"
 #include "document/window1.h"
 #include "settings/settingsfile.h"
@@ -10,7 +9,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 
 namespace {
 
@@ -100,36 +98,36 @@ QString Preferences::selectedTextFont() const
     return PopupMenu2->currentText();
 }
 
-void Preferences::setEditorTextSize(QPlainTextEdit *editor, int points)
+QFont Preferences::withTextSize(QFont font, int points)
 {
-    QFont font = editor->font();
     font.setPointSize(points);
-    editor->setFont(font);
+    return font;
 }
 
-void Preferences::setEditorTextFont(QPlainTextEdit *editor, const QString &name)
+QFont Preferences::withTextFont(QFont font, const QString &name)
 {
-    QFont font = editor->font();
     font.setFamilies({name});
     // The four names are monospaced fonts; where one is missing, the stand-in should be too.
     font.setStyleHint(QFont::TypeWriter);
-    editor->setFont(font);
+    return font;
 }
 
 void Preferences::PopupMenu1_Change()
 {
     // Window1() brings up a document window when there is none; a hidden one stays hidden.
-    setEditorTextSize(Window1()->TextArea1, selectedTextSize());
+    Window1();
+    App()->setEditorFont(withTextSize(App()->editorFont(), selectedTextSize()));
     App()->GlobalFontSize = PopupMenu1->currentIndex();
 }
 
 void Preferences::PopupMenu2_Change()
 {
-    setEditorTextFont(Window1()->TextArea1, selectedTextFont());
+    Window1();
+    App()->setEditorFont(withTextFont(App()->editorFont(), selectedTextFont()));
     App()->GlobalFontType = PopupMenu2->currentIndex();
 }
 
-void Preferences::Event_EnableMenuItems()
+void Preferences::Event_EnableMenuItems(DocumentCommands &commands)
 {
-    MenuBar1()->setDocumentCommandsEnabled(false);
+    commands.setDocumentCommandsEnabled(false);
 }

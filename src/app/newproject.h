@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/menuenabler.h"
 #include "app/singlewindow.h"
+#include "document/menuenabler.h"
 
 #include <QMainWindow>
 #include <QPixmap>
@@ -22,7 +22,7 @@ public:
 
     void BevelButton2_Action();
     void BevelButton1_Action();
-    void Event_EnableMenuItems() override;
+    void Event_EnableMenuItems(DocumentCommands &commands) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,17 +1,18 @@
 #pragma once
 
-#include "app/menuenabler.h"
 #include "app/singlewindow.h"
+#include "document/menuenabler.h"
 
+#include <QFont>
 #include <QMainWindow>
 
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
 
-// The Preferences window: the editor's font size and font name. A pick applies to the editor
-// of the document window at once and is kept in GlobalFontSize / GlobalFontType, which reach
-// the settings file at quit. There is nothing to confirm.
+// The Preferences window: the editor's font size and font name. A pick becomes the program's
+// editor font (Quillweave::setEditorFont), which the document window takes at once, bringing
+// one up when there is none, and is kept in GlobalFontSize / GlobalFontType, which reach the
+// settings file at quit. There is nothing to confirm.
 class Preferences : public QMainWindow, public MenuEnabler
 {
     Q_OBJECT
@@ -32,16 +33,16 @@ public:
     // The user picked a size / a font: the editor takes it, the setting records its index.
     void PopupMenu1_Change();
     void PopupMenu2_Change();
-    void Event_EnableMenuItems() override;
+    void Event_EnableMenuItems(DocumentCommands &commands) override;
 
     // The point size and font name that the selected items show.
     int selectedTextSize() const;
     QString selectedTextFont() const;
 
-    // The editor's text size in points and its font name. A name that is not installed is
-    // given all the same; the font system draws the nearest font it has.
-    static void setEditorTextSize(QPlainTextEdit *editor, int points);
-    static void setEditorTextFont(QPlainTextEdit *editor, const QString &name);
+    // `font` with a text size in points / a font name. A name that is not installed is given
+    // all the same; the font system draws the nearest font it has.
+    static QFont withTextSize(QFont font, int points);
+    static QFont withTextFont(QFont font, const QString &name);
 };
 
 class Preferences *Preferences(ShowIfNew show = ShowIfNew::Yes);

@@ -1,0 +1,347 @@
+#include "document/documentsession.h"
+
+#include "converter/outputnames.h"
+#include "document/document.h"
+#include "document/documentconversions.h"
+#include "document/documenthost.h"
+#include "document/livepreview.h"
+#include "document/previewpane.h"
+#include "document/recoverystore.h"
+#include "export/exportformats.h"
+#include "export/printcommand.h"
+#include "files/filetype.h"
+#include "platform/dialogs.h"
+#include "settings/recentdocuments.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+
+namespace {
+
+const QString kInitialText = QStringLiteral("Type your Markdown text here.");
+const QString kSuggestedName = QStringLiteral("Example.md");
+
+bool sameFile(const FileItem &a, const FileItem &b)
+{
+    if (a == b)
+        return true;
+    const QString canonicalA = QFileInfo(a.path()).canonicalFilePath();
+    return !canonicalA.isEmpty() && canonicalA == QFileInfo(b.path()).canonicalFilePath();
+}
+
+} // namespace
+
+DocumentSession::DocumentSession(DocumentHost &host, QPlainTextEdit *editor, PreviewPane *pane,
+                                 QObject *parent)
+    : QObject(parent),
+      m_host(host),
+      m_editor(editor),
+      m_pane(pane),
+      m_document(new Document(editor, host.recoveryStore(), this)),
+      m_conversions(new DocumentConversions(pane, this)),
+      m_live(new LivePreview(
+          m_document, editor, pane, [this] { return m_host.baseFolder(); }, this))
+{
+    m_document->reset(kInitialText);
+    connect(m_conversions, &DocumentConversions::failed, this,
+            [this](const QString &text, const QString &detail) {
+                m_host.dialogs().showMessage(text, detail);
+            });
+    connect(m_pane, &PreviewPane::openDocumentRequested, this,
+            [this](const QString &path) { openPath(path); });
+    // Quitting closes no hidden window: the conversions stop here, leaving nothing behind.
+    connect(qApp, &QCoreApplication::aboutToQuit, m_conversions, &DocumentConversions::stopAll);
+    connect(qApp, &QCoreApplication::aboutToQuit, m_live, &LivePreview::stop);
+}
+
+DocumentSession::~DocumentSession() = default;
+
+void DocumentSession::enter(const std::function<void()> &load, Page page)
+{
+    m_conversions->stopAll();
+    load();
+    if (page == Page::OwnIfCurrent)
+        showOwnPreview();
+    else
+        m_pane->clearPage();
+    Q_EMIT documentShown();
+}
+
+// The document's own page beside it, when it is there and not older than the document;
+// otherwise the pane shows its hint. Never another document's page.
+void DocumentSession::showOwnPreview()
+{
+    const FileItem file = m_document->file();
+    const PreviewName preview = savePreviewName(m_document->name());
+    const FileItem page = file.parent().child(preview.fileName);
+    const QFileInfo pageInfo(page.path());
+    if (pageInfo.isFile() && pageInfo.lastModified() >= QFileInfo(file.path()).lastModified())
+        m_pane->LoadPage(page, preview.fragment);
+    else
+        m_pane->clearPage();
+}
+
+bool DocumentSession::newDocument(NewForm form)
+{
+    if (!maybeSave())
+        return false;
+    if (form == NewForm::Menu)
+        Q_EMIT windowHideRequested();
+    const auto giveBack = [this, form] {
+        if (form == NewForm::Menu)
+            Q_EMIT windowShowRequested();
+    };
+
+    Dialogs &dialogs = m_host.dialogs();
+    const QString path = dialogs.askSaveFile(kSuggestedName, documentFileTypes());
+    if (path.isEmpty()) {
+        giveBack();
+        return false;
+    }
+    const FileItem file(path);
+    const QString error = file.writeAll(QByteArray());
+    if (!error.isEmpty()) {
+        dialogs.showMessage(
+            tr("The file \u201c%1\u201d could not be created.").arg(file.nativePath()), error);
+        giveBack();
+        return false;
+    }
+    enter([this, &file] { m_document->startNew(file); }, Page::None);
+    m_textUpdated = false;
+    return true;
+}
+
+void DocumentSession::openDocument()
+{
+    const QString path = m_host.dialogs().askOpenFile(openFileTypes());
+    if (!path.isEmpty())
+        openPath(path);
+}
+
+DocumentSession::OpenResult DocumentSession::openPath(const QString &path)
+{
+    const FileItem file(path);
+    const FileItem::ReadResult read = file.readAll();
+    const std::optional<DecodedDocument> decoded
+        = read.bytes ? decodeDocument(*read.bytes) : std::nullopt;
+    if (!decoded) {
+        m_host.dialogs().showMessage(
+            tr("The selected file is not a text file."),
+            read.bytes ? tr("\u201c%1\u201d holds binary data.").arg(file.nativePath())
+                       : tr("\u201c%1\u201d: %2").arg(file.nativePath(), read.error));
+        return OpenResult::Failed;
+    }
+    if (!maybeSave())
+        return OpenResult::Kept;
+    enter([&] { m_document->load(file, *decoded, *read.bytes); }, Page::OwnIfCurrent);
+    m_textUpdated = false;
+    rememberRecentDocument(file.path());
+    return OpenResult::Opened;
+}
+
+void DocumentSession::restore(const FileItem &file, const DecodedDocument &text)
+{
+    enter([&] { m_document->restore(file, text); }, Page::None);
+}
+
+bool DocumentSession::save(SaveKind kind)
+{
+    if (kind == SaveKind::Tick && !m_textUpdated)
+        return false;
+    if (!write(kind))
+        return false;
+    startPage(kind);
+    if (kind == SaveKind::Tick)
+        m_textUpdated = false;
+    else
+        m_editor->setFocus();
+    return true;
+}
+
+bool DocumentSession::write(SaveKind kind)
+{
+    if (!(kind == SaveKind::Command ? writeForCommand() : writeForTick()))
+        return false;
+    Q_EMIT diskInStep();
+    return true;
+}
+
+bool DocumentSession::writeForCommand()
+{
+    Dialogs &dialogs = m_host.dialogs();
+    if (m_document->file().isNull()) {
+        const QString path = dialogs.askSaveFile(kSuggestedName, documentFileTypes());
+        if (path.isEmpty())
+            return false;
+        m_document->bindFile(FileItem(path));
+    } else if (m_document->changedOnDisk()) {
+        const bool gone = !m_document->file().exists();
+        if (!gone
+            && dialogs.askChoice(
+                   tr("\u201c%1\u201d was changed by another program since you opened or saved "
+                      "it.")
+                       .arg(m_document->name()),
+                   tr("Saving replaces that program's version with yours."),
+                   {tr("Save Anyway"), tr("Cancel")})
+                != 0)
+            return false;
+    }
+    const QString error = m_document->save();
+    if (!error.isEmpty()) {
+        dialogs.showMessage(tr("Your changes were not saved."), error);
+        return false;
+    }
+    return true;
+}
+
+bool DocumentSession::writeForTick()
+{
+    // The tick has nobody to ask: without a file and its folder it can only say so, and tries
+    // again at its next run.
+    const FileItem file = m_document->file();
+    if (file.isNull() || file.parent().isNull()) {
+        m_host.dialogs().showMessage(tr("Something bad happened"));
+        return false;
+    }
+    const QString error = m_document->save();
+    if (!error.isEmpty()) {
+        m_host.dialogs().showMessage(tr("Something bad happened"), error);
+        return false;
+    }
+    return true;
+}
+
+void DocumentSession::startPage(SaveKind kind)
+{
+    // The save returns once the text is on disk; the page follows when the converter is done,
+    // and a save before that supersedes the running conversion.
+    const FileItem file = m_document->file();
+    const PreviewName preview = kind == SaveKind::Command ? savePreviewName(m_document->name())
+                                                          : tickPreviewName(m_document->name());
+    m_conversions->startPreview(m_host.baseFolder(), file, file.parent().child(preview.fileName),
+                                preview.fragment,
+                                kind == SaveKind::Command
+                                    ? tr("The document was saved, but its preview could not be "
+                                         "made.")
+                                    : tr("The preview could not be made."));
+}
+
+bool DocumentSession::close()
+{
+    if (!maybeSave())
+        return false;
+    // The document is closed: the window holds nothing that a later command could take for it
+    // (a declined edit, its page, its file).
+    m_conversions->stopAll();
+    forget();
+    Q_EMIT closed();
+    return true;
+}
+
+void DocumentSession::exportAs(TargetFormat target)
+{
+    const ExportFormat format = exportFormat(target);
+    Dialogs &dialogs = m_host.dialogs();
+    const FileItem document = m_document->file();
+    if (document.isNull()) {
+        dialogs.showMessage(tr("There is nothing to export yet."),
+                            tr("The document has no file. Save it first, then export."));
+    } else if (const QString path = dialogs.askSaveFile(
+                   exportSuggestedName(m_document->name(), format.suffix), {format.type});
+               !path.isEmpty()) {
+        const FileItem target(path);
+        if (sameFile(target, document)) {
+            // The document would be replaced by its own export.
+            dialogs.showMessage(tr("The document cannot be exported over itself."),
+                                tr("Choose another file name for the export."));
+        } else {
+            // The export runs beside the event loop; a failure is reported when it ends.
+            m_conversions->startExport(
+                m_host.baseFolder(), format.target, document, target,
+                tr("The document could not be exported to \u201c%1\u201d.")
+                    .arg(target.nativePath()));
+        }
+    }
+    m_editor->setFocus();
+}
+
+void DocumentSession::print()
+{
+    const QString failure = printText(m_host.printing(), m_document->text());
+    if (!failure.isEmpty())
+        m_host.dialogs().showMessage(failure);
+}
+
+bool DocumentSession::maybeSave()
+{
+    if (!m_document->isModified())
+        return true;
+    switch (m_host.dialogs().askSaveChanges()) {
+    case Dialogs::SaveChoice::Save:
+        // Only the text: the document is about to go, its page would be made for nobody.
+        return write(SaveKind::Command);
+    case Dialogs::SaveChoice::DontSave:
+        return true;
+    case Dialogs::SaveChoice::Cancelled:
+        return false;
+    }
+    return false;
+}
+
+void DocumentSession::forget()
+{
+    m_document->reset(kInitialText);
+    m_textUpdated = false;
+    // After the reset, whose text change would start a conversion of the initial text.
+    m_live->stop();
+    m_pane->clearPage();
+}
+
+void DocumentSession::release()
+{
+    m_conversions->stopAll();
+    // The changes were saved or declined: the recovery copy goes with the window.
+    m_document->reset(kInitialText);
+    m_live->stop();
+}
+
+bool DocumentSession::commit(bool mayAsk)
+{
+    if (!m_document->isModified())
+        return true;
+    if (mayAsk) {
+        if (!maybeSave())
+            return false;
+        if (m_document->isModified())
+            forget(); // the user chose not to save
+        return true;
+    }
+    RecoveryStore *recovery = m_host.recoveryStore();
+    recovery->write(m_document->file().path(), m_document->bytesToWrite());
+    recovery->flush();
+    return true;
+}
+
+void DocumentSession::reload()
+{
+    const QString error = m_document->reload();
+    if (!error.isEmpty()) {
+        m_host.dialogs().showMessage(tr("The document could not be reloaded."), error);
+        return;
+    }
+    m_textUpdated = false;
+    Q_EMIT diskInStep();
+}
+
+void DocumentSession::keepMine()
+{
+    m_document->keepMine();
+    Q_EMIT diskInStep();
+}
+
+void DocumentSession::setPreviewWhileTyping(bool on)
+{
+    m_conversions->setPagesShownLive(on);
+    m_live->setEnabled(on);
+}
