@@ -5,9 +5,9 @@
 #include "app/quillweave.h"
 #include "benchsupport.h"
 #include "document/document.h"
+#include "document/documentsession.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
-#include "files/filecommands.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -70,7 +70,7 @@ int main(int argc, char **argv)
             QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);
             QElapsedTimer t;
             t.start();
-            saveDocument();
+            Window1()->session()->save();
             returned << t.nsecsElapsed() / 1e6;
             if (loaded.isEmpty())
                 loaded.wait(60000);
@@ -90,7 +90,7 @@ int main(int argc, char **argv)
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer t;
         t.start();
-        openDocument();
+        Window1(ShowIfNew::No)->session()->openDocument();
         QCoreApplication::processEvents();
         opens << t.nsecsElapsed() / 1e6;
     }

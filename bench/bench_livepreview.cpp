@@ -12,10 +12,10 @@
 #include "app/menubar1.h"
 #include "app/quillweave.h"
 #include "benchsupport.h"
+#include "document/documentsession.h"
 #include "document/livepreview.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
-#include "files/filecommands.h"
 
 #include <QAction>
 #include <QDir>
@@ -133,8 +133,8 @@ int main(int argc, char **argv)
             break;
         const QString path = dir.filePath(QStringLiteral("bench%1.md").arg(size));
         FileItem(path).writeAll(benchDocument(size));
-        QSignalSpy first(w->Live, &LivePreview::pageShown);
-        if (openDocumentPath(path) != OpenResult::Opened) {
+        QSignalSpy first(w->session()->live(), &LivePreview::pageShown);
+        if (App()->openDocumentPath(path) != DocumentSession::OpenResult::Opened) {
             std::fprintf(stderr, "could not open %s\n", qPrintable(path));
             return 1;
         }
@@ -147,16 +147,21 @@ int main(int argc, char **argv)
         QList<double> convertedTimes; // until the page was handed to the pane
         for (int run = 0; run < kRuns; ++run) {
             // A quiet spell longer than the pause.
-            QTest::qWait(w->Live->pause() + 100);
-            if (!QTest::qWaitFor([&] { return !w->Live->isConverting() && !w->Live->isWaiting(); },
-                                 60000))
+            QTest::qWait(w->session()->live()->pause() + 100);
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return !w->session()->live()->isConverting()
+                            && !w->session()->live()->isWaiting();
+                    },
+                    60000))
                 std::fprintf(stderr, "the preview did not settle\n");
             const QString word = QStringLiteral("Zq%1x").arg(run);
             QElapsedTimer t;
             double converted = -1;
             QList<double> updates; // each in-place update's end, in ms after the key
-            const auto noteConverted = QObject::connect(
-                w->Live, &LivePreview::pageShown, w, [&] { converted = t.nsecsElapsed() / 1e6; });
+            const auto noteConverted
+                = QObject::connect(w->session()->live(), &LivePreview::pageShown, w,
+                                   [&] { converted = t.nsecsElapsed() / 1e6; });
             const auto noteUpdated = QObject::connect(w->HTMLViewer1, &PreviewPane::liveUpdated, w,
                                                       [&] { updates << t.nsecsElapsed() / 1e6; });
             t.start();
@@ -183,17 +188,21 @@ int main(int argc, char **argv)
         }
         std::printf("%-8s %14.1f %18.1f %18.1f %10d %6lld\n",
                     qPrintable(QStringLiteral("%1 KB").arg(size / 1024)), converterMs(path),
-                    median(convertedTimes), median(times), w->Live->pause(),
+                    median(convertedTimes), median(times), w->session()->live()->pause(),
                     qlonglong(times.size()));
         std::fflush(stdout);
-        w->forgetDocument();
+        w->session()->forget();
     }
 
     // Idle: the 100 KB document open with the switch on, nothing typed.
     const QString idlePath = dir.filePath(QStringLiteral("idle.md"));
     FileItem(idlePath).writeAll(benchDocument(100 * 1024));
-    openDocumentPath(idlePath);
-    if (!QTest::qWaitFor([&] { return !w->Live->isConverting() && !w->Live->isWaiting(); }, 60000))
+    App()->openDocumentPath(idlePath);
+    if (!QTest::qWaitFor(
+            [&] {
+                return !w->session()->live()->isConverting() && !w->session()->live()->isWaiting();
+            },
+            60000))
         std::fprintf(stderr, "the preview did not settle\n");
     QTest::qWait(2000);
     for (const bool on : {true, true, false, false}) {

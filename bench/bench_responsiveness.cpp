@@ -7,9 +7,9 @@
 #include "app/quillweave.h"
 #include "benchsupport.h"
 #include "document/documentconversions.h"
+#include "document/documentsession.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
-#include "files/filecommands.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
@@ -117,16 +117,16 @@ int main(int argc, char **argv)
             QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);
             QElapsedTimer t;
             t.start();
-            saveDocument();
+            Window1()->session()->save();
             const double returned = t.nsecsElapsed() / 1e6;
             // The worst stall from the return of Save (which writes the document) until the
             // converter has ended, and from there until the page has loaded in the web view.
             double converting = -1;
-            const auto noteConverted
-                = QObject::connect(w->Conversions, &DocumentConversions::previewShown, w, [&] {
-                      converting = probe.stop();
-                      probe.start();
-                  });
+            const auto noteConverted = QObject::connect(w->session()->conversions(),
+                                                        &DocumentConversions::previewShown, w, [&] {
+                                                            converting = probe.stop();
+                                                            probe.start();
+                                                        });
             probe.start();
             if (loaded.isEmpty())
                 loaded.wait(300000);
@@ -155,7 +155,7 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             t.start();
             probe.start();
-            openDocument();
+            Window1(ShowIfNew::No)->session()->openDocument();
             const double opened = t.nsecsElapsed() / 1e6;
             w->repaint();
             QCoreApplication::processEvents();

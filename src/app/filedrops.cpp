@@ -63,7 +63,8 @@ bool FileDrops::eventFilter(QObject *watched, QEvent *event)
         // modal, and the dragging program waits for the drop to finish.
         const QString path = paths.first();
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [path] { App()->openDocumentPath(path); }, Qt::QueuedConnection);
+            QCoreApplication::instance(), [path] { App()->openDocumentPath(path); },
+            Qt::QueuedConnection);
     }
     return true;
 }

@@ -23,8 +23,8 @@ namespace {
 // How much lower than the program's own the converter's scheduling priority is.
 constexpr int kConverterNiceness = 5;
 
-// The process's file creation mask, read without changing it (umask(2) can only be read by
-// setting it, which would race with other threads creating files).
+// A staging file of this program: a hidden name ending in the marker and six random characters
+// (see ConverterRun::kStagingMarker).
 bool isStagingName(const QString &name)
 {
     constexpr qsizetype kRandomPart = 6;

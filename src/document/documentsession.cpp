@@ -219,12 +219,11 @@ void DocumentSession::startPage(SaveKind kind)
     const FileItem file = m_document->file();
     const PreviewName preview = kind == SaveKind::Command ? savePreviewName(m_document->name())
                                                           : tickPreviewName(m_document->name());
-    m_conversions->startPreview(m_host.baseFolder(), file, file.parent().child(preview.fileName),
-                                preview.fragment,
-                                kind == SaveKind::Command
-                                    ? tr("The document was saved, but its preview could not be "
-                                         "made.")
-                                    : tr("The preview could not be made."));
+    m_conversions->startPreview(
+        m_host.baseFolder(), file, file.parent().child(preview.fileName), preview.fragment,
+        kind == SaveKind::Command ? tr("The document was saved, but its preview could not be "
+                                       "made.")
+                                  : tr("The preview could not be made."));
 }
 
 bool DocumentSession::close()
@@ -257,10 +256,9 @@ void DocumentSession::exportAs(TargetFormat target)
                                 tr("Choose another file name for the export."));
         } else {
             // The export runs beside the event loop; a failure is reported when it ends.
-            m_conversions->startExport(
-                m_host.baseFolder(), format.target, document, target,
-                tr("The document could not be exported to \u201c%1\u201d.")
-                    .arg(target.nativePath()));
+            m_conversions->startExport(m_host.baseFolder(), format.target, document, target,
+                                       tr("The document could not be exported to \u201c%1\u201d.")
+                                           .arg(target.nativePath()));
         }
     }
     m_editor->setFocus();

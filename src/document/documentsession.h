@@ -29,8 +29,7 @@ class DocumentSession : public QObject
     Q_OBJECT
 
 public:
-    DocumentSession(DocumentHost &host, QPlainTextEdit *editor, PreviewPane *pane,
-                    QObject *parent);
+    DocumentSession(DocumentHost &host, QPlainTextEdit *editor, PreviewPane *pane, QObject *parent);
     ~DocumentSession() override;
 
     Document *document() const { return m_document; }

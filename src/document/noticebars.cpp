@@ -10,7 +10,10 @@ constexpr int kNoticeBarHeight = 36;
 }
 
 NoticeBar::NoticeBar(const QString &objectName, int height, QWidget *parent)
-    : QWidget(parent), m_message(new QLabel(this)), m_layout(new QHBoxLayout(this)), m_height(height)
+    : QWidget(parent),
+      m_message(new QLabel(this)),
+      m_layout(new QHBoxLayout(this)),
+      m_height(height)
 {
     setObjectName(objectName);
     setAutoFillBackground(true);

@@ -1,8 +1,8 @@
 #include "document/previewpage.h"
 
+#include "document/scriptliteral.h"
+
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -16,13 +16,6 @@ QStringList assetFolders()
     // The fonts are a link to another folder in Debian's package; the link's target is allowed
     // by its canonical path like any other folder.
     return {katexFolder(), katexFolder() + QStringLiteral("/fonts")};
-}
-
-// `text` as a JavaScript string literal, quotes included.
-QString jsString(const QString &text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
 QString readText(const QString &path)

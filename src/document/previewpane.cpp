@@ -2,6 +2,7 @@
 
 #include "document/htmlparts.h"
 #include "document/previewpage.h"
+#include "document/scriptliteral.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -31,13 +32,6 @@ bool windowsComposeWithOpenGL()
 {
     const QString platform = QGuiApplication::platformName();
     return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
-}
-
-// `text` as a JavaScript string literal, quotes included.
-QString jsString(const QString &text)
-{
-    const QByteArray array = QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
 }
 
 } // namespace

@@ -78,9 +78,8 @@ Window1::Window1(DocumentHost &host) : m_host(host)
     LivePreview *live = m_session->live();
     connect(live, &LivePreview::failed, m_liveNotice, &PaneNotice::showNotice);
     connect(live, &LivePreview::pageShown, m_liveNotice, &PaneNotice::clear);
-    connect(m_liveNotice, &PaneNotice::detailsRequested, this, [this] {
-        m_host.dialogs().showMessage(m_liveNotice->text(), m_liveNotice->detail());
-    });
+    connect(m_liveNotice, &PaneNotice::detailsRequested, this,
+            [this] { m_host.dialogs().showMessage(m_liveNotice->text(), m_liveNotice->detail()); });
 
     m_diskBar = new DiskChangeBar(m_content);
     connect(m_diskBar, &DiskChangeBar::reloadRequested, m_session, &DocumentSession::reload);

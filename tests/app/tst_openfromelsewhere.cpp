@@ -1,7 +1,7 @@
 #include "app/menubar1.h"
+#include "app/newproject.h"
 #include "document/document.h"
 #include "document/window1.h"
-#include "files/newproject.h"
 #include "settings/recentdocuments.h"
 #include "settings/settingsstore.h"
 #include "testapp.h"

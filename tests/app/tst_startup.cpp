@@ -1,7 +1,7 @@
+#include "app/about.h"
+#include "app/newproject.h"
+#include "app/preferences.h"
 #include "document/window1.h"
-#include "files/newproject.h"
-#include "info/about.h"
-#include "settings/preferences.h"
 #include "testapp.h"
 
 #include <QLabel>

@@ -1,9 +1,9 @@
+#include "app/newproject.h"
 #include "document/document.h"
 #include "document/longlines.h"
 #include "document/previewpane.h"
 #include "document/recoverystore.h"
 #include "document/window1.h"
-#include "files/newproject.h"
 #include "testapp.h"
 
 #include "docfixtures.h"
@@ -189,7 +189,7 @@ void TestDocument::anotherProgramsChangeIsNoticed()
     // Keep Mine: the editor's text is unsaved, and Save writes it without asking again.
     QCOMPARE(w->editorText(), QStringLiteral("mine"));
     QCOMPARE(w->windowTitle(), QStringLiteral("shared.md (Unsaved)"));
-    QVERIFY(w->saveDocumentFile());
+    QVERIFY(w->session()->save());
     QCOMPARE(readBytes(path(QStringLiteral("shared.md"))), QByteArray("mine"));
 }
 
@@ -334,7 +334,7 @@ void TestDocument::aHugeLineIsShownBrokenAndSavedWhole()
     // Keys change nothing; an unedited save writes the file's own bytes.
     QTest::keyClicks(w->TextArea1, QStringLiteral("typed"));
     QVERIFY(!w->document()->isModified());
-    QVERIFY(w->saveDocumentFile());
+    QVERIFY(w->session()->save());
     QCOMPARE(readBytes(path(QStringLiteral("long.md"))), bytes);
 
     // Edit Anyway: the whole lines, editable, and what is typed is saved with them.
@@ -348,7 +348,7 @@ void TestDocument::aHugeLineIsShownBrokenAndSavedWhole()
     w->TextArea1->moveCursor(QTextCursor::End);
     QTest::keyClicks(w->TextArea1, QStringLiteral("more"));
     QVERIFY(w->document()->isModified());
-    QVERIFY(w->saveDocumentFile());
+    QVERIFY(w->session()->save());
     QCOMPARE(readBytes(path(QStringLiteral("long.md"))), bytes + "more");
 
     // Another document brings no bar with it.

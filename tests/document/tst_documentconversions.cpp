@@ -65,14 +65,14 @@ void TestDocumentConversions::slowPreviewShowsTheSignAndStopEndsIt()
     auto *sign = w->findChild<BusySign *>();
     QVERIFY(sign);
     QVERIFY(App()->SaveItem_Action());
-    QVERIFY(w->Conversions->isPreviewRunning());
+    QVERIFY(w->session()->conversions()->isPreviewRunning());
     QVERIFY(!sign->isVisible());
     QTRY_VERIFY(sign->isVisible());
     QCOMPARE(entries(m_dir->path()).size(), 2); // the document and the staging file
 
     QTest::mouseClick(sign->findChild<QPushButton *>(QStringLiteral("BusySignStop")),
                       Qt::LeftButton);
-    QVERIFY(!w->Conversions->isPreviewRunning());
+    QVERIFY(!w->session()->conversions()->isPreviewRunning());
     QVERIFY(!sign->isVisible());
     QCOMPARE(entries(m_dir->path()), QStringList {"doc.md"});
     QCOMPARE(w->focusWidget(), w->TextArea1);
@@ -84,10 +84,10 @@ void TestDocumentConversions::exportKeepsRunningThroughASave()
     auto *w = openDocument();
     fakeDialogs().expectSaveFile(path(QStringLiteral("out.rtf")));
     QVERIFY(App()->SaveRTF_Action());
-    QCOMPARE(w->Conversions->runningExports(), 1);
+    QCOMPARE(w->session()->conversions()->runningExports(), 1);
     QVERIFY(App()->SaveItem_Action());
-    QVERIFY(w->Conversions->isPreviewRunning());
-    QCOMPARE(w->Conversions->runningExports(), 1);
+    QVERIFY(w->session()->conversions()->isPreviewRunning());
+    QCOMPARE(w->session()->conversions()->runningExports(), 1);
 
     letConverterGo();
     QVERIFY(waitForConversions());
@@ -106,8 +106,8 @@ void TestDocumentConversions::closeStopsEveryConversion()
     QVERIFY(App()->SaveItem_Action());
     QCOMPARE(entries(m_dir->path()).size(), 3); // the document and two staging files
     QVERIFY(App()->CloseItem_Action());
-    QVERIFY(!w->Conversions->isPreviewRunning());
-    QCOMPARE(w->Conversions->runningExports(), 0);
+    QVERIFY(!w->session()->conversions()->isPreviewRunning());
+    QCOMPARE(w->session()->conversions()->runningExports(), 0);
     QCOMPARE(entries(m_dir->path()), QStringList {"doc.md"});
     QW_VERIFY_DIALOGS();
 }

@@ -1,10 +1,10 @@
 #include "app/menubar1.h"
 #include "document/document.h"
+#include "document/documentsession.h"
 #include "document/livepreview.h"
 #include "document/panenotice.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
-#include "files/filecommands.h"
 #include "settings/livepreviewsetting.h"
 #include "settings/settingsstore.h"
 #include "testapp.h"
@@ -127,7 +127,7 @@ void TestLivePreview::cleanup()
 class Window1 *TestLivePreview::openDocument(const QString &name, const QByteArray &text)
 {
     writeBytes(path(name), text);
-    if (openDocumentPath(path(name)) != OpenResult::Opened)
+    if (App()->openDocumentPath(path(name)) != DocumentSession::OpenResult::Opened)
         return nullptr;
     auto *w = Window1();
     w->activateWindow();
@@ -162,7 +162,7 @@ void TestLivePreview::switchIsOffByDefaultAndKeptInAFileOfItsOwn()
         App()->menuBar1()->item(QStringLiteral("WindowMenu"))->menu()->actions().contains(item));
 
     QFile::remove(previewWhileTypingFileItem().path());
-    QVERIFY(saveSettingsFile());
+    QVERIFY(App()->saveSettingsFile());
     const QByteArray prefs = readBytes(settingsFileItem().path());
     QVERIFY(!previewWhileTyping());
 
@@ -171,13 +171,13 @@ void TestLivePreview::switchIsOffByDefaultAndKeptInAFileOfItsOwn()
     QCOMPARE(previewWhileTypingFileItem().parent(), settingsFileItem().parent());
     QCOMPARE(readBytes(previewWhileTypingFileItem().path()), QByteArray("on\n"));
     QVERIFY(previewWhileTyping());
-    QVERIFY(Window1(ShowIfNew::No)->Live->isEnabled());
-    QVERIFY(saveSettingsFile());
+    QVERIFY(Window1(ShowIfNew::No)->session()->live()->isEnabled());
+    QVERIFY(App()->saveSettingsFile());
     QCOMPARE(readBytes(settingsFileItem().path()), prefs); // its four lines, as before
 
     item->trigger();
     QCOMPARE(readBytes(previewWhileTypingFileItem().path()), QByteArray("off\n"));
-    QVERIFY(!Window1(ShowIfNew::No)->Live->isEnabled());
+    QVERIFY(!Window1(ShowIfNew::No)->session()->live()->isEnabled());
     QFile::remove(previewWhileTypingFileItem().path());
 }
 
@@ -185,13 +185,13 @@ void TestLivePreview::offChangesNothingBeforeSave()
 {
     auto *w = openDocument(QStringLiteral("off.md"), "# Before\n");
     QVERIFY(w);
-    QVERIFY(!w->Live->isEnabled());
-    QSignalSpy started(w->Live, &LivePreview::conversionStarted);
+    QVERIFY(!w->session()->live()->isEnabled());
+    QSignalSpy started(w->session()->live(), &LivePreview::conversionStarted);
     typeOver(w->TextArea1, QStringLiteral("# After\n"));
-    QVERIFY(!w->Live->isWaiting());
-    QVERIFY(!w->Live->isConverting());
+    QVERIFY(!w->session()->live()->isWaiting());
+    QVERIFY(!w->session()->live()->isConverting());
     QCOMPARE(started.count(), 0);
-    QVERIFY(w->Live->textFile().isNull());
+    QVERIFY(w->session()->live()->textFile().isNull());
     QVERIFY(filesIn(m_runtime->path()).isEmpty());
     QVERIFY(QDir(m_runtime->path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     QVERIFY(!w->HTMLViewer1->isLive());
@@ -230,10 +230,10 @@ void TestLivePreview::privateCopyLivesApartAndGoes()
 
     auto *w = openDocument(QStringLiteral("apart.md"), "# Apart\n\nsecret words\n");
     QVERIFY(w);
-    QSignalSpy shown(w->Live, &LivePreview::pageShown);
+    QSignalSpy shown(w->session()->live(), &LivePreview::pageShown);
     setSwitch(true);
     QVERIFY(shown.wait(20000));
-    const FileItem text = w->Live->textFile();
+    const FileItem text = w->session()->live()->textFile();
     QVERIFY(!text.isNull());
     const QString folder = text.parent().path();
     QCOMPARE(QFileInfo(folder).absolutePath(), QFileInfo(root).absoluteFilePath());
@@ -241,7 +241,7 @@ void TestLivePreview::privateCopyLivesApartAndGoes()
     QCOMPARE(QFileInfo(folder).permissions(),
              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
                  | QFile::WriteUser | QFile::ExeUser);
-    for (const FileItem &file : {text, w->Live->pageFile()}) {
+    for (const FileItem &file : {text, w->session()->live()->pageFile()}) {
         QCOMPARE(QFileInfo(file.path()).permissions(),
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     }
@@ -291,11 +291,11 @@ void TestLivePreview::oneConversionAtATimeAndTheNewestTextWins()
     installHeldConverter();
     auto *w = openDocument(QStringLiteral("held.md"), "start");
     QVERIFY(w);
-    QSignalSpy started(w->Live, &LivePreview::conversionStarted);
-    QSignalSpy shown(w->Live, &LivePreview::pageShown);
+    QSignalSpy started(w->session()->live(), &LivePreview::conversionStarted);
+    QSignalSpy shown(w->session()->live(), &LivePreview::pageShown);
     setSwitch(true);
     QCOMPARE(started.count(), 1); // the text as it is, at once
-    QVERIFY(w->Live->isConverting());
+    QVERIFY(w->session()->live()->isConverting());
     // The converter found the document's folder for what the text names.
     QTRY_VERIFY(readBytes(m_base->filePath(QStringLiteral("calls")))
                     .contains("--folder " + QFile::encodeName(m_dir->path())));
@@ -303,7 +303,7 @@ void TestLivePreview::oneConversionAtATimeAndTheNewestTextWins()
     typeOver(w->TextArea1, QStringLiteral("second"));
     typeOver(w->TextArea1, QStringLiteral("third"));
     // While one runs, no other starts, however long the typing pauses.
-    QTRY_VERIFY(!w->Live->isWaiting());
+    QTRY_VERIFY(!w->session()->live()->isWaiting());
     QCOMPARE(started.count(), 1);
     QCOMPARE(shown.count(), 0);
 
@@ -313,9 +313,9 @@ void TestLivePreview::oneConversionAtATimeAndTheNewestTextWins()
     QTRY_COMPARE(started.count(), 2);
     QTRY_COMPARE(shown.count(), 2);
     QTRY_VERIFY_WITH_TIMEOUT(bodyText(w->HTMLViewer1) == QStringLiteral("third"), 20000);
-    QCOMPARE(readBytes(w->Live->textFile().path()), QByteArray("third"));
-    QVERIFY(!w->Live->isConverting());
-    QVERIFY(!w->Live->isWaiting());
+    QCOMPARE(readBytes(w->session()->live()->textFile().path()), QByteArray("third"));
+    QVERIFY(!w->session()->live()->isConverting());
+    QVERIFY(!w->session()->live()->isWaiting());
     QCOMPARE(started.count(), 2);
 }
 
@@ -324,8 +324,8 @@ void TestLivePreview::pauseGrowsWithTheConversionTime()
     installHeldConverter();
     auto *w = openDocument(QStringLiteral("slow.md"), "slow");
     QVERIFY(w);
-    QCOMPARE(w->Live->pause(), LivePreview::kShortestPause);
-    QSignalSpy shown(w->Live, &LivePreview::pageShown);
+    QCOMPARE(w->session()->live()->pause(), LivePreview::kShortestPause);
+    QSignalSpy shown(w->session()->live(), &LivePreview::pageShown);
     QElapsedTimer held;
     held.start();
     setSwitch(true);
@@ -333,13 +333,13 @@ void TestLivePreview::pauseGrowsWithTheConversionTime()
     QTRY_VERIFY_WITH_TIMEOUT(held.elapsed() > 2 * LivePreview::kShortestPause, 5000);
     letConverterGo();
     QVERIFY(shown.wait(20000));
-    QVERIFY(w->Live->lastConversionMs() > 2 * LivePreview::kShortestPause);
-    QCOMPARE(w->Live->pause(), int(2 * w->Live->lastConversionMs()));
+    QVERIFY(w->session()->live()->lastConversionMs() > 2 * LivePreview::kShortestPause);
+    QCOMPARE(w->session()->live()->pause(), int(2 * w->session()->live()->lastConversionMs()));
 
     // The next change comes within that pause: it waits for it instead of converting at once.
-    QSignalSpy started(w->Live, &LivePreview::conversionStarted);
+    QSignalSpy started(w->session()->live(), &LivePreview::conversionStarted);
     typeOver(w->TextArea1, QStringLiteral("slower"));
-    QVERIFY(w->Live->isWaiting());
+    QVERIFY(w->session()->live()->isWaiting());
     QCOMPARE(started.count(), 0);
     QVERIFY(started.wait(20000));
 }
@@ -351,8 +351,8 @@ void TestLivePreview::failingConverterIsSaidOnceAndLosesNothing()
     App()->setBaseFolder(FileItem(base.path()));
     auto *w = openDocument(QStringLiteral("broken.md"), "# Kept\n");
     QVERIFY(w);
-    QSignalSpy failed(w->Live, &LivePreview::failed);
-    QSignalSpy started(w->Live, &LivePreview::conversionStarted);
+    QSignalSpy failed(w->session()->live(), &LivePreview::failed);
+    QSignalSpy started(w->session()->live(), &LivePreview::conversionStarted);
     setSwitch(true);
     QVERIFY(failed.wait(20000));
     QVERIFY(failed.first().at(1).toString().contains(QStringLiteral("broken")));
@@ -363,8 +363,9 @@ void TestLivePreview::failingConverterIsSaidOnceAndLosesNothing()
     QVERIFY(notice->text().contains(QStringLiteral("could not be made")));
     QVERIFY(notice->toolTip().contains(QStringLiteral("broken")));
     typeOver(w->TextArea1, QStringLiteral("# Kept and more\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        started.count() >= 2 && !w->Live->isConverting() && !w->Live->isWaiting(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(started.count() >= 2 && !w->session()->live()->isConverting()
+                                 && !w->session()->live()->isWaiting(),
+                             20000);
     QCOMPARE(failed.count(), 1); // said once, not at every pause
     QCOMPARE(w->TextArea1->toPlainText(), QStringLiteral("# Kept and more\n"));
     QCOMPARE(readBytes(path(QStringLiteral("broken.md"))), QByteArray("# Kept\n"));
@@ -376,7 +377,7 @@ void TestLivePreview::failingConverterIsSaidOnceAndLosesNothing()
 
     // A converter that works again: the page comes and the note goes.
     App()->setBaseFolder(FileItem(QStringLiteral(QW_STAGE_DIR)));
-    QSignalSpy shown(w->Live, &LivePreview::pageShown);
+    QSignalSpy shown(w->session()->live(), &LivePreview::pageShown);
     typeOver(w->TextArea1, QStringLiteral("# Kept and more, fixed\n"));
     QVERIFY(shown.wait(20000));
     QVERIFY(!notice->isVisibleTo(w));
@@ -386,7 +387,7 @@ void TestLivePreview::updateKeepsTheReadersPlace()
 {
     auto *w = openDocument(QStringLiteral("long.md"), longDocument(30));
     QVERIFY(w);
-    QSignalSpy shown(w->Live, &LivePreview::pageShown);
+    QSignalSpy shown(w->session()->live(), &LivePreview::pageShown);
     setSwitch(true);
     QTRY_VERIFY_WITH_TIMEOUT(bodyText(w->HTMLViewer1).contains(QStringLiteral("Section 29")),
                              20000);
@@ -502,7 +503,7 @@ void TestLivePreview::imagesComeFromTheDocumentFolderOnly()
 void TestLivePreview::untitledDocumentPreviewsToo()
 {
     auto *w = Window1();
-    w->forgetDocument();
+    w->session()->forget();
     QVERIFY(w->document()->file().isNull());
     setSwitch(true);
     typeOver(w->TextArea1, QStringLiteral("# Untitled\n\nNo file yet.\n"));
@@ -516,11 +517,11 @@ void TestLivePreview::hiddenWindowWaitsUntilShown()
     // As at start-up with the switch kept on: the document window exists, hidden.
     auto *w = Window1(ShowIfNew::No);
     w->hide();
-    QSignalSpy started(w->Live, &LivePreview::conversionStarted);
+    QSignalSpy started(w->session()->live(), &LivePreview::conversionStarted);
     setSwitch(true);
     typeOver(w->TextArea1, QStringLiteral("# Shown later\n"));
     QCOMPARE(started.count(), 0);
-    QVERIFY(w->Live->textFile().isNull());
+    QVERIFY(w->session()->live()->textFile().isNull());
     QVERIFY(!w->HTMLViewer1->hasView()); // the web engine has not started for nothing
     w->show();
     QCOMPARE(started.count(), 1);
@@ -535,7 +536,7 @@ void TestLivePreview::scrollSyncBothWays()
     setSwitch(true);
     QTRY_VERIFY_WITH_TIMEOUT(bodyText(w->HTMLViewer1).contains(QStringLiteral("Section 29")),
                              20000);
-    QTRY_VERIFY(!w->Live->isConverting() && !w->Live->isWaiting());
+    QTRY_VERIFY(!w->session()->live()->isConverting() && !w->session()->live()->isWaiting());
     const auto headingTop = [w](int k) {
         return evaluate(w->HTMLViewer1,
                         QStringLiteral("document.getElementsByTagName('h1')[%1]"

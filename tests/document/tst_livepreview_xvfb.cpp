@@ -1,9 +1,9 @@
 #include "app/menubar1.h"
 #include "document/document.h"
+#include "document/documentsession.h"
 #include "document/livepreview.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
-#include "files/filecommands.h"
 #include "testapp.h"
 
 #include "docfixtures.h"
@@ -60,7 +60,7 @@ void TestLivePreviewX::typedWordsShowBeforeSave()
     const QString doc = dir.filePath(QStringLiteral("live.md"));
     const QByteArray original = longDocument();
     QVERIFY(writeBytes(doc, original));
-    QCOMPARE(openDocumentPath(doc), OpenResult::Opened);
+    QCOMPARE(App()->openDocumentPath(doc), DocumentSession::OpenResult::Opened);
     auto *w = Window1();
     QVERIFY(QTest::qWaitForWindowExposed(w));
     PreviewPane *pane = w->HTMLViewer1;
@@ -107,9 +107,9 @@ void TestLivePreviewX::typedWordsShowBeforeSave()
     xdo::typeText(window(), QStringLiteral(" and more"));
     QTRY_VERIFY_WITH_TIMEOUT(w->TextArea1->toPlainText().contains(QStringLiteral("and more")),
                              20000);
-    QVERIFY(!w->Live->isConverting());
-    QVERIFY(!w->Live->isWaiting());
-    QVERIFY(w->Live->textFile().isNull());
+    QVERIFY(!w->session()->live()->isConverting());
+    QVERIFY(!w->session()->live()->isWaiting());
+    QVERIFY(w->session()->live()->textFile().isNull());
     QVERIFY(!evaluate(pane, QStringLiteral("document.body.innerText"))
                  .toString()
                  .contains(QStringLiteral("and more")));

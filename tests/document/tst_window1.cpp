@@ -1,7 +1,7 @@
+#include "app/newproject.h"
 #include "document/document.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
-#include "files/newproject.h"
 #include "testapp.h"
 
 #include "docfixtures.h"
@@ -137,7 +137,7 @@ void TestWindow1::fullScreenShortcutWorksWithTheMenuBarHidden()
 void TestWindow1::markerIsAppendedOnce()
 {
     auto *w = Window1();
-    w->setTextUpdated(false);
+    w->session()->setTextUpdated(false);
     w->document()->bindFile(FileItem(QStringLiteral("/tmp/notes.md")));
     QCOMPARE(w->windowTitle(), QStringLiteral("notes.md"));
     QTest::keyClicks(w->TextArea1, QStringLiteral("ab"));
@@ -239,7 +239,8 @@ void TestWindow1::accessorRecreatesAClosedWindow()
     auto *w = Window1();
     typeOver(w->TextArea1, QStringLiteral("something else"));
     // As Preferences sets it.
-    w->TextArea1->setFont(QFont(QStringLiteral("Monaco"), 24));
+    App()->setEditorFont(QFont(QStringLiteral("Monaco"), 24));
+    QCOMPARE(w->TextArea1->font().family(), QStringLiteral("Monaco"));
     w->document()->bindFile(FileItem(QStringLiteral("/tmp/x.md")));
     fakeDialogs().expectSaveChanges(Dialogs::SaveChoice::DontSave);
     w->close();

@@ -1,7 +1,7 @@
 #include "app/menubar1.h"
+#include "app/newproject.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
-#include "files/newproject.h"
 #include "testapp.h"
 
 #include "docfixtures.h"

@@ -1,7 +1,7 @@
+#include "app/newproject.h"
 #include "document/document.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
-#include "files/newproject.h"
 #include "testapp.h"
 
 #include "docfixtures.h"
@@ -347,7 +347,7 @@ void TestFileCommands::saveWritesConvertsAndShows()
     QFETCH(QString, preview);
     auto *w = editedDocument(docName, QStringLiteral("# A Heading\n\nSome *emphasis*."));
     QVERIFY(w->windowTitle().endsWith(QStringLiteral(" (Unsaved)")));
-    w->setTextUpdated(false);
+    w->session()->setTextUpdated(false);
     QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);
 
     QVERIFY(App()->SaveItem_Action());

@@ -1,6 +1,6 @@
 #include "app/menubar1.h"
+#include "app/newproject.h"
 #include "document/window1.h"
-#include "files/newproject.h"
 #include "testapp.h"
 
 #include <QAction>

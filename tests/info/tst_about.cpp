@@ -1,5 +1,5 @@
+#include "app/about.h"
 #include "app/menubar1.h"
-#include "info/about.h"
 #include "info/helplinks.h"
 #include "testapp.h"
 

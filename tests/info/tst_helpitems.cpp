@@ -1,9 +1,9 @@
+#include "app/about.h"
 #include "app/menubar1.h"
+#include "app/newproject.h"
+#include "app/preferences.h"
 #include "document/window1.h"
-#include "files/newproject.h"
-#include "info/about.h"
 #include "info/helplinks.h"
-#include "settings/preferences.h"
 #include "testapp.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "app/menubar1.h"
+#include "app/preferences.h"
 #include "document/window1.h"
 #include "isolatedhome.h"
-#include "settings/preferences.h"
 #include "settings/settingsstore.h"
 #include "testapp.h"
 
@@ -53,7 +53,7 @@ void pick(QComboBox *popup, int index)
 
 QByteArray savedSettings()
 {
-    if (!saveSettingsFile())
+    if (!App()->saveSettingsFile())
         return "(not saved)";
     QFile file(settingsFileItem().path());
     if (!file.open(QIODevice::ReadOnly))

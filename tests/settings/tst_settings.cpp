@@ -1,7 +1,7 @@
+#include "app/preferences.h"
 #include "document/window1.h"
 #include "filefixtures.h"
 #include "isolatedhome.h"
-#include "settings/preferences.h"
 #include "settings/settingsstore.h"
 #include "testapp.h"
 
@@ -129,7 +129,7 @@ void TestSettings::startUpRestoresAndQuitWrites()
     QCOMPARE(Window1()->TextArea1->font().family(), family);
 
     StderrCapture errors;
-    const bool saved = saveSettingsFile();
+    const bool saved = App()->saveSettingsFile();
     const QByteArray report = errors.finish();
     if (written.isEmpty()) {
         QVERIFY(!saved);
@@ -162,14 +162,14 @@ void TestSettings::saveCreatesAMissingConfigurationFolder()
     QVERIFY(QDir(configFolder()).removeRecursively());
     App()->GlobalFontSize = 1;
     App()->GlobalFontType = 2;
-    QVERIFY(saveSettingsFile());
+    QVERIFY(App()->saveSettingsFile());
     QCOMPARE(readBytes(settingsPath()), QByteArray("1\n2\nFalse\n0\n"));
 }
 
 void TestSettings::saveReplacesALongerFileWhole()
 {
     QVERIFY(writeBytes(settingsPath(), QByteArray("123456789\n987654321\nTrue\n55555\nextra\n")));
-    QVERIFY(saveSettingsFile());
+    QVERIFY(App()->saveSettingsFile());
     QCOMPARE(readBytes(settingsPath()), QByteArray("0\n0\nFalse\n0\n"));
 }
 
@@ -191,7 +191,7 @@ void TestSettings::failedSaveIsReportedOnStandardError()
     }
 
     StderrCapture errors;
-    const bool saved = saveSettingsFile();
+    const bool saved = App()->saveSettingsFile();
     const QByteArray report = errors.finish();
 
     QVERIFY(!saved);

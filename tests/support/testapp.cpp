@@ -2,11 +2,11 @@
 
 #include "document/documentconversions.h"
 
+#include "app/about.h"
 #include "app/menubar1.h"
+#include "app/newproject.h"
+#include "app/preferences.h"
 #include "document/window1.h"
-#include "files/newproject.h"
-#include "info/about.h"
-#include "settings/preferences.h"
 
 #include <QAction>
 #include <QStandardPaths>
@@ -103,8 +103,8 @@ bool waitForConversions(int ms)
         [] {
             const auto *window = existingWindow1();
             return !window
-                || (!window->Conversions->isPreviewRunning()
-                    && window->Conversions->runningExports() == 0);
+                || (!window->session()->conversions()->isPreviewRunning()
+                    && window->session()->conversions()->runningExports() == 0);
         },
         ms);
 }
