@@ -2,18 +2,15 @@
 
 QString converterFixedText(TargetFormat format)
 {
-    const QString converter = QStringLiteral("/libexec/quillweave/multimarkdown ");
-    switch (format) {
-    case TargetFormat::Html:
-        return converter;
-    case TargetFormat::Rtf:
-        return converter + QStringLiteral("-t rtf ");
-    case TargetFormat::Latex:
-        return converter + QStringLiteral("-t latex ");
-    case TargetFormat::OpenDocument:
-        return converter + QStringLiteral("-t odf ");
+    QString text = QStringLiteral("/libexec/quillweave/multimarkdown ");
+    // The table allows only letters and digits in a flag: it needs no quoting for the shell.
+    const std::string_view flag = outputFormat(format).converterFlag;
+    if (!flag.empty()) {
+        text += QStringLiteral("-t ")
+            + QString::fromUtf8(flag.data(), static_cast<qsizetype>(flag.size()))
+            + QLatin1Char(' ');
     }
-    return converter;
+    return text;
 }
 
 QString converterCommandLine(const FileItem &baseFolder, TargetFormat format, const FileItem &input,

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "files/fileitem.h"
+#include "formats/outputformats.h"
 
 #include <QString>
 
-// The target formats of the converter and the command line that runs it.
-enum class TargetFormat { Html, Rtf, Latex, OpenDocument };
+// The command line that runs the converter for one of its target formats.
 
 // Where the converter stands below the base folder (the folder above the program's bin/),
-// followed by the format's option and one blank. HTML is the converter's default output.
+// followed by the format's -t option from the output formats' table and one blank. HTML, the
+// converter's default output, has no option.
 //   "/libexec/quillweave/multimarkdown -t rtf "
 QString converterFixedText(TargetFormat format);
 

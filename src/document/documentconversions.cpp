@@ -2,6 +2,7 @@
 
 #include "document/busysign.h"
 #include "document/previewpane.h"
+#include "formats/outputformats.h"
 
 DocumentConversions::DocumentConversions(PreviewPane *pane, QObject *parent)
     : QObject(parent), m_pane(pane), m_busy(new BusySign(pane)), m_preview(new ConverterRun(this))
@@ -53,10 +54,15 @@ void DocumentConversions::startExport(const FileItem &baseFolder, TargetFormat f
                     Q_EMIT failed(failureText, result.errorText);
                     return;
                 }
+                // The converter names each image it left out on a line of its own after a
+                // fixed prefix; the rest of the line is the name, whatever it holds. Its other
+                // lines (and pandoc's) are for a terminal, not for this message.
+                const QString prefix = QString::fromUtf8(
+                    kLeftOutImagePrefix.data(), static_cast<qsizetype>(kLeftOutImagePrefix.size()));
                 QStringList leftOut;
                 for (const QString &line : result.errorText.split(QLatin1Char('\n'))) {
-                    if (line.contains(QLatin1String("left out the image")))
-                        leftOut << line.section(QLatin1String(": "), 1);
+                    if (line.startsWith(prefix))
+                        leftOut << line.mid(prefix.size());
                 }
                 if (!leftOut.isEmpty()) {
                     Q_EMIT failed(tr("\u201c%1\u201d was exported without some of its images.")

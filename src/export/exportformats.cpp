@@ -1,28 +1,19 @@
 #include "export/exportformats.h"
 
+namespace {
+
+QString fromTable(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
 ExportFormat exportFormat(TargetFormat target)
 {
-    switch (target) {
-    case TargetFormat::Html:
-        break;
-    case TargetFormat::Rtf:
-        return {
-            target,
-            {QStringLiteral("RTF File (*.rtf)"), QStringLiteral("RTF"), {QStringLiteral("rtf")}},
-            QStringLiteral(".rtf")};
-    case TargetFormat::Latex:
-        return {
-            target,
-            {QStringLiteral("LaTeX File (*.tex)"), QStringLiteral("TEX"), {QStringLiteral("tex")}},
-            QStringLiteral(".tex")};
-    case TargetFormat::OpenDocument:
-        return {
-            target,
-            {QStringLiteral("ODT File (*.odt)"), QStringLiteral("ODT"), {QStringLiteral("odt")}},
-            QStringLiteral(".odt")};
-    }
-    return {
-        TargetFormat::Html,
-        {QStringLiteral("HTML File (*.html)"), QStringLiteral("HTML"), {QStringLiteral("html")}},
-        QStringLiteral(".html")};
+    const OutputFormat &row = outputFormat(target);
+    const QString extension = fromTable(row.extension);
+    return {row.id,
+            {fromTable(row.dialogLabel), fromTable(row.typeCode), {extension}},
+            QLatin1Char('.') + extension};
 }

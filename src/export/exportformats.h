@@ -1,11 +1,12 @@
 #pragma once
 
-#include "converter/convertercommand.h"
 #include "files/filetype.h"
+#include "formats/outputformats.h"
 
 #include <QString>
 
-// What differs between the four export commands.
+// What differs between the export commands, as the save dialog and the suggested name need it;
+// read from the output formats' table (formats/outputformats.h).
 struct ExportFormat
 {
     TargetFormat target;
@@ -13,4 +14,5 @@ struct ExportFormat
     QString suffix; // of the suggested name
 };
 
+// A value outside TargetFormat gets HTML's format, as the table's lookup does.
 ExportFormat exportFormat(TargetFormat target);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/outputformats.h"
 #include "metadata.h"
 
 #include <string>
@@ -36,7 +37,9 @@ struct Fragment
 // The locator "Not cited": the source is listed, and nothing marks the place.
 inline constexpr std::string_view kNotCited = "not cited";
 
-enum class Format { Html, Rtf, Latex, Odf };
+// The program's own output formats (formats/outputformats.h), so that both sides name them
+// from one table.
+using Format = ::TargetFormat;
 
 struct Document
 {

@@ -316,7 +316,7 @@ std::vector<std::string> pandocArguments(Format format, const Converted &convert
                            "\\makeatother");
         }
         break;
-    case Format::Odf:
+    case Format::OpenDocument:
         args.insert(args.end(), {"-t", "odt", "-o", "-"});
         break;
     case Format::Html:

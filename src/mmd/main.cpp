@@ -8,12 +8,15 @@
 // On a usage error it writes one line to standard error and exits with status 2; on an input
 // or output error with status 1; when pandoc is missing with 127; pandoc's own failure keeps
 // pandoc's status. Warnings (a file read as Latin-1, a transclusion refused, an image left
-// out of an export) are one line each on standard error. With --folder, transclusion and
-// exports take their files from DIR as if FILE lay there: a copy of a document's text kept
-// elsewhere converts as the document itself would.
+// out of an export) are one line each on standard error; an image left out is named on a line
+// of its own that starts with kLeftOutImagePrefix (formats/outputformats.h), for the program
+// to read. With --folder, transclusion and exports take their files from DIR as if FILE lay
+// there: a copy of a document's text kept elsewhere converts as the document itself would.
+// The -t words are those of the output formats' table.
 
 #include "converter.h"
 #include "exporter.h"
+#include "formats/outputformats.h"
 #include "text.h"
 
 #include <cerrno>
@@ -28,11 +31,10 @@ namespace {
 constexpr int kUsage = 2;
 constexpr int kInput = 1;
 
-// The message with each line break shown as a blank, so an error is always one line even for
-// a file name that holds line breaks.
-void say(const std::string &message)
+// `line` on standard error with each line break shown as a blank, so a message is always one
+// line even for a file name that holds line breaks.
+void writeLine(std::string line)
 {
-    std::string line = "multimarkdown: " + message;
     for (char &c : line) {
         if (c == '\n' || c == '\r')
             c = ' ';
@@ -41,9 +43,28 @@ void say(const std::string &message)
     (void)!::write(2, line.data(), line.size());
 }
 
+void say(const std::string &message)
+{
+    writeLine("multimarkdown: " + message);
+}
+
+// The -t words of the output formats' table: "rtf|latex|odf".
+std::string formatChoices()
+{
+    std::string choices;
+    for (const OutputFormat &format : kOutputFormats) {
+        if (format.converterFlag.empty())
+            continue;
+        if (!choices.empty())
+            choices.push_back('|');
+        choices.append(format.converterFlag);
+    }
+    return choices;
+}
+
 int usage(const std::string &message)
 {
-    say(message + " (usage: multimarkdown [-t rtf|latex|odf] [--folder DIR] FILE)");
+    say(message + " (usage: multimarkdown [-t " + formatChoices() + "] [--folder DIR] FILE)");
     return kUsage;
 }
 
@@ -89,14 +110,10 @@ int main(int argc, char **argv)
         if (i + 1 >= argc)
             return usage("-t needs a format");
         const std::string f = argv[i + 1];
-        if (f == "rtf")
-            format = mmd::Format::Rtf;
-        else if (f == "latex")
-            format = mmd::Format::Latex;
-        else if (f == "odf")
-            format = mmd::Format::Odf;
-        else
+        const OutputFormat *chosen = outputFormatForFlag(f);
+        if (!chosen)
             return usage("unknown format '" + f + "'");
+        format = chosen->id;
         i += 2;
     }
     std::string documentFolder;
@@ -163,10 +180,12 @@ int main(int argc, char **argv)
     std::vector<std::string> leftOut;
     const std::string page = mmd::htmlPage(converted, name);
     const std::string safe = mmd::safeForExport(mmd::mathForPandoc(page), folder, leftOut);
-    for (const std::string &image : leftOut) {
-        say("left out the image '" + image
-            + "': only files inside the document's folder go into an export");
-    }
+    // One line for the program per image (kLeftOutImagePrefix, then the address as it is),
+    // and one for a person reading the terminal, which the program does not show.
+    for (const std::string &image : leftOut)
+        writeLine(std::string(kLeftOutImagePrefix) + image);
+    if (!leftOut.empty())
+        say("only images whose files lie inside the document's folder go into an export");
     // The filter lies beside this program.
     std::string filter;
     char self[4096];

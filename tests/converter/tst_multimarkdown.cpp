@@ -1,3 +1,6 @@
+#include "converter/convertercommand.h"
+#include "formats/outputformats.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +21,8 @@ private Q_SLOTS:
     void initTestCase();
     void usageErrors_data();
     void usageErrors();
+    void everyFormatRoundTrips_data();
+    void everyFormatRoundTrips();
     void htmlNeedsNoPandoc();
     void exportsWithoutPandoc();
     void runsFromAnyFolder();
@@ -46,6 +51,8 @@ private Q_SLOTS:
     void pathologicalInputEnds_data();
     void pathologicalInputEnds();
     void exportImagesStayInTheFolder();
+    void leftOutImagesAreNamedWhole_data();
+    void leftOutImagesAreNamedWhole();
     void exportsCarryTheStructure_data();
     void exportsCarryTheStructure();
     void latexCompiles_data();
@@ -132,6 +139,15 @@ void TestMultiMarkdown::usageErrors_data()
         << QStringList {"-t", "pdf", "doc.md"} << 2 << "unknown format 'pdf'";
     QTest::newRow("html is the default, not an option")
         << QStringList {"-t", "html", "doc.md"} << 2 << "unknown format 'html'";
+    QTest::newRow("the usage names every format")
+        << QStringList {"-t", "pdf", "doc.md"} << 2
+        << "unknown format 'pdf' (usage: multimarkdown [-t rtf|latex|odf] [--folder DIR] FILE)";
+    QTest::newRow("empty format word")
+        << QStringList {"-t", "", "doc.md"} << 2 << "unknown format ''";
+    QTest::newRow("the extension is not the format word")
+        << QStringList {"-t", "odt", "doc.md"} << 2 << "unknown format 'odt'";
+    QTest::newRow("format words are lower case")
+        << QStringList {"-t", "RTF", "doc.md"} << 2 << "unknown format 'RTF'";
     QTest::newRow("format without a file") << QStringList {"-t", "rtf"} << 2 << "no input file";
     QTest::newRow("two files") << QStringList {"doc.md", "doc.md"} << 2 << "too many arguments";
     QTest::newRow("option after the file")
@@ -163,6 +179,72 @@ void TestMultiMarkdown::usageErrors()
     QCOMPARE(result.out, QByteArray());
     QVERIFY2(isOneMessageLine(result.err), result.err.constData());
     QVERIFY2(result.err.contains(message.toUtf8()), result.err.constData());
+}
+
+namespace {
+
+// What marks each format's output, written out by hand: `text` at the very start, or (for
+// LaTeX, whose preamble begins with comments) anywhere in it. An empty `text` is a format this
+// test does not know yet, which fails it.
+struct OutputMark
+{
+    QByteArray text;
+    bool atStart = true;
+};
+
+OutputMark outputMark(TargetFormat format)
+{
+    switch (format) {
+    case TargetFormat::Html:
+        return {"<!DOCTYPE html>"};
+    case TargetFormat::Rtf:
+        return {"{\\rtf"};
+    case TargetFormat::Latex:
+        return {"\\documentclass", false};
+    case TargetFormat::OpenDocument:
+        return {QByteArray("PK\x03\x04", 4)};
+    }
+    return {};
+}
+
+} // namespace
+
+// Each row of the output formats' table, through the command line the program builds from it,
+// a real shell and the converter's own reading of -t, comes out as that format.
+void TestMultiMarkdown::everyFormatRoundTrips_data()
+{
+    QTest::addColumn<int>("format");
+    for (const OutputFormat &row : kOutputFormats)
+        QTest::newRow(std::string(row.displayName).c_str()) << int(row.id);
+}
+
+void TestMultiMarkdown::everyFormatRoundTrips()
+{
+    QFETCH(int, format);
+    const OutputFormat &row = outputFormat(TargetFormat(format));
+    const OutputMark mark = outputMark(row.id);
+    QVERIFY2(!mark.text.isEmpty(), "a format without a row in outputMark()");
+    if (!row.converterFlag.empty()
+        && QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty())
+        QSKIP("pandoc is not installed");
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString input = dir.filePath(QStringLiteral("round trip.md"));
+    QVERIFY(writeFile(input, "# Round Trip\n\nSome *text*.\n"));
+    const QString output
+        = dir.filePath(QStringLiteral("round trip.")
+                       + QString::fromUtf8(row.extension.data(), qsizetype(row.extension.size())));
+    const QString line = converterCommandLine(FileItem(QStringLiteral(QW_STAGE_DIR)), row.id,
+                                              FileItem(input), FileItem(output));
+    const Run result = run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), line}, dir.path());
+    QVERIFY2(result.exitCode == 0, (line.toUtf8() + "\n" + result.err).constData());
+    QCOMPARE(result.err, QByteArray());
+    QFile file(output);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    QVERIFY2(mark.atStart ? written.startsWith(mark.text) : written.contains(mark.text),
+             written.left(80).constData());
 }
 
 // HTML is ours alone: without pandoc on the search path the page is still made.
@@ -931,11 +1013,59 @@ void TestMultiMarkdown::exportImagesStayInTheFolder()
 
     QVERIFY(!server.waitForNewConnection(0));
     QVERIFY(!server.hasPendingConnections());
+    const QList<QByteArray> errLines = result.err.split('\n');
+    const QByteArray prefix(kLeftOutImagePrefix.data(), qsizetype(kLeftOutImagePrefix.size()));
     for (const QByteArray &name :
          {secret.toUtf8(), QByteArray("link.png"), url + "/a.png", url + "/raw.png"}) {
-        QVERIFY2(result.err.contains("left out the image '" + name + "'"),
-                 (name + " in: " + result.err).constData());
+        QVERIFY2(errLines.contains(prefix + name), (name + " in: " + result.err).constData());
     }
+}
+
+// An image left out is named on a line of its own, after the fixed prefix, with nothing else on
+// it: a reader takes the rest of the line, whatever words or ": " the name holds.
+void TestMultiMarkdown::leftOutImagesAreNamedWhole_data()
+{
+    QTest::addColumn<QByteArray>("reference"); // as the document writes it
+    QTest::addColumn<QByteArray>("name"); // as the converter names it
+
+    QTest::newRow("absolute path with \": \" in it")
+        << QByteArray("</nowhere/notes: old/a b.png>") << QByteArray("/nowhere/notes: old/a b.png");
+    QTest::newRow("the words of a sentence and quotes")
+        << QByteArray("</nowhere/left out the image 'x': y.png>")
+        << QByteArray("/nowhere/left out the image 'x': y.png");
+    QTest::newRow("the prefix itself, read as a scheme")
+        << QByteArray("<")
+            + QByteArray(kLeftOutImagePrefix.data(), qsizetype(kLeftOutImagePrefix.size()))
+            + "z.png>"
+        << QByteArray(kLeftOutImagePrefix.data(), qsizetype(kLeftOutImagePrefix.size())) + "z.png";
+    QTest::newRow("percent escapes undone")
+        << QByteArray("/nowhere/caf%C3%A9%3A%20menu.png") << QByteArray("/nowhere/café: menu.png");
+    QTest::newRow("network address") << QByteArray("http://127.0.0.1:9/a.png?x=1:2")
+                                     << QByteArray("http://127.0.0.1:9/a.png?x=1:2");
+}
+
+void TestMultiMarkdown::leftOutImagesAreNamedWhole()
+{
+    QFETCH(QByteArray, reference);
+    QFETCH(QByteArray, name);
+    if (which(QStringLiteral("pandoc")).isEmpty())
+        QSKIP("pandoc is not installed");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("doc.md")),
+                      "# Images\n\n![first](" + reference + ") and ![second](missing.png)\n"));
+
+    const Run result
+        = run(m_script, {QStringLiteral("-t"), QStringLiteral("rtf"), QStringLiteral("doc.md")},
+              dir.path());
+    QVERIFY2(result.exitCode == 0, result.err.constData());
+    const QByteArray prefix(kLeftOutImagePrefix.data(), qsizetype(kLeftOutImagePrefix.size()));
+    QList<QByteArray> named;
+    for (const QByteArray &line : result.err.split('\n')) {
+        if (line.startsWith(prefix))
+            named << line.mid(prefix.size());
+    }
+    QCOMPARE(named, (QList<QByteArray> {name, "missing.png"}));
 }
 
 void TestMultiMarkdown::exportsCarryTheStructure_data()

@@ -1,6 +1,7 @@
 #include "converter/convertercommand.h"
 #include "converter/outputnames.h"
 #include "files/fileitem.h"
+#include "formats/outputformats.h"
 
 #include <QTest>
 
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void exportSuffixes();
     void commandLine_data();
     void commandLine();
+    void formatForFlag_data();
+    void formatForFlag();
 };
 
 void TestOutputNames::namesFromDocName_data()
@@ -159,6 +162,33 @@ void TestOutputNames::commandLine()
     QFETCH(QString, expected);
     QCOMPARE(converterCommandLine(FileItem(base), format, FileItem(input), FileItem(output)),
              expected);
+}
+
+// The converter's -t words as the table reads them back; -1: no format.
+void TestOutputNames::formatForFlag_data()
+{
+    QTest::addColumn<QString>("flag");
+    QTest::addColumn<int>("format");
+    QTest::newRow("rtf") << "rtf" << int(TargetFormat::Rtf);
+    QTest::newRow("latex") << "latex" << int(TargetFormat::Latex);
+    QTest::newRow("odf") << "odf" << int(TargetFormat::OpenDocument);
+    QTest::newRow("empty word: HTML is asked for by giving no -t") << "" << -1;
+    QTest::newRow("html is the default, not a word") << "html" << -1;
+    QTest::newRow("an extension is not a word") << "odt" << -1;
+    QTest::newRow("tex is the extension, latex the word") << "tex" << -1;
+    QTest::newRow("no case folding") << "RTF" << -1;
+    QTest::newRow("no trimming") << "latex " << -1;
+}
+
+void TestOutputNames::formatForFlag()
+{
+    QFETCH(QString, flag);
+    QFETCH(int, format);
+    const std::string word = flag.toStdString();
+    const OutputFormat *found = outputFormatForFlag(word);
+    QCOMPARE(found ? int(found->id) : -1, format);
+    if (found)
+        QCOMPARE(found, &outputFormat(found->id));
 }
 
 QTEST_GUILESS_MAIN(TestOutputNames)

@@ -1,5 +1,6 @@
 #include "export/exportformats.h"
 #include "files/filetype.h"
+#include "formats/outputformats.h"
 
 #include <QTest>
 
@@ -12,6 +13,8 @@ private Q_SLOTS:
     void openTypes();
     void exportTypes_data();
     void exportTypes();
+    void exportTypesFollowTheTable_data();
+    void exportTypesFollowTheTable();
     void typeOfASuggestedName_data();
     void typeOfASuggestedName();
 };
@@ -85,6 +88,39 @@ void TestFileType::exportTypes()
     QTEST(format.type.macType, "macType");
     QTEST(format.type.extensions.value(0), "extension");
     QTEST(format.suffix, "suffix");
+}
+
+namespace {
+
+QString fromTable(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+// One row per row of the output formats' table, so that a format added there is checked here:
+// the save dialog offers the table's type, and its label filters by the table's extension.
+void TestFileType::exportTypesFollowTheTable_data()
+{
+    QTest::addColumn<int>("target");
+    for (const OutputFormat &row : kOutputFormats)
+        QTest::newRow(std::string(row.displayName).c_str()) << int(row.id);
+}
+
+void TestFileType::exportTypesFollowTheTable()
+{
+    QFETCH(int, target);
+    const OutputFormat &row = outputFormat(TargetFormat(target));
+    QCOMPARE(int(row.id), target);
+    const ExportFormat format = exportFormat(TargetFormat(target));
+    QCOMPARE(int(format.target), target);
+    QCOMPARE(format.type.name, fromTable(row.dialogLabel));
+    QCOMPARE(format.type.macType, fromTable(row.typeCode));
+    QCOMPARE(format.type.extensions, QStringList {fromTable(row.extension)});
+    QCOMPARE(format.suffix, QLatin1Char('.') + fromTable(row.extension));
+    QVERIFY2(format.type.name.endsWith(QStringLiteral(" (*.") + fromTable(row.extension) + u')'),
+             qPrintable(format.type.name));
 }
 
 void TestFileType::typeOfASuggestedName_data()

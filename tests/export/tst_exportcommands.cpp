@@ -1,5 +1,6 @@
 #include "document/document.h"
 #include "document/window1.h"
+#include "formats/outputformats.h"
 #include "testapp.h"
 
 #include "docfixtures.h"
@@ -17,6 +18,8 @@ private Q_SLOTS:
 
     void suggestedNameAndTypeAndCancel_data();
     void suggestedNameAndTypeAndCancel();
+    void dialogOffersTheTablesType_data();
+    void dialogOffersTheTablesType();
     void exportWritesTheChosenFile_data();
     void exportWritesTheChosenFile();
     void exportUsesTheDocumentAsLastSaved();
@@ -25,6 +28,7 @@ private Q_SLOTS:
     void exportOverTheDocumentIsRefused();
     void failingConverterLeavesTheTargetAlone();
     void exportSaysWhichImagesItLeftOut();
+    void leftOutImageNamesArriveWhole();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -124,6 +128,60 @@ void TestExportCommands::suggestedNameAndTypeAndCancel()
     QCOMPARE(w->focusWidget(), w->TextArea1);
 }
 
+namespace {
+
+// The menu item that exports each format, written out by hand; empty for a format that has no
+// item yet, which fails the test.
+QString exportItem(TargetFormat format)
+{
+    switch (format) {
+    case TargetFormat::Html:
+        return QStringLiteral("SaveHTML");
+    case TargetFormat::Rtf:
+        return QStringLiteral("SaveRTF");
+    case TargetFormat::Latex:
+        return QStringLiteral("SaveLATEX");
+    case TargetFormat::OpenDocument:
+        return QStringLiteral("ODFItem");
+    }
+    return {};
+}
+
+QString fromTable(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+// One row per row of the output formats' table: each export command's save dialog offers
+// exactly that row's type, and suggests that row's extension.
+void TestExportCommands::dialogOffersTheTablesType_data()
+{
+    QTest::addColumn<int>("format");
+    for (const OutputFormat &row : kOutputFormats)
+        QTest::newRow(std::string(row.displayName).c_str()) << int(row.id);
+}
+
+void TestExportCommands::dialogOffersTheTablesType()
+{
+    QFETCH(int, format);
+    const OutputFormat &row = outputFormat(TargetFormat(format));
+    const QString item = exportItem(row.id);
+    QVERIFY2(!item.isEmpty(), "a format without a row in exportItem()");
+    savedDocument(QStringLiteral("notes.txt"), "# Title\n");
+
+    fakeDialogs().expectSaveFile(QString());
+    QVERIFY(runExport(item));
+    QCOMPARE(fakeDialogs().suggestedNames.value(0),
+             QStringLiteral("notes.") + fromTable(row.extension));
+    const QList<FileType> offered = fakeDialogs().filters.value(0);
+    QCOMPARE(offered.size(), 1);
+    QCOMPARE(offered[0].name, fromTable(row.dialogLabel));
+    QCOMPARE(offered[0].macType, fromTable(row.typeCode));
+    QCOMPARE(offered[0].extensions, QStringList {fromTable(row.extension)});
+}
+
 void TestExportCommands::exportWritesTheChosenFile_data()
 {
     QTest::addColumn<QString>("item");
@@ -218,6 +276,24 @@ void TestExportCommands::exportSaysWhichImagesItLeftOut()
     const QString shown = fakeDialogs().messages.value(0);
     QVERIFY2(shown.contains(QStringLiteral("/etc/hostname")), qPrintable(shown));
     QVERIFY2(shown.contains(QStringLiteral("127.0.0.1")), qPrintable(shown));
+}
+
+// The names of the images left out reach the message whole, ": " and all, and nothing else
+// the converter writes to its standard error does.
+void TestExportCommands::leftOutImageNamesArriveWhole()
+{
+    savedDocument(QStringLiteral("doc.md"),
+                  "# Pictures\n\n![one](</nowhere/notes: old/a b.png>)\n\n"
+                  "![two](</nowhere/left out the image 'x': y.png>)\n");
+    fakeDialogs().expectSaveFile(path(QStringLiteral("out.rtf")));
+    fakeDialogs().expectMessage(QStringLiteral("without some of its images"));
+    QVERIFY(runExport(QStringLiteral("SaveRTF")));
+    QVERIFY(readBytes(path(QStringLiteral("out.rtf"))).startsWith("{\\rtf"));
+    QCOMPARE(fakeDialogs().messages.value(0),
+             QStringLiteral("\u201c%1\u201d was exported without some of its images.\n"
+                            "/nowhere/notes: old/a b.png\n"
+                            "/nowhere/left out the image 'x': y.png")
+                 .arg(path(QStringLiteral("out.rtf"))));
 }
 
 void TestExportCommands::failingConverterLeavesTheTargetAlone()
