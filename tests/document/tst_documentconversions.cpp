@@ -158,7 +158,7 @@ void TestDocumentConversions::exportNamesTheImagesOnPrefixedLines()
                            + "' >&2\nfor last; do :; done\ncat \"$last\"\n"));
 
     auto *w = openDocument();
-    QSignalSpy failed(w->Conversions, &DocumentConversions::failed);
+    QSignalSpy failed(w->session()->conversions(), &DocumentConversions::failed);
     fakeDialogs().expectSaveFile(path(QStringLiteral("out.rtf")));
     if (!names.isEmpty())
         fakeDialogs().expectMessage(QStringLiteral("without some of its images"));
