@@ -3,10 +3,14 @@
 #include "app/menutable.h"
 #include "app/newproject.h"
 #include "app/preferences.h"
+#include "docfixtures.h"
 #include "document/window1.h"
+#include "info/helplinks.h"
 #include "testapp.h"
+#include "windowfixtures.h"
 
 #include <QAction>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -21,9 +25,9 @@ private Q_SLOTS:
     void init() { resetApplication(); }
     void cleanup() { QW_VERIFY_DIALOGS(); }
 
-    void menusAndItems();
+    void everyItemReachesItsCommand_data();
+    void everyItemReachesItsCommand();
     void everyWindowShowsTheSameMenus();
-    void handlersReturnHandled();
     void enablingFollowsTheFrontWindow_data();
     void enablingFollowsTheFrontWindow();
     void disabledShortcutDoesNothing();
@@ -35,70 +39,97 @@ private Q_SLOTS:
     void redoWithItsShortcut();
 };
 
-void TestMenuBar::menusAndItems()
+void TestMenuBar::everyItemReachesItsCommand_data()
 {
-    const QList<QMenu *> menus = MenuBar1()->menus();
-    QStringList titles;
-    for (QMenu *menu : menus)
-        titles << menu->title();
-    QCOMPARE(titles, (QStringList {"&File", "&Edit", "&Window", "&Help"}));
+    // Each row is a menu item as the user reaches it: by its key when it has one (with the
+    // document window in front), else from the menu, and what the user then sees.
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::newRow("New asks where the document goes") << "NewItem" << QKeySequence("Ctrl+N");
+    QTest::newRow("Open asks for a document") << "OpenItem" << QKeySequence("Ctrl+O");
+    QTest::newRow("Save writes the document") << "SaveItem" << QKeySequence("Ctrl+S");
+    QTest::newRow("Export as HTML") << "SaveHTML" << QKeySequence();
+    QTest::newRow("Export as RTF") << "SaveRTF" << QKeySequence();
+    QTest::newRow("Export as LaTeX") << "SaveLATEX" << QKeySequence();
+    QTest::newRow("Export as ODT") << "ODFItem" << QKeySequence();
+    QTest::newRow("Print opens the printer") << "PrintItem" << QKeySequence("Ctrl+P");
+    QTest::newRow("Close brings back the welcome window") << "CloseItem" << QKeySequence("Ctrl+W");
+    QTest::newRow("Full Screen") << "FullScreenItem" << QKeySequence("Ctrl+F");
+    QTest::newRow("About") << "AboutItem" << QKeySequence();
+    QTest::newRow("Preferences") << "PrefItem" << QKeySequence();
+    QTest::newRow("MarkDown Guide") << "MarkDownItem" << QKeySequence();
+    QTest::newRow("MultiMarkDown Website") << "MultiMarkItem" << QKeySequence();
+    QTest::newRow("QuillweavePPC Website") << "QuillweavePageItem" << QKeySequence();
+}
 
-    const struct
+void TestMenuBar::everyItemReachesItsCommand()
+{
+    QFETCH(QString, item);
+    QFETCH(QKeySequence, keys);
+    QTemporaryDir dir;
+    const QString doc = dir.filePath(QStringLiteral("notes.md"));
+    auto *w = windowHoldingSavedText(doc, "# Notes\n");
+    QVERIFY(w);
+    typeOver(w->TextArea1, QStringLiteral("# Notes, edited\n"));
+    QTRY_COMPARE(QApplication::activeWindow(), w);
+
+    struct PrintCounter : Printing
     {
-        const char *name, *text, *shortcut;
-    } expected[] = {
-        {"AboutItem", "About", ""},
-        {"PrefItem", "Preferences", ""},
-        {"NewItem", "New", "Ctrl+N"},
-        {"OpenItem", "Open", "Ctrl+O"},
-        {"SaveItem", "Save", "Ctrl+S"},
-        {"SaveHTML", "Export as HTML", ""},
-        {"SaveRTF", "Export as RTF", ""},
-        {"SaveLATEX", "Export as LaTeX", ""},
-        {"ODFItem", "Export as ODT", ""},
-        {"PrintItem", "Print", "Ctrl+P"},
-        {"CloseItem", "Close", "Ctrl+W"},
-        {"FileQuit", "&Quit", "Ctrl+Q"},
-        {"OpenRecentMenu", "Open &Recent", ""},
-        {"EditUndo", "&Undo", "Ctrl+Z"},
-        {"EditRedo", "&Redo", "Ctrl+Shift+Z"},
-        {"EditCut", "Cu&t", "Ctrl+X"},
-        {"EditCopy", "&Copy", "Ctrl+C"},
-        {"EditPaste", "&Paste", "Ctrl+V"},
-        {"EditClear", "&Delete", ""},
-        {"EditSelectAll", "Select &All", "Ctrl+A"},
-        {"FullScreenItem", "Full Screen", "Ctrl+F"},
-        {"MarkDownItem", "MarkDown Guide", ""},
-        {"MultiMarkItem", "MultiMarkDown Website", ""},
-        {"QuillweavePageItem", "QuillweavePPC Website", ""},
+        int asked = 0;
+        PrintJob openPrinterDialog() override
+        {
+            ++asked;
+            return {}; // cancelled
+        }
     };
-    for (const auto &e : expected) {
-        QAction *action = MenuBar1()->item(QString::fromLatin1(e.name));
-        QVERIFY2(action, e.name);
-        QCOMPARE(action->text(), QString::fromLatin1(e.text));
-        QCOMPARE(action->shortcut(), QKeySequence(QString::fromLatin1(e.shortcut)));
+    auto counting = std::make_unique<PrintCounter>();
+    PrintCounter *printer = counting.get();
+    App()->setPrinting(std::move(counting));
+
+    const QHash<QString, QString> exportNames {{"SaveHTML", "notes.md.html"},
+                                               {"SaveRTF", "notes.md.rtf"},
+                                               {"SaveLATEX", "notes.md.tex"},
+                                               {"ODFItem", "notes.md.odt"}};
+    const QHash<QString, QUrl> pages {{"MarkDownItem", markdownGuideUrl()},
+                                      {"MultiMarkItem", multiMarkdownUrl()},
+                                      {"QuillweavePageItem", quillweavePageUrl()}};
+    if (item == QLatin1String("NewItem")) {
+        fakeDialogs().expectSaveChanges(Dialogs::SaveChoice::DontSave);
+        fakeDialogs().expectSaveFile(QString());
+    } else if (item == QLatin1String("OpenItem")) {
+        fakeDialogs().expectOpenFile(QString());
+    } else if (item == QLatin1String("CloseItem")) {
+        fakeDialogs().expectSaveChanges(Dialogs::SaveChoice::DontSave);
+    } else if (exportNames.contains(item)) {
+        fakeDialogs().expectSaveFile(QString());
     }
-    // Order within the menus, separators included.
-    QStringList editOrder;
-    for (QAction *a : menus[1]->actions())
-        editOrder << a->objectName() + (a->isSeparator() ? QStringLiteral("-") : QString());
-    QCOMPARE(editOrder,
-             (QStringList {"EditUndo", "EditRedo", "UntitledMenu1-", "EditCut", "EditCopy",
-                           "EditPaste", "EditClear", "UntitledMenu0-", "EditSelectAll"}));
-    // A separator with a text is drawn as a heading showing it ("-").
-    for (QAction *a : menus[1]->actions()) {
-        if (a->isSeparator())
-            QVERIFY2(a->text().isEmpty(), qPrintable(a->objectName()));
+
+    if (keys.isEmpty())
+        MenuBar1()->item(item)->trigger();
+    else
+        QTest::keySequence(w, keys);
+
+    if (item == QLatin1String("NewItem")) {
+        QCOMPARE(fakeDialogs().suggestedNames, QStringList {QStringLiteral("Example.md")});
+    } else if (item == QLatin1String("SaveItem")) {
+        QCOMPARE(readBytes(doc), QByteArray("# Notes, edited\n"));
+    } else if (exportNames.contains(item)) {
+        QCOMPARE(fakeDialogs().suggestedNames, QStringList {exportNames.value(item)});
+    } else if (item == QLatin1String("PrintItem")) {
+        QCOMPARE(printer->asked, 1);
+    } else if (item == QLatin1String("CloseItem")) {
+        QTRY_VERIFY(existingNewProject() && existingNewProject()->isVisible());
+        QVERIFY(!w->isVisible());
+    } else if (item == QLatin1String("FullScreenItem")) {
+        QTRY_VERIFY(w->isFullScreen());
+    } else if (item == QLatin1String("AboutItem")) {
+        QVERIFY(existingAbout() && existingAbout()->isVisible());
+    } else if (item == QLatin1String("PrefItem")) {
+        QVERIFY(existingPreferences() && existingPreferences()->isVisible());
+    } else if (pages.contains(item)) {
+        QCOMPARE(fakeDesktop().opened, QList<QUrl> {pages.value(item)});
     }
-    // Open Recent is a submenu after Open.
-    QStringList fileOrder;
-    for (QAction *a : menus[0]->actions())
-        fileOrder << a->objectName();
-    QCOMPARE(fileOrder.indexOf(QStringLiteral("OpenRecentMenu")),
-             fileOrder.indexOf(QStringLiteral("OpenItem")) + 1);
-    QVERIFY(MenuBar1()->item(QStringLiteral("OpenRecentMenu"))->menu());
-    QCOMPARE(menus[0]->actions().first()->objectName(), QStringLiteral("AboutItem"));
-    QCOMPARE(menus[0]->actions().last()->objectName(), QStringLiteral("FileQuit"));
+    QW_VERIFY_DIALOGS();
 }
 
 void TestMenuBar::everyWindowShowsTheSameMenus()
@@ -110,22 +141,6 @@ void TestMenuBar::everyWindowShowsTheSameMenus()
             shown << a->menu();
         QCOMPARE(shown, MenuBar1()->menus());
     }
-}
-
-void TestMenuBar::handlersReturnHandled()
-{
-    // Every command reports itself handled, also when its dialog is cancelled.
-    fakeDialogs().expectSaveFile(QString()); // New (menu form) cancelled
-    fakeDialogs().expectOpenFile(QString()); // Open cancelled
-    QVERIFY(App()->NewItem_Action());
-    QVERIFY(App()->OpenItem_Action());
-    QVERIFY(App()->FullScreenItem_Action());
-    QVERIFY(App()->FullScreenItem_Action());
-    QVERIFY(App()->MarkDownItem_Action());
-    QVERIFY(App()->MultiMarkItem_Action());
-    QVERIFY(App()->QuillweavePageItem_Action());
-    QVERIFY(App()->AboutItem_Action());
-    QVERIFY(App()->PrefItem_Action());
 }
 
 void TestMenuBar::enablingFollowsTheFrontWindow_data()

@@ -4,6 +4,7 @@
 #include "document/window1.h"
 #include "formats/outputformats.h"
 #include "testapp.h"
+#include "windowfixtures.h"
 
 #include "docfixtures.h"
 
@@ -54,13 +55,7 @@ void TestDocumentConversions::init()
 
 class Window1 *TestDocumentConversions::openDocument()
 {
-    writeBytes(path(QStringLiteral("doc.md")), "# Doc\n");
-    auto *w = Window1();
-    w->TextArea1->setPlainText(QStringLiteral("# Doc\n"));
-    w->document()->bindFile(FileItem(path(QStringLiteral("doc.md"))));
-    w->setWindowTitle(QStringLiteral("doc.md"));
-    w->activateWindow();
-    return w;
+    return windowHoldingSavedText(path(QStringLiteral("doc.md")), "# Doc\n");
 }
 
 void TestDocumentConversions::slowPreviewShowsTheSignAndStopEndsIt()

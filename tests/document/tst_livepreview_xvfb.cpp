@@ -11,7 +11,6 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QWebEngineScript>
 
@@ -45,10 +44,7 @@ QByteArray longDocument()
 
 void TestLivePreviewX::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server: CTest runs it through tests/support/with-x-server.sh");
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("needs xdotool to press keys: scripts/install-deps.sh installs it");
+    QW_SKIP_WITHOUT_X_SERVER();
 }
 
 void TestLivePreviewX::typedWordsShowBeforeSave()

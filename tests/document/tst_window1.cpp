@@ -1,6 +1,7 @@
 #include "app/newproject.h"
 #include "document/document.h"
 #include "document/previewpane.h"
+#include "document/resizelayout.h"
 #include "document/window1.h"
 #include "testapp.h"
 
@@ -76,27 +77,45 @@ void TestWindow1::initialState()
 
 void TestWindow1::resizeLaysOutThePanes_data()
 {
+    // The geometry itself is layoutForSize()'s (tst_resizelayout); here, that the window
+    // follows it at every size and that a notice bar takes its room from the editor's top.
     QTest::addColumn<QSize>("content");
-    QTest::addColumn<QRect>("editor");
-    QTest::addColumn<QRect>("preview");
-    QTest::addColumn<QRect>("hint");
-    QTest::newRow("1600x1000") << QSize(1600, 1000) << QRect(20, 20, 770, 960)
-                               << QRect(810, 20, 770, 960) << QRect(700, 980, 200, 20);
-    QTest::newRow("64x64 minimum")
-        << QSize(64, 64) << QRect(20, 20, 2, 24) << QRect(42, 20, 2, 24) << QRect(-68, 44, 200, 20);
-    QTest::newRow("odd 1001x701") << QSize(1001, 701) << QRect(20, 20, 470, 661)
-                                  << QRect(510, 20, 470, 661) << QRect(400, 681, 200, 20);
+    QTest::addColumn<bool>("noticeShown");
+    QTest::newRow("1600x1000") << QSize(1600, 1000) << false;
+    QTest::newRow("64x64 minimum") << QSize(64, 64) << false;
+    QTest::newRow("odd 1001x701") << QSize(1001, 701) << false;
+    QTest::newRow("1001x701 with the outside-change notice") << QSize(1001, 701) << true;
 }
 
 void TestWindow1::resizeLaysOutThePanes()
 {
     QFETCH(QSize, content);
+    QFETCH(bool, noticeShown);
     auto *w = Window1();
+    QTemporaryDir dir;
+    const QString doc = dir.filePath(QStringLiteral("changed.md"));
+    if (noticeShown) {
+        QVERIFY(writeBytes(doc, "mine\n"));
+        QCOMPARE(App()->openDocumentPath(doc), DocumentSession::OpenResult::Opened);
+        QVERIFY(writeBytes(doc, "theirs, longer\n"));
+    }
+    auto *bar = w->findChild<QWidget *>(QStringLiteral("diskChangeBar"));
+    QVERIFY(bar);
+    QTRY_COMPARE(bar->isVisibleTo(w), noticeShown);
+
     w->resizeContent(content.width(), content.height());
     QTRY_COMPARE(w->contentSize(), content);
-    QTEST(w->TextArea1->geometry(), "editor");
-    QTEST(w->HTMLViewer1->geometry(), "preview");
-    QTEST(w->StaticText1->geometry(), "hint");
+    const Window1Layout expected = layoutForSize(content.width(), content.height());
+    QRect editor = expected.editor;
+    if (noticeShown) {
+        QCOMPARE(bar->geometry().topLeft(), expected.editor.topLeft());
+        QCOMPARE(bar->width(), expected.editor.width());
+        QVERIFY(bar->height() > 0);
+        editor.setTop(editor.top() + bar->height());
+    }
+    QCOMPARE(w->TextArea1->geometry(), editor);
+    QCOMPARE(w->HTMLViewer1->geometry(), expected.preview);
+    QCOMPARE(w->StaticText1->geometry(), expected.hint);
 }
 
 void TestWindow1::fullScreenTwiceRestoresTheWindow()

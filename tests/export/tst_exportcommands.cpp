@@ -2,6 +2,7 @@
 #include "document/window1.h"
 #include "formats/outputformats.h"
 #include "testapp.h"
+#include "windowfixtures.h"
 
 #include "docfixtures.h"
 
@@ -64,13 +65,7 @@ void TestExportCommands::init()
 
 class Window1 *TestExportCommands::savedDocument(const QString &name, const QByteArray &text)
 {
-    writeBytes(path(name), text);
-    auto *w = Window1();
-    w->TextArea1->setPlainText(QString::fromUtf8(text));
-    w->document()->bindFile(FileItem(path(name)));
-    w->setWindowTitle(name);
-    w->activateWindow();
-    return w;
+    return windowHoldingSavedText(path(name), text);
 }
 
 void TestExportCommands::suggestedNameAndTypeAndCancel_data()

@@ -3,6 +3,7 @@
 #include "document/previewpane.h"
 #include "document/window1.h"
 #include "testapp.h"
+#include "windowfixtures.h"
 
 #include "docfixtures.h"
 #include "hostilefs.h"
@@ -77,10 +78,7 @@ void TestFileCommands::cleanup()
 
 class Window1 *TestFileCommands::editedDocument(const QString &name, const QString &text)
 {
-    auto *w = Window1();
-    w->document()->bindFile(FileItem(path(name)));
-    typeOver(w->TextArea1, text);
-    return w;
+    return windowWithEdits(path(name), text);
 }
 
 void TestFileCommands::newFromTheMenu_data()

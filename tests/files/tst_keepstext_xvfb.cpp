@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -58,10 +57,7 @@ NewDocument newDocument(const QProcess &program, const QString &path)
 
 void TestKeepsText::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server: CTest runs it through tests/support/with-x-server.sh");
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("needs xdotool to press keys: scripts/install-deps.sh installs it");
+    QW_SKIP_WITHOUT_X_SERVER();
     QVERIFY(QFile::exists(QStringLiteral(QW_STAGE_DIR "/bin/quillweave")));
 }
 

@@ -2,6 +2,7 @@
 #include "document/previewpane.h"
 #include "document/window1.h"
 #include "testapp.h"
+#include "windowfixtures.h"
 
 #include "docfixtures.h"
 
@@ -42,10 +43,8 @@ void TestPreviewTick::init()
 
 class Window1 *TestPreviewTick::tickingWindow(const QString &name, const QString &text)
 {
-    auto *w = Window1();
+    auto *w = windowWithEdits(path(name), text);
     w->Timer1->stop(); // the test calls the tick itself
-    w->document()->bindFile(FileItem(path(name)));
-    typeOver(w->TextArea1, text);
     return w;
 }
 

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -105,10 +104,7 @@ QByteArray sleepingConverter(const QString &log, const QByteArray &seconds)
 
 void TestResponsiveness::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server: CTest runs it through tests/support/with-x-server.sh");
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("needs xdotool to press keys: scripts/install-deps.sh installs it");
+    QW_SKIP_WITHOUT_X_SERVER();
     QVERIFY2(QFile::exists(kBuildStage + QStringLiteral("/bin/quillweave")),
              qPrintable(kBuildStage));
 }

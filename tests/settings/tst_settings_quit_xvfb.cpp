@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -63,10 +62,7 @@ bool sendCloseRequest(xcb_connection_t *connection, quint32 window)
 
 void TestSettingsQuit::initTestCase()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        QSKIP("needs an X server: CTest runs it through tests/support/with-x-server.sh");
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        QSKIP("needs xdotool to press keys: scripts/install-deps.sh installs it");
+    QW_SKIP_WITHOUT_X_SERVER();
     m_display = xcb_connect(nullptr, nullptr);
     QVERIFY(!xcb_connection_has_error(m_display));
     QVERIFY2(QFile::exists(kProgram), qPrintable(kProgram));

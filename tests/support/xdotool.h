@@ -8,8 +8,21 @@
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTest>
+
+// Skips the calling test function (use it in initTestCase) when there is no X server or no
+// xdotool to drive it: CTest runs these tests through tests/support/with-x-server.sh, which
+// starts a private Xvfb, and the package script installs xdotool.
+#define QW_SKIP_WITHOUT_X_SERVER()                                                                 \
+    do {                                                                                           \
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))                                                \
+            QSKIP("needs an X server: CTest runs it through tests/support/with-x-server.sh");      \
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())                   \
+            QSKIP("needs xdotool to find windows and press keys: scripts/install-deps.sh "         \
+                  "installs it");                                                                  \
+    } while (false)
 
 namespace xdo {
 
