@@ -1,0 +1,3 @@
+list(APPEND QW_CORE_SOURCES
+    spelling/spellchecker.h
+)
