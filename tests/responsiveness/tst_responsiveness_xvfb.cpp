@@ -204,6 +204,14 @@ QString TestResponsiveness::saveIntoASleepingConverter(const QByteArray &seconds
 bool TestResponsiveness::focusEditor()
 {
     xdo::run({"windowfocus", "--sync", QString::number(m_documentWindow)});
+    // Keys go only once the program itself holds the X input focus (a window of the same X
+    // client): on a loaded machine the focus arrives late, and keys sent before it are lost.
+    QDeadlineTimer deadline(10000);
+    while (xdo::run({"getwindowfocus", "-f"}).toUInt() >> 21 != m_documentWindow >> 21) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
     return true;
 }
 
