@@ -1,6 +1,7 @@
 #include "prepass.h"
 
 #include "text.h"
+#include "verbatim.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -60,6 +61,17 @@ bool splitDefinition(std::string_view line, char kind, std::string_view &key,
         return false;
     text = line.substr(close + 2);
     return true;
+}
+
+// "[anything]:" at the start of a line: a definition of any kind (link, note, citation,
+// glossary entry, abbreviation), which ends the note defined above it.
+bool startsDefinition(std::string_view bare)
+{
+    if (bare.size() < 4 || bare[0] != '[')
+        return false;
+    const size_t close = bare.find("]:");
+    return close != std::string_view::npos && close > 1
+        && bare.substr(1, close - 1).find_first_of("[]") == std::string_view::npos;
 }
 
 // Reads "key=value key2="v w"" from `at` up to the end of `text` or a ')' outside quotes,
@@ -439,6 +451,7 @@ private:
     {
         m_defined.insert(std::to_string(static_cast<int>(kind)) + keyOf(key));
         emit("[^" + labelMark(kind, key) + "]:" + std::string(text));
+        m_inNote = true;
     }
     void emit(std::string line, bool code = false)
     {
@@ -466,6 +479,8 @@ private:
     std::string m_references; // link definitions of headings, for cross-references
     std::unordered_map<std::string, std::string> m_labels; // kind + key -> marker
     std::unordered_set<std::string> m_defined; // kind + key of each citation and glossary entry
+    std::unordered_set<std::string> m_footnotes; // keys of the footnotes defined by [^key]:
+    bool m_inNote = false; // the last lines are a note's definition, not yet ended
     // Open <tag markdown="1"> elements, innermost last, each with the number of elements of
     // its name opened inside it (raw HTML) and not yet closed.
     struct MarkdownElement
@@ -752,14 +767,26 @@ void Prepass::blockPass(const std::string &body)
     }
     m_lines.reserve(in.size() + 16);
     m_code.reserve(in.size() + 16);
-    FenceTracker fences;
+    VerbatimLines verbatim;
     for (size_t i = 0; i < in.size(); ++i) {
         const std::string_view line = in[i];
-        if (fences.isCode(line)) {
+        const std::string_view t = trimmed(line);
+        if (!m_markdownElements.empty() || t.find(" markdown=") != std::string_view::npos) {
+            if (markdownElement(t))
+                continue;
+        }
+        if (verbatim.classify(line) != VerbatimLines::Kind::Prose) {
             emit(std::string(line), true);
             continue;
         }
         const std::string_view bare = withoutIndent(line);
+        // A note goes on over blank lines with its indented paragraphs; text at the margin
+        // after a blank line ends it.
+        if (m_inNote && !t.empty() && bare.size() == line.size() && !m_lines.empty()
+            && isBlank(m_lines.back()) && !startsDefinition(bare))
+            m_inNote = false;
+        if (m_inNote && startsDefinition(bare))
+            emit({}); // the note ends where the next definition begins
         std::string_view key, text;
         if (splitDefinition(line, '>', key, text)) {
             m_doc.abbreviations[std::string(trimmed(key))] = std::string(trimmed(text));
@@ -777,7 +804,10 @@ void Prepass::blockPass(const std::string &body)
             emit(std::move(plain));
             continue;
         }
-        const std::string_view t = trimmed(line);
+        if (startsWith(bare, "[^") && startsDefinition(bare)) {
+            m_footnotes.insert(keyOf(bare.substr(2, bare.find("]:") - 2)));
+            m_inNote = true;
+        }
         if (startsWith(t, "{{TOC") && t.size() >= 7 && t.substr(t.size() - 2) == "}}"
             && (t.size() == 7 || t[5] == ':')) {
             const std::string range
@@ -792,6 +822,7 @@ void Prepass::blockPass(const std::string &body)
             while (level < bare.size() && bare[level] == '#')
                 ++level;
             if (level <= 6 && (level == bare.size() || bare[level] == ' ' || bare[level] == '\t')) {
+                verbatim.afterHeading();
                 heading(line);
                 continue;
             }
@@ -806,12 +837,10 @@ void Prepass::blockPass(const std::string &body)
             definition(line);
             continue;
         }
-        if (markdownElement(t))
-            continue;
         emit(std::string(line));
     }
-    if (fences.isOpen())
-        emit(fences.closingLine(), true);
+    if (verbatim.isOpen())
+        emit(verbatim.closingLine(), true);
 }
 
 // <div markdown="1"> ... </div>: the element's tags on lines of their own, set off by blank

@@ -75,22 +75,4 @@ private:
     size_t m_length = 0;
 };
 
-// Calls `each(line)` for every line of `text` (with its line break) outside fenced code, and
-// appends the lines of fenced code to `out` as they are.
-template<typename Each>
-void forEachProseLine(std::string_view text, std::string &out, Each &&each)
-{
-    FenceTracker fences;
-    for (size_t pos = 0; pos < text.size();) {
-        size_t end = text.find('\n', pos);
-        end = end == std::string_view::npos ? text.size() : end + 1;
-        const std::string_view line = text.substr(pos, end - pos);
-        pos = end;
-        if (fences.isCode(line))
-            out.append(line);
-        else
-            each(line);
-    }
-}
-
 } // namespace mmd

@@ -1,6 +1,7 @@
 #include "transclusion.h"
 
 #include "text.h"
+#include "verbatim.h"
 
 #include <climits>
 #include <cstdlib>

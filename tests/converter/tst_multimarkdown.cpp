@@ -433,6 +433,20 @@ void TestMultiMarkdown::blocks_data()
                            "<span class=\"math\">\\(y\\)</span>",
                            "<span class=\"math\">\\[z\\]</span>", "$5 and $6."}
         << QByteArrayList {"<em>"};
+    QTest::newRow("indented code shows MultiMarkdown syntax as written, in a list too")
+        << QByteArray("Before:\n\n    [?(term) a definition] and [#key] {{TOC}}\n\n"
+                      "- item\n\n      [#key] {++x++}\n\n# Head\n")
+        << QByteArrayList {"<pre><code>[?(term) a definition] and [#key] {{TOC}}\n</code></pre>",
+                           "<pre><code>[#key] {++x++}\n</code></pre>"}
+        << QByteArrayList {"[^", "class=\"TOC\"", "<ins>"};
+    QTest::newRow("indented lines of a footnote are its paragraphs, not code")
+        << QByteArray("A[^n].\n\n[^n]: First.\n\n    Second [?T].\n\n[?T]: Term.\n")
+        << QByteArrayList {"<p>Second <a href=\"#gn:1\""} << QByteArrayList {"<pre>"};
+    QTest::newRow("raw html block passed through untouched")
+        << QByteArray("<div class=\"box\">\n## x ##\n*y* [^n]\n</div>\n\nAfter *z*.\n")
+        << QByteArrayList {"<div class=\"box\">\n## x ##\n*y* [^n]\n</div>",
+                           "<p>After <em>z</em>.</p>"}
+        << QByteArrayList {"<h2", "<em>y</em>"};
 }
 
 void TestMultiMarkdown::blocks()
@@ -620,6 +634,17 @@ void TestMultiMarkdown::notes_data()
     QTest::newRow("citation without definition stays as written")
         << QByteArray("See [#nobody].\n") << QByteArrayList {"See [#nobody]."}
         << QByteArrayList {"class=\"citation\""};
+    QTest::newRow("a link definition right after a glossary definition is its own")
+        << QByteArray("A [?gizmo] on [the site][home].\n\n[?gizmo]: A device.\n"
+                      "[home]: https://ex.org/\n[#doe]: Doe, *Book*.\n[^n]: Note.\n")
+        << QByteArrayList {"<a href=\"https://ex.org/\">the site</a>",
+                           "<span class=\"glossary name\">gizmo</span>: A device. <a"}
+        << QByteArrayList {"[home]", "[the site]", "Doe"};
+    QTest::newRow("a citation definition ends at the next footnote definition, in a list")
+        << QByteArray("- See [#doe] and[^n].\n\n[#doe]: Doe, 2001.\n[^n]: The note.\n")
+        << QByteArrayList {"<p>Doe, 2001. <a href=\"#cnref:1\"",
+                           "<p>The note. <a href=\"#fnref:1\""}
+        << QByteArrayList {"[^n]"};
 }
 
 void TestMultiMarkdown::notes()
