@@ -1,5 +1,6 @@
 #include "prepass.h"
 
+#include "terms.h"
 #include "text.h"
 #include "verbatim.h"
 
@@ -429,6 +430,35 @@ std::string splitLongParagraph(std::string_view chunk)
     return out;
 }
 
+// The length of what is copied as it stands at `at`: a line that defines a link (its address
+// holds no MultiMarkdown), an HTML tag or autolink, or a link's "](address)". 0 for none.
+size_t verbatimRun(std::string_view s, size_t at)
+{
+    const char c = s[at];
+    if (c == '[' && (at == 0 || s[at - 1] == '\n') && at + 1 < s.size() && s[at + 1] != '^') {
+        const size_t end = s.find('\n', at);
+        const std::string_view line = s.substr(at, end == s.npos ? s.npos : end - at);
+        return startsDefinition(line) ? line.size() : 0;
+    }
+    if (c == '<' && at + 1 < s.size()
+        && (std::isalpha(static_cast<unsigned char>(s[at + 1])) || s[at + 1] == '/')) {
+        const size_t end = s.find_first_of(">\n", at);
+        return end != s.npos && s[end] == '>' ? end + 1 - at : 0;
+    }
+    if (c == ']' && at + 1 < s.size() && s[at + 1] == '(') {
+        size_t open = 0;
+        for (size_t j = at + 1; j < s.size() && j < at + kMaxDestination; ++j) {
+            if (s[j] == '\\')
+                ++j;
+            else if (s[j] == '(')
+                ++open;
+            else if (s[j] == ')' && --open == 0)
+                return j + 1 - at;
+        }
+    }
+    return 0;
+}
+
 class Prepass
 {
 public:
@@ -450,6 +480,8 @@ private:
     void define(Fragment::Kind kind, std::string_view key, std::string_view text)
     {
         m_defined.insert(std::to_string(static_cast<int>(kind)) + keyOf(key));
+        if (kind == Fragment::Kind::GlossaryLabel)
+            m_glossaryTerms.add(key);
         emit("[^" + labelMark(kind, key) + "]:" + std::string(text));
         m_inNote = true;
     }
@@ -480,7 +512,9 @@ private:
     std::unordered_map<std::string, std::string> m_labels; // kind + key -> marker
     std::unordered_set<std::string> m_defined; // kind + key of each citation and glossary entry
     std::unordered_set<std::string> m_footnotes; // keys of the footnotes defined by [^key]:
-    bool m_inNote = false; // the last lines are a note's definition, not yet ended
+    bool m_inNote = false;
+    TermIndex m_glossaryTerms {false}; // defined terms, linked where they stand in the text // the
+                                       // last lines are a note's definition, not yet ended
     // Open <tag markdown="1"> elements, innermost last, each with the number of elements of
     // its name opened inside it (raw HTML) and not yet closed.
     struct MarkdownElement
@@ -1061,6 +1095,7 @@ std::string Prepass::inlineChunk(std::string_view s)
         out.append(html(std::move(h), source));
     };
 
+    size_t depth = 0; // brackets open around the place: link text, where no term is linked
     size_t i = 0;
     while (i < n) {
         if (!pending.empty()) {
@@ -1268,6 +1303,24 @@ std::string Prepass::inlineChunk(std::string_view s)
                 }
             }
         }
+        if (const size_t length = verbatimRun(s, i)) {
+            out.append(s.substr(i, length));
+            i += length;
+            continue;
+        }
+        if (depth == 0 && !m_glossaryTerms.empty()) {
+            const std::string *term = nullptr;
+            const size_t length = m_glossaryTerms.match(s, i, &term);
+            if (length && (i == 0 || std::string_view("/.:@-_").find(s[i - 1]) == s.npos)) {
+                out.append("[^" + labelMark(Fragment::Kind::GlossaryLabel, *term) + "]");
+                i += length;
+                continue;
+            }
+        }
+        if (c == '[')
+            ++depth;
+        else if (c == ']' && depth > 0)
+            --depth;
         out.push_back(c);
         ++i;
     }

@@ -60,6 +60,15 @@ size_t scriptEnd(std::string_view text, size_t at)
 
 } // namespace
 
+Abbreviations::Abbreviations(const std::unordered_map<std::string, std::string> &titles)
+    : m_titles(titles)
+{
+    for (const auto &[abbreviation, title] : titles) {
+        if (abbreviation.find_first_of(" \t") != std::string::npos)
+            m_words.add(abbreviation);
+    }
+}
+
 const std::string *Abbreviations::find(const std::string &abbreviation) const
 {
     auto it = m_titles.find(abbreviation);
@@ -90,6 +99,13 @@ void writeText(std::string &out, std::string_view text, const QuoteStyle &quotes
     while (i < n) {
         const char c = text[i];
         if (!abbreviations.empty() && isAbbreviationChar(c) && !isAbbreviationChar(previous)) {
+            const std::string *words = nullptr;
+            if (const size_t length = abbreviations.matchWords(text, i, &words)) {
+                abbreviations.write(out, *words, *abbreviations.find(*words));
+                previous = text[i + length - 1];
+                i += length;
+                continue;
+            }
             size_t j = i;
             while (j < n && isAbbreviationChar(text[j]))
                 ++j;

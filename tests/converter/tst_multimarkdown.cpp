@@ -645,6 +645,23 @@ void TestMultiMarkdown::notes_data()
         << QByteArrayList {"<p>Doe, 2001. <a href=\"#cnref:1\"",
                            "<p>The note. <a href=\"#fnref:1\""}
         << QByteArrayList {"[^n]"};
+    QTest::newRow("glossary term in running text, in a table and a list; not in links or code")
+        << QByteArray("A gizmo [here](http://gizmo.org/) and `gizmo`.\n\n- one gizmo\n\n"
+                      "| a |\n|---|\n| gizmo |\n\n[?gizmo]: A device.\n")
+        << QByteArrayList {"<p>A <a href=\"#gn:1\" id=\"gnref:1\" title=\"see glossary\" "
+                           "class=\"glossary\">gizmo</a> <a href=\"http://gizmo.org/\">here</a>",
+                           "<code>gizmo</code>", "<li>one <a href=\"#gn:1\" title=\"see glossary\"",
+                           "<td><a href=\"#gn:1\" title=\"see glossary\"",
+                           "<span class=\"glossary name\">gizmo</span>: A device."}
+        << QByteArrayList {"gizmos", "[?gizmo]"};
+    QTest::newRow("abbreviation of several words, first in full, then bare, in a footnote too")
+        << QByteArray("Wi Fi here[^n], and Wi Fied is not one.\n\n[^n]: Wi Fi again.\n\n"
+                      "[>Wi Fi]: Wireless Fidelity\n")
+        << QByteArrayList {"<p>Wireless Fidelity (<abbr title=\"Wireless Fidelity\">Wi "
+                           "Fi</abbr>) here",
+                           "and Wi Fied is not one.",
+                           "<p><abbr title=\"Wireless Fidelity\">Wi Fi</abbr> again."}
+        << QByteArrayList {"[>Wi"};
 }
 
 void TestMultiMarkdown::notes()
