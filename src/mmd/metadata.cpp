@@ -134,12 +134,15 @@ size_t readMetadata(std::string_view text, Metadata &meta)
         return 0;
     // "Shopping:" over a list is text: a first key without a value must be followed by another
     // key or by an indented value.
-    if (value.empty() && next < text.size()) {
+    // "Note:" alone, then a blank line, is a paragraph too.
+    if (value.empty()) {
+        if (next >= text.size())
+            return 0;
         size_t after;
         const std::string_view second = lineAt(text, next, after);
         std::string_view k2, v2;
-        if (!second.empty() && second.front() != ' ' && second.front() != '\t'
-            && !splitKeyLine(second, k2, v2))
+        if (trimmed(second).empty()
+            || (second.front() != ' ' && second.front() != '\t' && !splitKeyLine(second, k2, v2)))
             return 0;
     }
     size_t pos = 0;

@@ -549,6 +549,9 @@ std::string Prepass::inlineNote(Fragment::Kind kind, std::string source, std::st
 
 std::string Prepass::citation(std::string_view key)
 {
+    // [#key;] cites in the running text ("as Jones showed"); the page marks it alike
+    if (key.size() > 1 && key.back() == ';')
+        key.remove_suffix(1);
     if (key.find_first_of(" \t\n") != std::string_view::npos
         && !m_defined.count(std::to_string(static_cast<int>(Fragment::Kind::CitationLabel))
                             + keyOf(key)))
@@ -577,7 +580,7 @@ std::string_view withoutLabel(std::string_view title, std::string &label)
     if (title.empty() || title.back() != ']')
         return title;
     const size_t open = title.rfind('[');
-    if (open != std::string_view::npos && open > 0 && title[open - 1] == ' '
+    if (open != std::string_view::npos && open > 0 && title[open - 1] != ']'
         && open + 2 < title.size() && title.find(']', open) == title.size() - 1
         && std::string_view("^#?>%").find(title[open + 1]) == std::string_view::npos) {
         label = std::string(title.substr(open + 1, title.size() - open - 2));
@@ -590,6 +593,7 @@ std::string Prepass::headingReferences(std::string_view title, const std::string
 {
     const std::string id = anchorFrom(label.empty() ? title : label);
     crossReference(title, id);
+    crossReference(id, id); // [installnotes] for "Install Notes"
     // "[Big deal][]" refers to "*Big* deal" too: the text as it reads, without its marks
     if (title.find_first_of("*_`") != std::string_view::npos) {
         std::string bare;
@@ -1123,9 +1127,31 @@ std::string Prepass::inlineChunk(std::string_view s)
                     continue;
                 }
             }
+            // \" and \' are straight quotes, "\ " a space no line breaks at
+            if (i + 1 < n && (s[i + 1] == '"' || s[i + 1] == '\'' || s[i + 1] == ' ')) {
+                const char e = s[i + 1];
+                out.append(html(e == '"'       ? "&quot;"
+                                    : e == ' ' ? "&#160;"
+                                               : "'",
+                                s.substr(i + 1, 1)));
+                i += 2;
+                continue;
+            }
             out.append(s.substr(i, std::min<size_t>(2, n - i)));
             i += 2;
             continue;
+        }
+        if (c == '`' && i + 1 < n && s[i + 1] == '`') {
+            // ``TeX quotes'': double quotes, as the page's language writes them
+            const size_t close = s.find("''", i + 2);
+            const size_t line = s.find('\n', i + 2);
+            if (close != std::string_view::npos && close < line && close > i + 2) {
+                out.push_back('"');
+                out.append(s.substr(i + 2, close - i - 2));
+                out.push_back('"');
+                i = close + 2;
+                continue;
+            }
         }
         if (c == '$') {
             if (i + 1 < n && s[i + 1] == '$') {
@@ -1230,7 +1256,10 @@ std::string Prepass::inlineChunk(std::string_view s)
             if (close != std::string_view::npos && close > i + 2
                 && !(close + 1 < n && s[close + 1] == ':')) {
                 const std::string_view inner = s.substr(i + 2, close - i - 2);
-                if (kind == '^' && inner.find_first_of(" \t\n") != std::string_view::npos) {
+                // [^a note written in place]; [^word] is one too when no [^word]: defines it
+                if (kind == '^' && !startsWith(inner, kMarkOpen)
+                    && (inner.find_first_of(" \t\n") != std::string_view::npos
+                        || !m_footnotes.count(keyOf(inner)))) {
                     const std::string m = labelMark(Fragment::Kind::FootnoteLabel,
                                                     std::to_string(m_doc.fragments.size()));
                     m_doc.fragments.back().source = std::string(inner);

@@ -447,6 +447,16 @@ void TestMultiMarkdown::blocks_data()
         << QByteArrayList {"<div class=\"box\">\n## x ##\n*y* [^n]\n</div>",
                            "<p>After <em>z</em>.</p>"}
         << QByteArrayList {"<h2", "<em>y</em>"};
+    QTest::newRow("a first line with nothing after its colon, then a blank line, is text")
+        << QByteArray("Note:\n\nThe rest.\n") << QByteArrayList {"<p>Note:</p>\n<p>The rest.</p>"}
+        << QByteArrayList {"<meta name=\"note\""};
+    QTest::newRow("heading label without a space; label and automatic id as links, in a table")
+        << QByteArray("# Install[setup]\n\n## Install Notes\n\n| [setup] | [installnotes] |\n"
+                      "|---|---|\n")
+        << QByteArrayList {"<h1 id=\"setup\">Install</h1>", "<h2 id=\"installnotes\">",
+                           "<th><a href=\"#setup\">setup</a></th>",
+                           "<th><a href=\"#installnotes\">installnotes</a></th>"}
+        << QByteArrayList {"[setup]", "[installnotes]"};
 }
 
 void TestMultiMarkdown::blocks()
@@ -662,6 +672,17 @@ void TestMultiMarkdown::notes_data()
                            "and Wi Fied is not one.",
                            "<p><abbr title=\"Wireless Fidelity\">Wi Fi</abbr> again."}
         << QByteArrayList {"[>Wi"};
+    QTest::newRow("a one-word note without a definition is a note in place, in a table too")
+        << QByteArray("It rained.[^wet] Twice[^a][^a].\n\n| x |\n|---|\n| c[^cell] |\n")
+        << QByteArrayList {"<li id=\"fn:1\">\n<p>wet <a", "<li id=\"fn:3\">\n<p>a <a",
+                           "<td>c<a href=\"#fn:4\"", "<li id=\"fn:4\">\n<p>cell <a"}
+        << QByteArrayList {"[^", "<sup>a", "</sup>a"};
+    QTest::newRow("textual citations keep the key and the locator, in a list")
+        << QByteArray("- As [#jones;] showed, and [p. 4][#jones;].\n\n[#jones]: Jones, *Book*.\n")
+        << QByteArrayList {"As <a href=\"#cn:1\" id=\"cnref:1\" title=\"see citation\" "
+                           "class=\"citation\">(1)</a> showed",
+                           "class=\"citation\">(p. 4, 1)</a>", "<p>Jones, <em>Book</em>."}
+        << QByteArrayList {"[#jones", ";]"};
 }
 
 void TestMultiMarkdown::notes()
@@ -829,6 +850,15 @@ void TestMultiMarkdown::typography_data()
         << QByteArray("Go to https://example.org now.\n")
         << QByteArrayList {"<a href=\"https://example.org\">https://example.org</a>"}
         << QByteArrayList {};
+    QTest::newRow("super and subscript on one side, in a footnote")
+        << QByteArray("5 cm^3 and x~n, H~2~O[^n].\n\n[^n]: e^x here.\n")
+        << QByteArrayList {"5 cm<sup>3</sup> and x<sub>n</sub>, H<sub>2</sub>O",
+                           "<p>e<sup>x</sup> here."}
+        << QByteArrayList {"^", "~"};
+    QTest::newRow("escaped quotes stay straight, backslash space binds, TeX quotes curl, in a list")
+        << QByteArray("- He said \\\"no\\\" and ``so'' in 5\\ km.\n")
+        << QByteArrayList {"<li>He said &quot;no&quot; and “so” in 5&#160;km.</li>"}
+        << QByteArrayList {"``", "''", "\\"};
 }
 
 void TestMultiMarkdown::typography()
