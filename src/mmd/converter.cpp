@@ -125,7 +125,7 @@ Converted convert(std::string_view raw, const std::string &folder, Format format
         c.doc.warnings.push_back("the file is not UTF-8 encoded; it was read as Latin-1");
     const size_t bodyStart = readMetadata(text, c.doc.meta);
     std::string body = transclude(text.substr(bodyStart), c.doc);
-    body = substituteVariables(body, c.doc.meta);
+    body = substituteVariables(body, c.doc);
     const std::string markdown = prepare(body, c.doc);
 
     cmark_gfm_core_extensions_ensure_registered();

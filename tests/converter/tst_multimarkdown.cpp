@@ -48,6 +48,8 @@ private Q_SLOTS:
     void awkward();
     void transclusion();
     void transclusionFromTheDocumentFolderGiven();
+    void budgetsHold_data();
+    void budgetsHold();
     void pathologicalInputEnds_data();
     void pathologicalInputEnds();
     void exportImagesStayInTheFolder();
@@ -457,6 +459,12 @@ void TestMultiMarkdown::blocks_data()
                            "<th><a href=\"#setup\">setup</a></th>",
                            "<th><a href=\"#installnotes\">installnotes</a></th>"}
         << QByteArrayList {"[setup]", "[installnotes]"};
+    QTest::newRow("toc nests after a lower heading first; in code it is left as written")
+        << QByteArray("{{TOC}}\n\n## Pre\n\n# One\n\n## One A\n\n`{{TOC}}`\n\n    {{TOC}}\n")
+        << QByteArrayList {"<li><a href=\"#pre\">Pre</a></li>\n<li><a href=\"#one\">One</a>\n"
+                           "<ul>\n<li><a href=\"#onea\">One A</a></li>\n</ul>\n</li>\n</ul>",
+                           "<code>{{TOC}}</code>", "<pre><code>{{TOC}}\n</code></pre>"}
+        << QByteArrayList {};
 }
 
 void TestMultiMarkdown::blocks()
@@ -977,6 +985,60 @@ void TestMultiMarkdown::transclusionFromTheDocumentFolderGiven()
     QVERIFY(!result.out.contains("part from elsewhere"));
     QVERIFY(!result.out.contains("SECRET"));
     QVERIFY2(result.err.contains("it is outside the document's folder"), result.err.constData());
+}
+
+// What a document makes of itself is bounded: past the budget the converter stops including
+// or substituting, says so in one line, and still writes the whole page.
+void TestMultiMarkdown::budgetsHold_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("fanOut"); // fan*.md each include the next this many times
+    QTest::addColumn<QByteArray>("warning"); // in the one line on standard error; "" for none
+    QTest::addColumn<QByteArray>("wanted");
+    QTest::newRow("files that include the next six times, eight deep")
+        << QByteArray("Start.\n\n{{fan1.md}}\n\nEnd.\n") << 6 << QByteArray("transclusion stopped")
+        << QByteArray("<p>End.</p>");
+    QTest::newRow("a long variable used thousands of times, in a list")
+        << "V: " + QByteArray(9000, 'x') + "\n\n" + QByteArray("- [%V]\n").repeated(1000)
+            + "\nEnd.\n"
+        << 0 << QByteArray("metadata variables stopped") << QByteArray("<li>[%V]</li>");
+    QTest::newRow("one fan-out within the budget says nothing")
+        << QByteArray("{{fan1.md}}\n") << 2 << QByteArray() << QByteArray("<p>Leaf.");
+    QTest::newRow("two hundred tables of contents over two hundred headings fit")
+        << QByteArray("{{TOC}}\n\n").repeated(200) + QByteArray("# H\n\n## I\n\n").repeated(100)
+        << 0 << QByteArray() << QByteArray("<li><a href=\"#h-99\">H</a>");
+    QTest::newRow("two thousand tables of contents over two hundred headings")
+        << QByteArray("{{TOC}}\n\n").repeated(2000) + QByteArray("# H\n\n## I\n\n").repeated(100)
+        << 0 << QByteArray("tables of contents left out")
+        << QByteArray("<li><a href=\"#h-99\">H</a>");
+}
+
+void TestMultiMarkdown::budgetsHold()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, fanOut);
+    QFETCH(QByteArray, warning);
+    QFETCH(QByteArray, wanted);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (int level = 1; fanOut > 0 && level <= 8; ++level) {
+        const QByteArray next = "{{fan" + QByteArray::number(level + 1) + ".md}} ";
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("fan%1.md").arg(level)),
+                          level == 8 ? QByteArray("Leaf. ") : next.repeated(fanOut) + "\n"));
+    }
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("doc.md")), text));
+    const Run result = run(m_script, {QStringLiteral("doc.md")}, dir.path());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.out.endsWith("</body>\n</html>\n"));
+    QVERIFY2(result.out.contains(wanted), wanted.constData());
+    QVERIFY2(result.out.size() < 8 * 1024 * 1024,
+             QByteArray::number(result.out.size()).constData());
+    if (warning.isEmpty()) {
+        QVERIFY2(result.err.isEmpty(), result.err.constData());
+    } else {
+        QVERIFY2(isOneMessageLine(result.err), result.err.constData());
+        QVERIFY2(result.err.contains(warning), result.err.constData());
+    }
 }
 
 void TestMultiMarkdown::pathologicalInputEnds_data()
