@@ -5,7 +5,6 @@
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
-#include <cmark-gfm/node.h>
 
 #include <algorithm>
 #include <charconv>
@@ -72,6 +71,7 @@ public:
 
     std::string run(cmark_node *root, Budget &budget)
     {
+        findDefinitions(root);
         numberGlossary(root);
         blocks(root, 0, false);
         notes();
@@ -330,16 +330,48 @@ private:
         m_out.append(" />");
     }
 
-    // The fragment whose marker is the label of a note's definition.
-    const Fragment *labelOf(cmark_node *def) const
+    // The fragment whose marker is the label of a note's definition: the pre-pass repeats it
+    // at the start of the definition's text (the library keeps the label to itself). Null for
+    // a footnote written as such.
+    const Fragment *labelOf(cmark_node *def)
     {
-        const std::string_view label(reinterpret_cast<const char *>(def->as.literal.data),
-                                     static_cast<size_t>(def->as.literal.len));
-        size_t len;
-        return fragment(markerAt(label, 0, len));
+        auto [it, added] = m_labels.try_emplace(def, nullptr);
+        if (added) {
+            cmark_node *para = cmark_node_first_child(def);
+            cmark_node *text = para ? cmark_node_first_child(para) : nullptr;
+            for (Fragment::Kind kind :
+                 {Fragment::Kind::FootnoteLabel, Fragment::Kind::CitationLabel,
+                  Fragment::Kind::GlossaryLabel}) {
+                if (!it->second)
+                    it->second = takeLeading(text, kind);
+            }
+        }
+        return it->second;
     }
 
-    int noteKind(cmark_node *def) const
+    // The definition a note's reference leads to. The library numbers the definitions in the
+    // order of their first reference, gives that number as the reference's literal, and moves
+    // them, in that order, to the end of the document.
+    cmark_node *definitionOf(cmark_node *reference) const
+    {
+        const std::string_view number = literalOf(reference);
+        size_t n = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), n);
+        if (error != std::errc() || end != number.data() + number.size() || n == 0
+            || n > m_definitions.size())
+            return nullptr;
+        return m_definitions[n - 1];
+    }
+
+    void findDefinitions(cmark_node *root)
+    {
+        for (cmark_node *n = cmark_node_first_child(root); n; n = cmark_node_next(n)) {
+            if (cmark_node_get_type(n) == CMARK_NODE_FOOTNOTE_DEFINITION)
+                m_definitions.push_back(n);
+        }
+    }
+
+    int noteKind(cmark_node *def)
     {
         const Fragment *f = labelOf(def);
         if (f && f->kind == Fragment::Kind::CitationLabel)
@@ -375,7 +407,7 @@ private:
             if (ev != CMARK_EVENT_ENTER
                 || cmark_node_get_type(cur) != CMARK_NODE_FOOTNOTE_REFERENCE)
                 continue;
-            cmark_node *def = cur->parent_footnote_def;
+            cmark_node *def = definitionOf(cur);
             if (!def || noteKind(def) != Glossary || !seen.insert(def).second)
                 continue;
             const Fragment *f = labelOf(def);
@@ -393,7 +425,7 @@ private:
 
     void noteReference(cmark_node *n)
     {
-        cmark_node *def = n->parent_footnote_def;
+        cmark_node *def = definitionOf(n);
         if (!def)
             return;
         const int kind = noteKind(def);
@@ -924,6 +956,8 @@ private:
     std::unordered_map<std::string, size_t> m_idSuffix;
     std::vector<Toc> m_tocs;
     bool m_leftOutTables = false;
+    std::vector<cmark_node *> m_definitions; // the notes' definitions, by their number - 1
+    std::unordered_map<cmark_node *, const Fragment *> m_labels; // see labelOf()
 };
 
 } // namespace

@@ -482,7 +482,8 @@ private:
         m_defined.insert(std::to_string(static_cast<int>(kind)) + keyOf(key));
         if (kind == Fragment::Kind::GlossaryLabel)
             m_glossaryTerms.add(key);
-        emit("[^" + labelMark(kind, key) + "]:" + std::string(text));
+        const std::string m = labelMark(kind, key);
+        emit("[^" + m + "]: " + m + std::string(trimmed(text)));
         m_inNote = true;
     }
     void emit(std::string line, bool code = false)
@@ -541,8 +542,8 @@ std::string Prepass::inlineNote(Fragment::Kind kind, std::string source, std::st
                                 std::string_view text)
 {
     const std::string m = m_doc.mark({kind, {}, std::move(source), std::move(extra)});
-    m_notes.append("\n[^" + m + "]: ");
-    m_notes.append(text);
+    m_notes.append("\n[^" + m + "]: " + m);
+    m_notes.append(trimmed(text));
     m_notes.push_back('\n');
     return "[^" + m + "]";
 }
@@ -1264,7 +1265,7 @@ std::string Prepass::inlineChunk(std::string_view s)
                                                     std::to_string(m_doc.fragments.size()));
                     m_doc.fragments.back().source = std::string(inner);
                     out.append("[^" + m + "]");
-                    m_notes.append("\n[^" + m + "]: " + std::string(inner) + "\n");
+                    m_notes.append("\n[^" + m + "]: " + m + std::string(trimmed(inner)) + "\n");
                     i = close + 1;
                     continue;
                 }
