@@ -586,7 +586,6 @@ private:
 
     void definitionList(cmark_node *list, int depth)
     {
-        const bool tight = cmark_node_get_list_tight(list);
         m_out.append("<dl>\n");
         for (cmark_node *item = cmark_node_first_child(list); item; item = cmark_node_next(item)) {
             cmark_node *para = cmark_node_first_child(item);
@@ -598,9 +597,12 @@ private:
                 m_out.append("</dt>\n");
                 continue;
             }
+            // One line, not set off from its term by a blank line: tight, whatever lies
+            // between this term and the next.
             takeLeadingMark(txt, kDefinitionMark);
+            const bool loose = takeLeadingMark(txt, kLooseDefinitionMark);
             m_out.append("<dd>");
-            if (tight && para && !cmark_node_next(para)
+            if (!loose && para && !cmark_node_next(para)
                 && cmark_node_get_type(para) == CMARK_NODE_PARAGRAPH) {
                 m_previous = ' ';
                 inlines(para, depth);

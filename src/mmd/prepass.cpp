@@ -791,7 +791,10 @@ void Prepass::definition(std::string_view line)
         for (size_t t = termsStart; t < termsEnd; ++t)
             m_lines[t] = "+ " + std::string(kTermMark) + m_lines[t];
     }
-    emit("+ " + std::string(kDefinitionMark) + std::string(trimmed(line.substr(1))));
+    const bool afterBlank = !m_lines.empty() && isBlank(m_lines.back());
+    emit("+ " + std::string(kDefinitionMark)
+         + std::string(afterBlank ? kLooseDefinitionMark : std::string_view())
+         + std::string(trimmed(line.substr(1))));
 }
 
 void Prepass::blockPass(const std::string &body)

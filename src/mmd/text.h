@@ -55,6 +55,9 @@ inline constexpr std::string_view kHeaderRowMark = "\xEE\x80\x85";
 inline constexpr std::string_view kNoHeaderMark = "\xEE\x80\x86";
 // U+E007 opens a table's body row that starts another section of the body (<tbody>).
 inline constexpr std::string_view kBodyRowMark = "\xEE\x80\x87";
+// U+E008 follows kDefinitionMark on a definition set off from its term by a blank line, which
+// is written as paragraphs.
+inline constexpr std::string_view kLooseDefinitionMark = "\xEE\x80\x88";
 
 } // namespace mmd
 

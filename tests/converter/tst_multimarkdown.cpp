@@ -465,6 +465,14 @@ void TestMultiMarkdown::blocks_data()
                            "<ul>\n<li><a href=\"#onea\">One A</a></li>\n</ul>\n</li>\n</ul>",
                            "<code>{{TOC}}</code>", "<pre><code>{{TOC}}\n</code></pre>"}
         << QByteArrayList {};
+    QTest::newRow(
+        "one-line definitions stay tight across a blank line; set off, they are paragraphs")
+        << QByteArray("Apple\n:   A fruit[^n]\n\nPear\n:   Another\n\nPlum\n\n:   Loose\n\n"
+                      "[^n]: Note.\n")
+        << QByteArrayList {"<dt>Apple</dt>\n<dd>A fruit<a href=\"#fn:1\"",
+                           "<dt>Pear</dt>\n<dd>Another</dd>",
+                           "<dt>Plum</dt>\n<dd>\n<p>Loose</p>\n</dd>"}
+        << QByteArrayList {"<dd>\n<p>A fruit", "<dd>\n<p>Another"};
 }
 
 void TestMultiMarkdown::blocks()
@@ -942,6 +950,15 @@ void TestMultiMarkdown::transclusion()
     QVERIFY(writeFile(dir.filePath(QStringLiteral("parts/b.md")), "part B\n"));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("parts/w.html")), "<i>html one</i>\n"));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("loop.md")), "{{loop.md}}\n"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("head.md")), "Header *text*\n"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("foot.md")), "Footer[^f]\n\n[^f]: Foot.\n"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("framed.md")),
+                      "Title: Framed\nMMD Header: head.md\nMMD Footer: foot.md\n\n- Body\n"));
+    const Run framed = run(m_script, {QStringLiteral("framed.md")}, dir.path());
+    QCOMPARE(framed.exitCode, 0);
+    QVERIFY2(framed.out.contains("<body>\n<p>Header <em>text</em></p>\n<ul>\n<li>Body</li>\n"
+                                 "</ul>\n<p>Footer<a href=\"#fn:1\""),
+             framed.out.constData());
     const QByteArray text = "{{parts/a.md}}\n\n{{parts/w.*}}\n\n{{"
         + outside.filePath(QStringLiteral("secret.md")).toUtf8()
         + "}}\n\n{{../x.md}}\n\n{{loop.md}}\n\n```\n{{parts/b.md}}\n```\n";
