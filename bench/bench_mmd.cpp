@@ -1,8 +1,10 @@
 // Our multimarkdown against `pandoc -f markdown_mmd -t html` and the `cmark-gfm` command, on the
 // same generated documents of about 10 KB, 100 KB, 1 MB and 10 MB: median wall time of several
 // runs each and the ratios, our peak memory at 10 MB, how time grows on pathological inputs
-// (ten times the input should take about ten times as long), and a short fuzz run of random
-// and mutated documents. Prints figures; asserts nothing.
+// (ten times the input should take about ten times as long), inputs that multiply themselves
+// (transclusion fan-out, metadata variables, many tables of contents) at 1x, 2x and 4x with
+// time, peak memory and page size, and a short fuzz run of random and mutated documents.
+// Prints figures; asserts nothing.
 //
 //   bench_mmd [path/to/multimarkdown]
 
@@ -201,6 +203,60 @@ int main(int argc, char **argv)
         write(dir + "/noise.md", noise);
         std::printf("%-30s %17.3f\n", "binary noise 5 MB", median({ours, dir + "/noise.md"}, 3));
     }
+
+    // Inputs that multiply themselves: the time and peak memory at 1x, 2x and 4x, with the
+    // size of the page made of them (the work should grow no faster than the page).
+    std::printf("\nAmplification: time (s), peak memory (MB) and page size (MB) at 1x, 2x, 4x\n");
+    auto amplified = [&](const char *name, auto &&make) {
+        std::printf("%-34s", name);
+        for (int scale : {1, 2, 4}) {
+            const std::string file = make(scale);
+            const std::string out = dir + "/amplified.html";
+            const Outcome o = runOnce({ours, file}, out.c_str());
+            FILE *f = std::fopen(out.c_str(), "rb");
+            long size = 0;
+            if (f) {
+                std::fseek(f, 0, SEEK_END);
+                size = std::ftell(f);
+                std::fclose(f);
+            }
+            std::printf("  %6.3f %6.1f %6.2f", o.seconds, o.peakKb / 1024.0, size / 1e6);
+        }
+        std::printf("\n");
+    };
+    // Eight files, each including the next `width` times: width^8 inclusions wanted.
+    auto fanOut = [&](int width, size_t leaf) {
+        for (int level = 1; level <= 8; ++level) {
+            std::string text;
+            if (level == 8) {
+                text = repeated("leaf text ", leaf);
+            } else {
+                for (int k = 0; k < width; ++k)
+                    text += "{{f" + std::to_string(level + 1) + ".md}}\n\n";
+            }
+            write(dir + "/f" + std::to_string(level) + ".md", text);
+        }
+        write(dir + "/fan.md", "{{f1.md}}\n");
+        return dir + "/fan.md";
+    };
+    amplified("fan-out 2, leaf of 100 B x scale", [&](int s) { return fanOut(2, 100 * s); });
+    amplified("fan-out 2+scale (past the budget)", [&](int s) { return fanOut(2 + s, 100); });
+    amplified("variable of 1 KB used 1000 x scale", [&](int s) {
+        std::string text = "V: " + repeated("some text ", 1000) + "\n\n";
+        for (int k = 0; k < 1000 * s; ++k)
+            text += "[%V]\n\n";
+        write(dir + "/vars.md", text);
+        return dir + "/vars.md";
+    });
+    amplified("100 x scale {{TOC}} over 200 headings", [&](int s) {
+        std::string text;
+        for (int k = 0; k < 100 * s; ++k)
+            text += "{{TOC}}\n\n";
+        for (int k = 0; k < 100; ++k)
+            text += "# Heading " + std::to_string(k) + "\n\n## Sub " + std::to_string(k) + "\n\n";
+        write(dir + "/tocs.md", text);
+        return dir + "/tocs.md";
+    });
 
     std::printf("\nFuzz: random and mutated documents\n");
     std::mt19937 rng(4242);

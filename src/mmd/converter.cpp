@@ -112,6 +112,24 @@ bool isPageKey(const std::string &key)
     return false;
 }
 
+// "MMD Header: file" and "MMD Footer: file" name files transcluded before and after the body.
+std::string withHeaderAndFooter(std::string body, const Metadata &meta)
+{
+    const std::string *header = meta.find("mmdheader");
+    const std::string *footer = meta.find("mmdfooter");
+    auto transclusion = [](const std::string &name) {
+        const std::string_view n = trimmed(name);
+        return n.empty() || n.find_first_of("{}\n") != std::string_view::npos
+            ? std::string()
+            : "{{" + std::string(n) + "}}\n\n";
+    };
+    if (header)
+        body = transclusion(*header) + body;
+    if (footer)
+        body += "\n" + transclusion(*footer);
+    return body;
+}
+
 } // namespace
 
 Converted convert(std::string_view raw, const std::string &folder, Format format)
@@ -124,8 +142,8 @@ Converted convert(std::string_view raw, const std::string &folder, Format format
     if (latin1)
         c.doc.warnings.push_back("the file is not UTF-8 encoded; it was read as Latin-1");
     const size_t bodyStart = readMetadata(text, c.doc.meta);
-    std::string body = transclude(text.substr(bodyStart), c.doc);
-    body = substituteVariables(body, c.doc.meta);
+    std::string body = transclude(withHeaderAndFooter(text.substr(bodyStart), c.doc.meta), c.doc);
+    body = substituteVariables(body, c.doc);
     const std::string markdown = prepare(body, c.doc);
 
     cmark_gfm_core_extensions_ensure_registered();

@@ -41,6 +41,34 @@ inline constexpr std::string_view kNotCited = "not cited";
 // from one table.
 using Format = ::TargetFormat;
 
+// How much text a document may make of itself through transclusion and metadata variables:
+// a few bytes that include a file several times over, each including the next, or a long
+// value used thousands of times, would otherwise take minutes and gigabytes. Past the budget
+// nothing more is included or substituted (the constructs stay as written), one warning says
+// so, and the page is still written.
+struct Budget
+{
+    // Text produced by including and substituting: a few long books, and converted in
+    // well under a second.
+    static constexpr size_t kBytes = 4u << 20;
+    static constexpr size_t kInclusions = 10000; // files included, in all
+    size_t bytes = kBytes;
+    size_t inclusions = kInclusions;
+    bool exhausted = false; // and warned about
+
+    // True when `length` more bytes (and `files` more inclusions) fit; they are then spent.
+    bool spend(size_t length, size_t files = 0)
+    {
+        if (exhausted || length > bytes || files > inclusions) {
+            exhausted = true;
+            return false;
+        }
+        bytes -= length;
+        inclusions -= files;
+        return true;
+    }
+};
+
 struct Document
 {
     Metadata meta;
@@ -52,6 +80,7 @@ struct Document
     // for the links and images that use it.
     std::unordered_map<std::string, std::string> definitionAttributes;
     std::vector<std::string> warnings; // one line each, for standard error
+    Budget budget;
 
     // Appends a fragment and returns its marker.
     std::string mark(Fragment fragment);

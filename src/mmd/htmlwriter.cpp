@@ -5,9 +5,9 @@
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
-#include <cmark-gfm/node.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -61,20 +61,25 @@ public:
         if (!level)
             level = doc.meta.find("baseheaderlevel");
         if (level) {
-            const int b = std::atoi(level->c_str());
-            if (b > 1 && b <= 6)
+            const std::string_view l = trimmed(*level);
+            int b = 0;
+            const auto [end, error] = std::from_chars(l.data(), l.data() + l.size(), b);
+            if (error == std::errc() && end == l.data() + l.size() && b > 1 && b <= 6)
                 m_shift = b - 1;
         }
     }
 
-    std::string run(cmark_node *root)
+    std::string run(cmark_node *root, Budget &budget)
     {
+        findDefinitions(root);
         numberGlossary(root);
         blocks(root, 0, false);
         notes();
-        tables();
+        writeTablesOfContents(budget);
         return std::move(m_out);
     }
+
+    bool leftOutTables() const { return m_leftOutTables; }
 
 private:
     const Fragment *fragment(long index) const
@@ -325,16 +330,48 @@ private:
         m_out.append(" />");
     }
 
-    // The fragment whose marker is the label of a note's definition.
-    const Fragment *labelOf(cmark_node *def) const
+    // The fragment whose marker is the label of a note's definition: the pre-pass repeats it
+    // at the start of the definition's text (the library keeps the label to itself). Null for
+    // a footnote written as such.
+    const Fragment *labelOf(cmark_node *def)
     {
-        const std::string_view label(reinterpret_cast<const char *>(def->as.literal.data),
-                                     static_cast<size_t>(def->as.literal.len));
-        size_t len;
-        return fragment(markerAt(label, 0, len));
+        auto [it, added] = m_labels.try_emplace(def, nullptr);
+        if (added) {
+            cmark_node *para = cmark_node_first_child(def);
+            cmark_node *text = para ? cmark_node_first_child(para) : nullptr;
+            for (Fragment::Kind kind :
+                 {Fragment::Kind::FootnoteLabel, Fragment::Kind::CitationLabel,
+                  Fragment::Kind::GlossaryLabel}) {
+                if (!it->second)
+                    it->second = takeLeading(text, kind);
+            }
+        }
+        return it->second;
     }
 
-    int noteKind(cmark_node *def) const
+    // The definition a note's reference leads to. The library numbers the definitions in the
+    // order of their first reference, gives that number as the reference's literal, and moves
+    // them, in that order, to the end of the document.
+    cmark_node *definitionOf(cmark_node *reference) const
+    {
+        const std::string_view number = literalOf(reference);
+        size_t n = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), n);
+        if (error != std::errc() || end != number.data() + number.size() || n == 0
+            || n > m_definitions.size())
+            return nullptr;
+        return m_definitions[n - 1];
+    }
+
+    void findDefinitions(cmark_node *root)
+    {
+        for (cmark_node *n = cmark_node_first_child(root); n; n = cmark_node_next(n)) {
+            if (cmark_node_get_type(n) == CMARK_NODE_FOOTNOTE_DEFINITION)
+                m_definitions.push_back(n);
+        }
+    }
+
+    int noteKind(cmark_node *def)
     {
         const Fragment *f = labelOf(def);
         if (f && f->kind == Fragment::Kind::CitationLabel)
@@ -370,7 +407,7 @@ private:
             if (ev != CMARK_EVENT_ENTER
                 || cmark_node_get_type(cur) != CMARK_NODE_FOOTNOTE_REFERENCE)
                 continue;
-            cmark_node *def = cur->parent_footnote_def;
+            cmark_node *def = definitionOf(cur);
             if (!def || noteKind(def) != Glossary || !seen.insert(def).second)
                 continue;
             const Fragment *f = labelOf(def);
@@ -388,7 +425,7 @@ private:
 
     void noteReference(cmark_node *n)
     {
-        cmark_node *def = n->parent_footnote_def;
+        cmark_node *def = definitionOf(n);
         if (!def)
             return;
         const int kind = noteKind(def);
@@ -549,7 +586,6 @@ private:
 
     void definitionList(cmark_node *list, int depth)
     {
-        const bool tight = cmark_node_get_list_tight(list);
         m_out.append("<dl>\n");
         for (cmark_node *item = cmark_node_first_child(list); item; item = cmark_node_next(item)) {
             cmark_node *para = cmark_node_first_child(item);
@@ -561,9 +597,12 @@ private:
                 m_out.append("</dt>\n");
                 continue;
             }
+            // One line, not set off from its term by a blank line: tight, whatever lies
+            // between this term and the next.
             takeLeadingMark(txt, kDefinitionMark);
+            const bool loose = takeLeadingMark(txt, kLooseDefinitionMark);
             m_out.append("<dd>");
-            if (tight && para && !cmark_node_next(para)
+            if (!loose && para && !cmark_node_next(para)
                 && cmark_node_get_type(para) == CMARK_NODE_PARAGRAPH) {
                 m_previous = ' ';
                 inlines(para, depth);
@@ -686,7 +725,7 @@ private:
             size_t len;
             const Fragment *f = fragment(markerAt(t, 0, len));
             if (f && f->kind == Fragment::Kind::Toc && len == t.size()) {
-                m_tocs.push_back({m_out.size(), f->html});
+                m_tocs.push_back({m_out.size(), f->html, true});
                 return;
             }
         }
@@ -804,52 +843,92 @@ private:
         blocks(n, depth, tight);
     }
 
-    // The tables of contents, put in where {{TOC}} stood now that every heading is known.
-    void tables()
+    // The tables of contents, put in where {{TOC}} stood now that every heading is known: the
+    // page is put together once, each range's list built once however many ask for it.
+    void writeTablesOfContents(Budget &budget)
     {
-        for (size_t t = m_tocs.size(); t-- > 0;) {
-            int low = 1, high = 6;
-            const std::string &range = m_tocs[t].range;
-            if (!range.empty()) {
-                const size_t dash = range.find('-');
-                if (dash == std::string::npos) {
-                    high = std::atoi(range.c_str());
-                } else {
-                    low = std::atoi(range.substr(0, dash).c_str());
-                    high = std::atoi(range.substr(dash + 1).c_str());
-                }
-            }
-            std::string toc = "<div class=\"TOC\">\n\n";
-            int open = 0; // lists open
-            std::vector<int> levels;
-            for (const Heading &h : m_headings) {
-                if (h.level < low || h.level > high)
-                    continue;
-                if (levels.empty() || h.level > levels.back()) {
-                    if (!levels.empty())
-                        toc.push_back('\n');
-                    toc.append("<ul>\n");
-                    levels.push_back(h.level);
-                    ++open;
-                } else {
-                    toc.append("</li>\n");
-                    while (levels.size() > 1 && h.level < levels.back()) {
-                        levels.pop_back();
-                        toc.append("</ul>\n</li>\n");
-                        --open;
-                    }
-                }
-                toc.append("<li><a href=\"#");
-                appendEscaped(toc, h.id);
-                toc.append("\">");
-                appendEscaped(toc, h.text);
-                toc.append("</a>");
-            }
-            for (; open > 0; --open)
-                toc.append(open > 1 ? "</li>\n</ul>\n" : "</li>\n</ul>\n");
-            toc.append("</div>\n");
-            m_out.insert(m_tocs[t].at, toc);
+        if (m_tocs.empty())
+            return;
+        std::unordered_map<std::string, std::string> built;
+        size_t extra = 0;
+        for (Toc &t : m_tocs) {
+            auto [it, added] = built.try_emplace(t.range);
+            if (added)
+                it->second = tableOfContents(t.range);
+            t.fits = budget.spend(it->second.size());
+            m_leftOutTables = m_leftOutTables || !t.fits;
+            extra += t.fits ? it->second.size() : 0;
         }
+        std::string page;
+        page.reserve(m_out.size() + extra);
+        size_t from = 0;
+        for (const Toc &t : m_tocs) {
+            page.append(m_out, from, t.at - from);
+            if (t.fits)
+                page.append(built[t.range]);
+            from = t.at;
+        }
+        page.append(m_out, from, std::string::npos);
+        m_out = std::move(page);
+    }
+
+    // "2-3", "3" (up to level 3) or "" (all levels): the lowest and highest level listed.
+    static void levelRange(std::string_view range, int &low, int &high)
+    {
+        low = 1;
+        high = 6;
+        auto number = [](std::string_view text, int &value) {
+            text = trimmed(text);
+            int v = 0;
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (error == std::errc() && end == text.data() + text.size() && v >= 1 && v <= 6)
+                value = v;
+        };
+        const size_t dash = range.find('-');
+        if (dash == std::string_view::npos) {
+            number(range, high);
+        } else {
+            number(range.substr(0, dash), low);
+            number(range.substr(dash + 1), high);
+        }
+    }
+
+    // The nested list of the headings within `range`. A heading above the level the list
+    // began at (a "##" before the first "#") joins the outermost list, and the headings below
+    // it nest under it as they would under any other.
+    std::string tableOfContents(std::string_view range) const
+    {
+        int low, high;
+        levelRange(range, low, high);
+        std::string toc = "<div class=\"TOC\">\n\n";
+        std::vector<int> levels; // the level of each open list, outermost first
+        for (const Heading &h : m_headings) {
+            if (h.level < low || h.level > high)
+                continue;
+            if (levels.empty() || h.level > levels.back()) {
+                if (!levels.empty())
+                    toc.push_back('\n');
+                toc.append("<ul>\n");
+                levels.push_back(h.level);
+            } else {
+                toc.append("</li>\n");
+                while (levels.size() > 1 && h.level < levels.back()) {
+                    levels.pop_back();
+                    toc.append("</ul>\n</li>\n");
+                }
+                if (h.level < levels.back())
+                    levels.back() = h.level;
+            }
+            toc.append("<li><a href=\"#");
+            appendEscaped(toc, h.id);
+            toc.append("\">");
+            appendEscaped(toc, h.text);
+            toc.append("</a>");
+        }
+        for (size_t open = levels.size(); open > 0; --open)
+            toc.append("</li>\n</ul>\n");
+        toc.append("</div>\n");
+        return toc;
     }
 
     struct Heading
@@ -862,6 +941,7 @@ private:
     {
         size_t at;
         std::string range;
+        bool fits = true; // within the document's budget
     };
 
     const Document &m_doc;
@@ -877,14 +957,21 @@ private:
     std::unordered_set<std::string> m_ids;
     std::unordered_map<std::string, size_t> m_idSuffix;
     std::vector<Toc> m_tocs;
+    bool m_leftOutTables = false;
+    std::vector<cmark_node *> m_definitions; // the notes' definitions, by their number - 1
+    std::unordered_map<cmark_node *, const Fragment *> m_labels; // see labelOf()
 };
 
 } // namespace
 
-std::string writeHtml(cmark_node *root, const Document &doc)
+std::string writeHtml(cmark_node *root, Document &doc)
 {
     Writer w(doc);
-    return w.run(root);
+    std::string html = w.run(root, doc.budget);
+    if (w.leftOutTables())
+        doc.warnings.push_back("tables of contents left out: together they passed "
+                               + std::to_string(Budget::kBytes >> 20) + " MB");
+    return html;
 }
 
 } // namespace mmd

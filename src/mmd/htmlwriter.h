@@ -13,7 +13,8 @@ namespace mmd {
 // glossary entries numbered apart and listed at the end (ids fn:N / fnref:N, cn:N, gn:N;
 // classes footnote, reversefootnote, citation, glossary), the table of contents, tables with
 // captions and spanned cells, definition lists, figures, smart typography by the document's
-// language, and the pre-passes' fragments in place of their markers.
-std::string writeHtml(cmark_node *root, const Document &doc);
+// language, and the pre-passes' fragments in place of their markers. The tables of contents
+// spend doc.budget: past it, a {{TOC}} is left out and a warning says so once.
+std::string writeHtml(cmark_node *root, Document &doc);
 
 } // namespace mmd

@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,9 +101,25 @@ bool readFile(const std::string &path, std::string &out, std::string &error)
     return !failed;
 }
 
+int run(int argc, char **argv);
+
 } // namespace
 
+// The budgets keep any document's text within bounds; should memory run out all the same,
+// the program says so in its one line rather than aborting.
 int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        say("not enough memory to convert the document");
+        return kInput;
+    }
+}
+
+namespace {
+
+int run(int argc, char **argv)
 {
     mmd::Format format = mmd::Format::Html;
     int i = 1;
@@ -203,3 +220,5 @@ int main(int argc, char **argv)
         say(error);
     return status;
 }
+
+} // namespace

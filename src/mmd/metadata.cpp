@@ -99,26 +99,33 @@ size_t readYaml(std::string_view text, size_t pos, Metadata &meta)
 
 } // namespace
 
+const Metadata::Entry *Metadata::entry(std::string_view normalisedKey) const
+{
+    if (m_indexed > entries.size()) { // entries were removed: index them again
+        m_index.clear();
+        m_indexed = 0;
+    }
+    for (; m_indexed < entries.size(); ++m_indexed)
+        m_index.try_emplace(normalKey(entries[m_indexed].key), m_indexed);
+    const auto it = m_index.find(std::string(normalisedKey));
+    return it == m_index.end() ? nullptr : &entries[it->second];
+}
+
 const std::string *Metadata::find(std::string_view normalisedKey) const
 {
-    for (const Entry &e : entries) {
-        if (normalKey(e.key) == normalisedKey)
-            return &e.value;
-    }
-    return nullptr;
+    const Entry *e = entry(normalisedKey);
+    return e ? &e->value : nullptr;
 }
 
 std::vector<std::string> Metadata::values(std::string_view normalisedKey) const
 {
-    for (const Entry &e : entries) {
-        if (normalKey(e.key) != normalisedKey)
-            continue;
-        if (!e.items.empty())
-            return e.items;
-        if (!e.value.empty())
-            return {e.value};
+    const Entry *e = entry(normalisedKey);
+    if (!e)
         return {};
-    }
+    if (!e->items.empty())
+        return e->items;
+    if (!e->value.empty())
+        return {e->value};
     return {};
 }
 
@@ -134,12 +141,15 @@ size_t readMetadata(std::string_view text, Metadata &meta)
         return 0;
     // "Shopping:" over a list is text: a first key without a value must be followed by another
     // key or by an indented value.
-    if (value.empty() && next < text.size()) {
+    // "Note:" alone, then a blank line, is a paragraph too.
+    if (value.empty()) {
+        if (next >= text.size())
+            return 0;
         size_t after;
         const std::string_view second = lineAt(text, next, after);
         std::string_view k2, v2;
-        if (!second.empty() && second.front() != ' ' && second.front() != '\t'
-            && !splitKeyLine(second, k2, v2))
+        if (trimmed(second).empty()
+            || (second.front() != ' ' && second.front() != '\t' && !splitKeyLine(second, k2, v2)))
             return 0;
     }
     size_t pos = 0;

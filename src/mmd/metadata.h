@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace mmd {
@@ -18,10 +19,17 @@ struct Metadata
     };
     std::vector<Entry> entries;
 
-    // The value of the first entry with this (normalised) key, or nullptr.
+    // The value of the first entry with this (normalised) key, or nullptr. Looked up in an
+    // index by normalised key, brought up to date with the entries added since the last call.
     const std::string *find(std::string_view normalisedKey) const;
     // A key's values: a YAML list's items, or the one value.
     std::vector<std::string> values(std::string_view normalisedKey) const;
+
+private:
+    const Entry *entry(std::string_view normalisedKey) const;
+
+    mutable std::unordered_map<std::string, size_t> m_index; // normalised key -> first entry
+    mutable size_t m_indexed = 0; // entries in m_index
 };
 
 // Splits the metadata block off the start of `text` and returns where the body begins.

@@ -1,6 +1,8 @@
 #include "prepass.h"
 
+#include "terms.h"
 #include "text.h"
+#include "verbatim.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -60,6 +62,17 @@ bool splitDefinition(std::string_view line, char kind, std::string_view &key,
         return false;
     text = line.substr(close + 2);
     return true;
+}
+
+// "[anything]:" at the start of a line: a definition of any kind (link, note, citation,
+// glossary entry, abbreviation), which ends the note defined above it.
+bool startsDefinition(std::string_view bare)
+{
+    if (bare.size() < 4 || bare[0] != '[')
+        return false;
+    const size_t close = bare.find("]:");
+    return close != std::string_view::npos && close > 1
+        && bare.substr(1, close - 1).find_first_of("[]") == std::string_view::npos;
 }
 
 // Reads "key=value key2="v w"" from `at` up to the end of `text` or a ')' outside quotes,
@@ -417,6 +430,35 @@ std::string splitLongParagraph(std::string_view chunk)
     return out;
 }
 
+// The length of what is copied as it stands at `at`: a line that defines a link (its address
+// holds no MultiMarkdown), an HTML tag or autolink, or a link's "](address)". 0 for none.
+size_t verbatimRun(std::string_view s, size_t at)
+{
+    const char c = s[at];
+    if (c == '[' && (at == 0 || s[at - 1] == '\n') && at + 1 < s.size() && s[at + 1] != '^') {
+        const size_t end = s.find('\n', at);
+        const std::string_view line = s.substr(at, end == s.npos ? s.npos : end - at);
+        return startsDefinition(line) ? line.size() : 0;
+    }
+    if (c == '<' && at + 1 < s.size()
+        && (std::isalpha(static_cast<unsigned char>(s[at + 1])) || s[at + 1] == '/')) {
+        const size_t end = s.find_first_of(">\n", at);
+        return end != s.npos && s[end] == '>' ? end + 1 - at : 0;
+    }
+    if (c == ']' && at + 1 < s.size() && s[at + 1] == '(') {
+        size_t open = 0;
+        for (size_t j = at + 1; j < s.size() && j < at + kMaxDestination; ++j) {
+            if (s[j] == '\\')
+                ++j;
+            else if (s[j] == '(')
+                ++open;
+            else if (s[j] == ')' && --open == 0)
+                return j + 1 - at;
+        }
+    }
+    return 0;
+}
+
 class Prepass
 {
 public:
@@ -438,7 +480,11 @@ private:
     void define(Fragment::Kind kind, std::string_view key, std::string_view text)
     {
         m_defined.insert(std::to_string(static_cast<int>(kind)) + keyOf(key));
-        emit("[^" + labelMark(kind, key) + "]:" + std::string(text));
+        if (kind == Fragment::Kind::GlossaryLabel)
+            m_glossaryTerms.add(key);
+        const std::string m = labelMark(kind, key);
+        emit("[^" + m + "]: " + m + std::string(trimmed(text)));
+        m_inNote = true;
     }
     void emit(std::string line, bool code = false)
     {
@@ -466,6 +512,10 @@ private:
     std::string m_references; // link definitions of headings, for cross-references
     std::unordered_map<std::string, std::string> m_labels; // kind + key -> marker
     std::unordered_set<std::string> m_defined; // kind + key of each citation and glossary entry
+    std::unordered_set<std::string> m_footnotes; // keys of the footnotes defined by [^key]:
+    bool m_inNote = false;
+    TermIndex m_glossaryTerms {false}; // defined terms, linked where they stand in the text // the
+                                       // last lines are a note's definition, not yet ended
     // Open <tag markdown="1"> elements, innermost last, each with the number of elements of
     // its name opened inside it (raw HTML) and not yet closed.
     struct MarkdownElement
@@ -492,14 +542,17 @@ std::string Prepass::inlineNote(Fragment::Kind kind, std::string source, std::st
                                 std::string_view text)
 {
     const std::string m = m_doc.mark({kind, {}, std::move(source), std::move(extra)});
-    m_notes.append("\n[^" + m + "]: ");
-    m_notes.append(text);
+    m_notes.append("\n[^" + m + "]: " + m);
+    m_notes.append(trimmed(text));
     m_notes.push_back('\n');
     return "[^" + m + "]";
 }
 
 std::string Prepass::citation(std::string_view key)
 {
+    // [#key;] cites in the running text ("as Jones showed"); the page marks it alike
+    if (key.size() > 1 && key.back() == ';')
+        key.remove_suffix(1);
     if (key.find_first_of(" \t\n") != std::string_view::npos
         && !m_defined.count(std::to_string(static_cast<int>(Fragment::Kind::CitationLabel))
                             + keyOf(key)))
@@ -528,7 +581,7 @@ std::string_view withoutLabel(std::string_view title, std::string &label)
     if (title.empty() || title.back() != ']')
         return title;
     const size_t open = title.rfind('[');
-    if (open != std::string_view::npos && open > 0 && title[open - 1] == ' '
+    if (open != std::string_view::npos && open > 0 && title[open - 1] != ']'
         && open + 2 < title.size() && title.find(']', open) == title.size() - 1
         && std::string_view("^#?>%").find(title[open + 1]) == std::string_view::npos) {
         label = std::string(title.substr(open + 1, title.size() - open - 2));
@@ -541,6 +594,7 @@ std::string Prepass::headingReferences(std::string_view title, const std::string
 {
     const std::string id = anchorFrom(label.empty() ? title : label);
     crossReference(title, id);
+    crossReference(id, id); // [installnotes] for "Install Notes"
     // "[Big deal][]" refers to "*Big* deal" too: the text as it reads, without its marks
     if (title.find_first_of("*_`") != std::string_view::npos) {
         std::string bare;
@@ -737,7 +791,10 @@ void Prepass::definition(std::string_view line)
         for (size_t t = termsStart; t < termsEnd; ++t)
             m_lines[t] = "+ " + std::string(kTermMark) + m_lines[t];
     }
-    emit("+ " + std::string(kDefinitionMark) + std::string(trimmed(line.substr(1))));
+    const bool afterBlank = !m_lines.empty() && isBlank(m_lines.back());
+    emit("+ " + std::string(kDefinitionMark)
+         + std::string(afterBlank ? kLooseDefinitionMark : std::string_view())
+         + std::string(trimmed(line.substr(1))));
 }
 
 void Prepass::blockPass(const std::string &body)
@@ -752,14 +809,26 @@ void Prepass::blockPass(const std::string &body)
     }
     m_lines.reserve(in.size() + 16);
     m_code.reserve(in.size() + 16);
-    FenceTracker fences;
+    VerbatimLines verbatim;
     for (size_t i = 0; i < in.size(); ++i) {
         const std::string_view line = in[i];
-        if (fences.isCode(line)) {
+        const std::string_view t = trimmed(line);
+        if (!m_markdownElements.empty() || t.find(" markdown=") != std::string_view::npos) {
+            if (markdownElement(t))
+                continue;
+        }
+        if (verbatim.classify(line) != VerbatimLines::Kind::Prose) {
             emit(std::string(line), true);
             continue;
         }
         const std::string_view bare = withoutIndent(line);
+        // A note goes on over blank lines with its indented paragraphs; text at the margin
+        // after a blank line ends it.
+        if (m_inNote && !t.empty() && bare.size() == line.size() && !m_lines.empty()
+            && isBlank(m_lines.back()) && !startsDefinition(bare))
+            m_inNote = false;
+        if (m_inNote && startsDefinition(bare))
+            emit({}); // the note ends where the next definition begins
         std::string_view key, text;
         if (splitDefinition(line, '>', key, text)) {
             m_doc.abbreviations[std::string(trimmed(key))] = std::string(trimmed(text));
@@ -777,7 +846,10 @@ void Prepass::blockPass(const std::string &body)
             emit(std::move(plain));
             continue;
         }
-        const std::string_view t = trimmed(line);
+        if (startsWith(bare, "[^") && startsDefinition(bare)) {
+            m_footnotes.insert(keyOf(bare.substr(2, bare.find("]:") - 2)));
+            m_inNote = true;
+        }
         if (startsWith(t, "{{TOC") && t.size() >= 7 && t.substr(t.size() - 2) == "}}"
             && (t.size() == 7 || t[5] == ':')) {
             const std::string range
@@ -792,6 +864,7 @@ void Prepass::blockPass(const std::string &body)
             while (level < bare.size() && bare[level] == '#')
                 ++level;
             if (level <= 6 && (level == bare.size() || bare[level] == ' ' || bare[level] == '\t')) {
+                verbatim.afterHeading();
                 heading(line);
                 continue;
             }
@@ -806,12 +879,10 @@ void Prepass::blockPass(const std::string &body)
             definition(line);
             continue;
         }
-        if (markdownElement(t))
-            continue;
         emit(std::string(line));
     }
-    if (fences.isOpen())
-        emit(fences.closingLine(), true);
+    if (verbatim.isOpen())
+        emit(verbatim.closingLine(), true);
 }
 
 // <div markdown="1"> ... </div>: the element's tags on lines of their own, set off by blank
@@ -1032,6 +1103,7 @@ std::string Prepass::inlineChunk(std::string_view s)
         out.append(html(std::move(h), source));
     };
 
+    size_t depth = 0; // brackets open around the place: link text, where no term is linked
     size_t i = 0;
     while (i < n) {
         if (!pending.empty()) {
@@ -1059,9 +1131,31 @@ std::string Prepass::inlineChunk(std::string_view s)
                     continue;
                 }
             }
+            // \" and \' are straight quotes, "\ " a space no line breaks at
+            if (i + 1 < n && (s[i + 1] == '"' || s[i + 1] == '\'' || s[i + 1] == ' ')) {
+                const char e = s[i + 1];
+                out.append(html(e == '"'       ? "&quot;"
+                                    : e == ' ' ? "&#160;"
+                                               : "'",
+                                s.substr(i + 1, 1)));
+                i += 2;
+                continue;
+            }
             out.append(s.substr(i, std::min<size_t>(2, n - i)));
             i += 2;
             continue;
+        }
+        if (c == '`' && i + 1 < n && s[i + 1] == '`') {
+            // ``TeX quotes'': double quotes, as the page's language writes them
+            const size_t close = s.find("''", i + 2);
+            const size_t line = s.find('\n', i + 2);
+            if (close != std::string_view::npos && close < line && close > i + 2) {
+                out.push_back('"');
+                out.append(s.substr(i + 2, close - i - 2));
+                out.push_back('"');
+                i = close + 2;
+                continue;
+            }
         }
         if (c == '$') {
             if (i + 1 < n && s[i + 1] == '$') {
@@ -1166,12 +1260,15 @@ std::string Prepass::inlineChunk(std::string_view s)
             if (close != std::string_view::npos && close > i + 2
                 && !(close + 1 < n && s[close + 1] == ':')) {
                 const std::string_view inner = s.substr(i + 2, close - i - 2);
-                if (kind == '^' && inner.find_first_of(" \t\n") != std::string_view::npos) {
+                // [^a note written in place]; [^word] is one too when no [^word]: defines it
+                if (kind == '^' && !startsWith(inner, kMarkOpen)
+                    && (inner.find_first_of(" \t\n") != std::string_view::npos
+                        || !m_footnotes.count(keyOf(inner)))) {
                     const std::string m = labelMark(Fragment::Kind::FootnoteLabel,
                                                     std::to_string(m_doc.fragments.size()));
                     m_doc.fragments.back().source = std::string(inner);
                     out.append("[^" + m + "]");
-                    m_notes.append("\n[^" + m + "]: " + std::string(inner) + "\n");
+                    m_notes.append("\n[^" + m + "]: " + m + std::string(trimmed(inner)) + "\n");
                     i = close + 1;
                     continue;
                 }
@@ -1239,6 +1336,24 @@ std::string Prepass::inlineChunk(std::string_view s)
                 }
             }
         }
+        if (const size_t length = verbatimRun(s, i)) {
+            out.append(s.substr(i, length));
+            i += length;
+            continue;
+        }
+        if (depth == 0 && !m_glossaryTerms.empty()) {
+            const std::string *term = nullptr;
+            const size_t length = m_glossaryTerms.match(s, i, &term);
+            if (length && (i == 0 || std::string_view("/.:@-_").find(s[i - 1]) == s.npos)) {
+                out.append("[^" + labelMark(Fragment::Kind::GlossaryLabel, *term) + "]");
+                i += length;
+                continue;
+            }
+        }
+        if (c == '[')
+            ++depth;
+        else if (c == ']' && depth > 0)
+            --depth;
         out.push_back(c);
         ++i;
     }

@@ -55,6 +55,9 @@ inline constexpr std::string_view kHeaderRowMark = "\xEE\x80\x85";
 inline constexpr std::string_view kNoHeaderMark = "\xEE\x80\x86";
 // U+E007 opens a table's body row that starts another section of the body (<tbody>).
 inline constexpr std::string_view kBodyRowMark = "\xEE\x80\x87";
+// U+E008 follows kDefinitionMark on a definition set off from its term by a blank line, which
+// is written as paragraphs.
+inline constexpr std::string_view kLooseDefinitionMark = "\xEE\x80\x88";
 
 } // namespace mmd
 
@@ -74,23 +77,5 @@ private:
     char m_char = 0;
     size_t m_length = 0;
 };
-
-// Calls `each(line)` for every line of `text` (with its line break) outside fenced code, and
-// appends the lines of fenced code to `out` as they are.
-template<typename Each>
-void forEachProseLine(std::string_view text, std::string &out, Each &&each)
-{
-    FenceTracker fences;
-    for (size_t pos = 0; pos < text.size();) {
-        size_t end = text.find('\n', pos);
-        end = end == std::string_view::npos ? text.size() : end + 1;
-        const std::string_view line = text.substr(pos, end - pos);
-        pos = end;
-        if (fences.isCode(line))
-            out.append(line);
-        else
-            each(line);
-    }
-}
 
 } // namespace mmd

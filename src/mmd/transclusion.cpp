@@ -1,12 +1,14 @@
 #include "transclusion.h"
 
 #include "text.h"
+#include "verbatim.h"
 
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unordered_map>
 
 namespace mmd {
 
@@ -48,6 +50,8 @@ struct Transcluder
     std::string root; // the document's folder, resolved
     std::string base; // Transclude Base, or empty
     std::vector<std::string> stack; // files being transcluded, resolved
+    std::unordered_map<std::string, std::string> bodies; // by resolved path
+    bool warned = false;
 
     std::string resolve(const std::string &name, const std::string &from, std::string &why)
     {
@@ -77,6 +81,33 @@ struct Transcluder
         }
         why = "no such file";
         return {};
+    }
+
+    // The text of a file without its metadata, read once however often it is included.
+    const std::string &bodyOf(const std::string &file)
+    {
+        auto [it, added] = bodies.try_emplace(file);
+        if (added) {
+            std::ifstream in(file, std::ios::binary);
+            std::stringstream buffer;
+            buffer << in.rdbuf();
+            bool latin1 = false;
+            const std::string included = normalizedInput(buffer.str(), latin1);
+            Metadata ignored;
+            it->second = included.substr(readMetadata(included, ignored));
+        }
+        return it->second;
+    }
+
+    void warnOverBudget()
+    {
+        if (warned)
+            return;
+        warned = true;
+        doc.warnings.push_back("transclusion stopped: the included files passed "
+                               + std::to_string(Budget::kBytes >> 20) + " MB or "
+                               + std::to_string(Budget::kInclusions)
+                               + " inclusions; the rest stays as written");
     }
 
     std::string run(const std::string &text, const std::string &from, int depth)
@@ -117,15 +148,14 @@ struct Transcluder
                     out.append(written);
                     continue;
                 }
-                std::ifstream in(file, std::ios::binary);
-                std::stringstream buffer;
-                buffer << in.rdbuf();
-                bool latin1 = false;
-                const std::string included = normalizedInput(buffer.str(), latin1);
-                Metadata ignored;
-                const size_t body = readMetadata(included, ignored);
+                const std::string &included = bodyOf(file);
+                if (!doc.budget.spend(included.size(), 1)) {
+                    warnOverBudget();
+                    out.append(written);
+                    continue;
+                }
                 stack.push_back(file);
-                out.append(run(included.substr(body), folderOf(file), depth + 1));
+                out.append(run(included, folderOf(file), depth + 1));
                 stack.pop_back();
             }
         });
@@ -139,7 +169,7 @@ std::string transclude(const std::string &text, Document &doc)
 {
     if (text.find("{{") == std::string::npos)
         return text;
-    Transcluder t {doc, realPath(doc.folder), {}, {}};
+    Transcluder t {doc, realPath(doc.folder), {}, {}, {}, false};
     if (t.root.empty())
         return text;
     if (const std::string *base = doc.meta.find("transcludebase")) {
@@ -150,8 +180,10 @@ std::string transclude(const std::string &text, Document &doc)
     return t.run(text, t.root, 0);
 }
 
-std::string substituteVariables(const std::string &text, const Metadata &meta)
+std::string substituteVariables(const std::string &text, Document &doc)
 {
+    const Metadata &meta = doc.meta;
+    const bool overBudget = doc.budget.exhausted; // and said so already
     if (text.find("[%") == std::string::npos)
         return text;
     std::string out;
@@ -172,7 +204,8 @@ std::string substituteVariables(const std::string &text, const Metadata &meta)
             out.append(line.substr(at, open - at));
             const std::string_view key = line.substr(open + 2, close - open - 2);
             const std::string *value = meta.find(normalKey(key));
-            if (value && key.find('[') == std::string_view::npos) {
+            if (value && key.find('[') == std::string_view::npos
+                && doc.budget.spend(value->size())) {
                 out.append(*value);
                 at = close + 1;
             } else {
@@ -181,6 +214,10 @@ std::string substituteVariables(const std::string &text, const Metadata &meta)
             }
         }
     });
+    if (doc.budget.exhausted && !overBudget)
+        doc.warnings.push_back("metadata variables stopped: the text made of them passed "
+                               + std::to_string(Budget::kBytes >> 20)
+                               + " MB; the rest stay as written");
     return out;
 }
 

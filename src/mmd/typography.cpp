@@ -45,20 +45,38 @@ bool opensQuote(char previous)
         || previous == '[' || previous == '{' || previous == '-' || previous == '\x01';
 }
 
-// ^text^ or ~text~ from `at`: the end of the closing mark, or 0.
-size_t scriptEnd(std::string_view text, size_t at)
+// ^text^ or ~text~ from `at`, or ^text without a closing mark right after a word ("cm^3"):
+// the script's text and where the script ends; an empty text for none.
+std::string_view script(std::string_view text, size_t at, char previous, size_t &end)
 {
     const char mark = text[at];
     size_t j = at + 1;
     while (j < text.size() && text[j] != mark && text[j] != ' ' && text[j] != '\n'
            && text[j] != '\t')
         ++j;
-    if (j < text.size() && text[j] == mark && j > at + 1)
-        return j + 1;
-    return 0;
+    if (j < text.size() && text[j] == mark && j > at + 1) {
+        end = j + 1;
+        return text.substr(at + 1, j - at - 1);
+    }
+    if (!isWordChar(previous))
+        return {};
+    j = at + 1;
+    while (j < text.size() && isWordChar(text[j]))
+        ++j;
+    end = j;
+    return text.substr(at + 1, j - at - 1);
 }
 
 } // namespace
+
+Abbreviations::Abbreviations(const std::unordered_map<std::string, std::string> &titles)
+    : m_titles(titles)
+{
+    for (const auto &[abbreviation, title] : titles) {
+        if (abbreviation.find_first_of(" \t") != std::string::npos)
+            m_words.add(abbreviation);
+    }
+}
 
 const std::string *Abbreviations::find(const std::string &abbreviation) const
 {
@@ -90,6 +108,13 @@ void writeText(std::string &out, std::string_view text, const QuoteStyle &quotes
     while (i < n) {
         const char c = text[i];
         if (!abbreviations.empty() && isAbbreviationChar(c) && !isAbbreviationChar(previous)) {
+            const std::string *words = nullptr;
+            if (const size_t length = abbreviations.matchWords(text, i, &words)) {
+                abbreviations.write(out, *words, *abbreviations.find(*words));
+                previous = text[i + length - 1];
+                i += length;
+                continue;
+            }
             size_t j = i;
             while (j < n && isAbbreviationChar(text[j]))
                 ++j;
@@ -146,11 +171,12 @@ void writeText(std::string &out, std::string_view text, const QuoteStyle &quotes
             break;
         case '^':
         case '~':
-            if (const size_t end = scriptEnd(text, i)) {
+            size_t end;
+            if (const std::string_view inner = script(text, i, previous, end); !inner.empty()) {
                 out.append(c == '^' ? "<sup>" : "<sub>");
-                appendEscaped(out, text.substr(i + 1, end - i - 2));
+                appendEscaped(out, inner);
                 out.append(c == '^' ? "</sup>" : "</sub>");
-                previous = text[end - 2];
+                previous = inner.back();
                 i = end;
                 continue;
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terms.h"
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,16 +25,21 @@ QuoteStyle quoteStyleFor(std::string_view language);
 class Abbreviations
 {
 public:
-    explicit Abbreviations(const std::unordered_map<std::string, std::string> &titles)
-        : m_titles(titles)
-    { }
+    explicit Abbreviations(const std::unordered_map<std::string, std::string> &titles);
     bool empty() const { return m_titles.empty(); }
     // The title of a defined abbreviation, or null.
     const std::string *find(const std::string &abbreviation) const;
+    // The length of an abbreviation of several words ("Wi Fi") at `at`, or 0; `abbreviation`
+    // is set to it as defined.
+    size_t matchWords(std::string_view text, size_t at, const std::string **abbreviation) const
+    {
+        return m_words.match(text, at, abbreviation);
+    }
     void write(std::string &out, const std::string &abbreviation, std::string_view title);
 
 private:
     const std::unordered_map<std::string, std::string> &m_titles;
+    TermIndex m_words {false}; // the abbreviations of several words
     std::unordered_set<std::string> m_used;
 };
 

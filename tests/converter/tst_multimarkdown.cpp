@@ -48,6 +48,8 @@ private Q_SLOTS:
     void awkward();
     void transclusion();
     void transclusionFromTheDocumentFolderGiven();
+    void budgetsHold_data();
+    void budgetsHold();
     void pathologicalInputEnds_data();
     void pathologicalInputEnds();
     void exportImagesStayInTheFolder();
@@ -433,6 +435,44 @@ void TestMultiMarkdown::blocks_data()
                            "<span class=\"math\">\\(y\\)</span>",
                            "<span class=\"math\">\\[z\\]</span>", "$5 and $6."}
         << QByteArrayList {"<em>"};
+    QTest::newRow("indented code shows MultiMarkdown syntax as written, in a list too")
+        << QByteArray("Before:\n\n    [?(term) a definition] and [#key] {{TOC}}\n\n"
+                      "- item\n\n      [#key] {++x++}\n\n# Head\n")
+        << QByteArrayList {"<pre><code>[?(term) a definition] and [#key] {{TOC}}\n</code></pre>",
+                           "<pre><code>[#key] {++x++}\n</code></pre>"}
+        << QByteArrayList {"[^", "class=\"TOC\"", "<ins>"};
+    QTest::newRow("indented lines of a footnote are its paragraphs, not code")
+        << QByteArray("A[^n].\n\n[^n]: First.\n\n    Second [?T].\n\n[?T]: Term.\n")
+        << QByteArrayList {"<p>Second <a href=\"#gn:1\""} << QByteArrayList {"<pre>"};
+    QTest::newRow("raw html block passed through untouched")
+        << QByteArray("<div class=\"box\">\n## x ##\n*y* [^n]\n</div>\n\nAfter *z*.\n")
+        << QByteArrayList {"<div class=\"box\">\n## x ##\n*y* [^n]\n</div>",
+                           "<p>After <em>z</em>.</p>"}
+        << QByteArrayList {"<h2", "<em>y</em>"};
+    QTest::newRow("a first line with nothing after its colon, then a blank line, is text")
+        << QByteArray("Note:\n\nThe rest.\n") << QByteArrayList {"<p>Note:</p>\n<p>The rest.</p>"}
+        << QByteArrayList {"<meta name=\"note\""};
+    QTest::newRow("heading label without a space; label and automatic id as links, in a table")
+        << QByteArray("# Install[setup]\n\n## Install Notes\n\n| [setup] | [installnotes] |\n"
+                      "|---|---|\n")
+        << QByteArrayList {"<h1 id=\"setup\">Install</h1>", "<h2 id=\"installnotes\">",
+                           "<th><a href=\"#setup\">setup</a></th>",
+                           "<th><a href=\"#installnotes\">installnotes</a></th>"}
+        << QByteArrayList {"[setup]", "[installnotes]"};
+    QTest::newRow("toc nests after a lower heading first; in code it is left as written")
+        << QByteArray("{{TOC}}\n\n## Pre\n\n# One\n\n## One A\n\n`{{TOC}}`\n\n    {{TOC}}\n")
+        << QByteArrayList {"<li><a href=\"#pre\">Pre</a></li>\n<li><a href=\"#one\">One</a>\n"
+                           "<ul>\n<li><a href=\"#onea\">One A</a></li>\n</ul>\n</li>\n</ul>",
+                           "<code>{{TOC}}</code>", "<pre><code>{{TOC}}\n</code></pre>"}
+        << QByteArrayList {};
+    QTest::newRow(
+        "one-line definitions stay tight across a blank line; set off, they are paragraphs")
+        << QByteArray("Apple\n:   A fruit[^n]\n\nPear\n:   Another\n\nPlum\n\n:   Loose\n\n"
+                      "[^n]: Note.\n")
+        << QByteArrayList {"<dt>Apple</dt>\n<dd>A fruit<a href=\"#fn:1\"",
+                           "<dt>Pear</dt>\n<dd>Another</dd>",
+                           "<dt>Plum</dt>\n<dd>\n<p>Loose</p>\n</dd>"}
+        << QByteArrayList {"<dd>\n<p>A fruit", "<dd>\n<p>Another"};
 }
 
 void TestMultiMarkdown::blocks()
@@ -620,6 +660,45 @@ void TestMultiMarkdown::notes_data()
     QTest::newRow("citation without definition stays as written")
         << QByteArray("See [#nobody].\n") << QByteArrayList {"See [#nobody]."}
         << QByteArrayList {"class=\"citation\""};
+    QTest::newRow("a link definition right after a glossary definition is its own")
+        << QByteArray("A [?gizmo] on [the site][home].\n\n[?gizmo]: A device.\n"
+                      "[home]: https://ex.org/\n[#doe]: Doe, *Book*.\n[^n]: Note.\n")
+        << QByteArrayList {"<a href=\"https://ex.org/\">the site</a>",
+                           "<span class=\"glossary name\">gizmo</span>: A device. <a"}
+        << QByteArrayList {"[home]", "[the site]", "Doe"};
+    QTest::newRow("a citation definition ends at the next footnote definition, in a list")
+        << QByteArray("- See [#doe] and[^n].\n\n[#doe]: Doe, 2001.\n[^n]: The note.\n")
+        << QByteArrayList {"<p>Doe, 2001. <a href=\"#cnref:1\"",
+                           "<p>The note. <a href=\"#fnref:1\""}
+        << QByteArrayList {"[^n]"};
+    QTest::newRow("glossary term in running text, in a table and a list; not in links or code")
+        << QByteArray("A gizmo [here](http://gizmo.org/) and `gizmo`.\n\n- one gizmo\n\n"
+                      "| a |\n|---|\n| gizmo |\n\n[?gizmo]: A device.\n")
+        << QByteArrayList {"<p>A <a href=\"#gn:1\" id=\"gnref:1\" title=\"see glossary\" "
+                           "class=\"glossary\">gizmo</a> <a href=\"http://gizmo.org/\">here</a>",
+                           "<code>gizmo</code>", "<li>one <a href=\"#gn:1\" title=\"see glossary\"",
+                           "<td><a href=\"#gn:1\" title=\"see glossary\"",
+                           "<span class=\"glossary name\">gizmo</span>: A device."}
+        << QByteArrayList {"gizmos", "[?gizmo]"};
+    QTest::newRow("abbreviation of several words, first in full, then bare, in a footnote too")
+        << QByteArray("Wi Fi here[^n], and Wi Fied is not one.\n\n[^n]: Wi Fi again.\n\n"
+                      "[>Wi Fi]: Wireless Fidelity\n")
+        << QByteArrayList {"<p>Wireless Fidelity (<abbr title=\"Wireless Fidelity\">Wi "
+                           "Fi</abbr>) here",
+                           "and Wi Fied is not one.",
+                           "<p><abbr title=\"Wireless Fidelity\">Wi Fi</abbr> again."}
+        << QByteArrayList {"[>Wi"};
+    QTest::newRow("a one-word note without a definition is a note in place, in a table too")
+        << QByteArray("It rained.[^wet] Twice[^a][^a].\n\n| x |\n|---|\n| c[^cell] |\n")
+        << QByteArrayList {"<li id=\"fn:1\">\n<p>wet <a", "<li id=\"fn:3\">\n<p>a <a",
+                           "<td>c<a href=\"#fn:4\"", "<li id=\"fn:4\">\n<p>cell <a"}
+        << QByteArrayList {"[^", "<sup>a", "</sup>a"};
+    QTest::newRow("textual citations keep the key and the locator, in a list")
+        << QByteArray("- As [#jones;] showed, and [p. 4][#jones;].\n\n[#jones]: Jones, *Book*.\n")
+        << QByteArrayList {"As <a href=\"#cn:1\" id=\"cnref:1\" title=\"see citation\" "
+                           "class=\"citation\">(1)</a> showed",
+                           "class=\"citation\">(p. 4, 1)</a>", "<p>Jones, <em>Book</em>."}
+        << QByteArrayList {"[#jones", ";]"};
 }
 
 void TestMultiMarkdown::notes()
@@ -787,6 +866,15 @@ void TestMultiMarkdown::typography_data()
         << QByteArray("Go to https://example.org now.\n")
         << QByteArrayList {"<a href=\"https://example.org\">https://example.org</a>"}
         << QByteArrayList {};
+    QTest::newRow("super and subscript on one side, in a footnote")
+        << QByteArray("5 cm^3 and x~n, H~2~O[^n].\n\n[^n]: e^x here.\n")
+        << QByteArrayList {"5 cm<sup>3</sup> and x<sub>n</sub>, H<sub>2</sub>O",
+                           "<p>e<sup>x</sup> here."}
+        << QByteArrayList {"^", "~"};
+    QTest::newRow("escaped quotes stay straight, backslash space binds, TeX quotes curl, in a list")
+        << QByteArray("- He said \\\"no\\\" and ``so'' in 5\\ km.\n")
+        << QByteArrayList {"<li>He said &quot;no&quot; and “so” in 5&#160;km.</li>"}
+        << QByteArrayList {"``", "''", "\\"};
 }
 
 void TestMultiMarkdown::typography()
@@ -862,6 +950,15 @@ void TestMultiMarkdown::transclusion()
     QVERIFY(writeFile(dir.filePath(QStringLiteral("parts/b.md")), "part B\n"));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("parts/w.html")), "<i>html one</i>\n"));
     QVERIFY(writeFile(dir.filePath(QStringLiteral("loop.md")), "{{loop.md}}\n"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("head.md")), "Header *text*\n"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("foot.md")), "Footer[^f]\n\n[^f]: Foot.\n"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("framed.md")),
+                      "Title: Framed\nMMD Header: head.md\nMMD Footer: foot.md\n\n- Body\n"));
+    const Run framed = run(m_script, {QStringLiteral("framed.md")}, dir.path());
+    QCOMPARE(framed.exitCode, 0);
+    QVERIFY2(framed.out.contains("<body>\n<p>Header <em>text</em></p>\n<ul>\n<li>Body</li>\n"
+                                 "</ul>\n<p>Footer<a href=\"#fn:1\""),
+             framed.out.constData());
     const QByteArray text = "{{parts/a.md}}\n\n{{parts/w.*}}\n\n{{"
         + outside.filePath(QStringLiteral("secret.md")).toUtf8()
         + "}}\n\n{{../x.md}}\n\n{{loop.md}}\n\n```\n{{parts/b.md}}\n```\n";
@@ -905,6 +1002,60 @@ void TestMultiMarkdown::transclusionFromTheDocumentFolderGiven()
     QVERIFY(!result.out.contains("part from elsewhere"));
     QVERIFY(!result.out.contains("SECRET"));
     QVERIFY2(result.err.contains("it is outside the document's folder"), result.err.constData());
+}
+
+// What a document makes of itself is bounded: past the budget the converter stops including
+// or substituting, says so in one line, and still writes the whole page.
+void TestMultiMarkdown::budgetsHold_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("fanOut"); // fan*.md each include the next this many times
+    QTest::addColumn<QByteArray>("warning"); // in the one line on standard error; "" for none
+    QTest::addColumn<QByteArray>("wanted");
+    QTest::newRow("files that include the next six times, eight deep")
+        << QByteArray("Start.\n\n{{fan1.md}}\n\nEnd.\n") << 6 << QByteArray("transclusion stopped")
+        << QByteArray("<p>End.</p>");
+    QTest::newRow("a long variable used thousands of times, in a list")
+        << "V: " + QByteArray(9000, 'x') + "\n\n" + QByteArray("- [%V]\n").repeated(1000)
+            + "\nEnd.\n"
+        << 0 << QByteArray("metadata variables stopped") << QByteArray("<li>[%V]</li>");
+    QTest::newRow("one fan-out within the budget says nothing")
+        << QByteArray("{{fan1.md}}\n") << 2 << QByteArray() << QByteArray("<p>Leaf.");
+    QTest::newRow("two hundred tables of contents over two hundred headings fit")
+        << QByteArray("{{TOC}}\n\n").repeated(200) + QByteArray("# H\n\n## I\n\n").repeated(100)
+        << 0 << QByteArray() << QByteArray("<li><a href=\"#h-99\">H</a>");
+    QTest::newRow("two thousand tables of contents over two hundred headings")
+        << QByteArray("{{TOC}}\n\n").repeated(2000) + QByteArray("# H\n\n## I\n\n").repeated(100)
+        << 0 << QByteArray("tables of contents left out")
+        << QByteArray("<li><a href=\"#h-99\">H</a>");
+}
+
+void TestMultiMarkdown::budgetsHold()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, fanOut);
+    QFETCH(QByteArray, warning);
+    QFETCH(QByteArray, wanted);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (int level = 1; fanOut > 0 && level <= 8; ++level) {
+        const QByteArray next = "{{fan" + QByteArray::number(level + 1) + ".md}} ";
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("fan%1.md").arg(level)),
+                          level == 8 ? QByteArray("Leaf. ") : next.repeated(fanOut) + "\n"));
+    }
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("doc.md")), text));
+    const Run result = run(m_script, {QStringLiteral("doc.md")}, dir.path());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.out.endsWith("</body>\n</html>\n"));
+    QVERIFY2(result.out.contains(wanted), wanted.constData());
+    QVERIFY2(result.out.size() < 8 * 1024 * 1024,
+             QByteArray::number(result.out.size()).constData());
+    if (warning.isEmpty()) {
+        QVERIFY2(result.err.isEmpty(), result.err.constData());
+    } else {
+        QVERIFY2(isOneMessageLine(result.err), result.err.constData());
+        QVERIFY2(result.err.contains(warning), result.err.constData());
+    }
 }
 
 void TestMultiMarkdown::pathologicalInputEnds_data()
