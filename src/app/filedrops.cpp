@@ -2,11 +2,13 @@
 
 #include "app/newproject.h"
 #include "app/quillweave.h"
+#include "document/pictureinsert.h"
 #include "document/window1.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QUrl>
 #include <QWidget>
 
@@ -19,6 +21,18 @@ bool isDocumentDropTarget(QObject *watched)
         return false;
     QWidget *window = widget->window();
     return qobject_cast<class Window1 *>(window) || qobject_cast<class NewProject *>(window);
+}
+
+// Pictures dropped on the document's editor are put into the text by the editor's own
+// PictureInsert, not opened.
+bool isPictureDropOnEditor(QObject *watched, const QMimeData *data)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    auto *window = widget ? qobject_cast<class Window1 *>(widget->window()) : nullptr;
+    if (!window || watched != window->TextArea1->viewport())
+        return false;
+    const PictureInsert *pictures = PictureInsert::of(window->TextArea1);
+    return pictures && pictures->takesDrop(data);
 }
 
 } // namespace
@@ -43,6 +57,8 @@ bool FileDrops::eventFilter(QObject *watched, QEvent *event)
     if (!isDocumentDropTarget(watched))
         return false;
     auto *drop = static_cast<QDropEvent *>(event);
+    if (isPictureDropOnEditor(watched, drop->mimeData()))
+        return false;
     const QStringList paths = droppedFilePaths(drop->mimeData());
     if (paths.isEmpty())
         return false;

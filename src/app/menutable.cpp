@@ -13,6 +13,7 @@ const QList<MenuEntry> &menuTable()
              {"OpenItem", "Open", "Ctrl+O", K::Item},
              {"OpenRecentMenu", "Open &Recent", "", K::Submenu},
              {"SaveItem", "Save", "Ctrl+S", K::Item},
+             {"SaveAsItem", "Save As\u2026", "Ctrl+Shift+S", K::Item},
              {"SaveHTML", "Export as HTML", "", K::Item},
              {"SaveRTF", "Export as RTF", "", K::Item},
              {"SaveLATEX", "Export as LaTeX", "", K::Item},
@@ -53,7 +54,7 @@ const QList<MenuEntry> &menuTable()
 
 const QList<const char *> &documentCommandNames()
 {
-    static const QList<const char *> names
-        = {"CloseItem", "SaveHTML", "SaveRTF", "SaveLATEX", "ODFItem", "SaveItem", "PrintItem"};
+    static const QList<const char *> names = {"CloseItem", "SaveHTML", "SaveRTF",    "SaveLATEX",
+                                              "ODFItem",   "SaveItem", "SaveAsItem", "PrintItem"};
     return names;
 }

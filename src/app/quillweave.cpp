@@ -9,6 +9,7 @@
 #include "app/recentmenu.h"
 #include "document/document.h"
 #include "document/menuenabler.h"
+#include "document/pictureinsert.h"
 #include "document/recoverystore.h"
 #include "document/window1.h"
 #include "info/helplinks.h"
@@ -183,6 +184,7 @@ void Quillweave::bindMenuHandlers()
         {"SaveRTF", &Quillweave::SaveRTF_Action},
         {"SaveLATEX", &Quillweave::SaveLATEX_Action},
         {"SaveItem", &Quillweave::SaveItem_Action},
+        {"SaveAsItem", &Quillweave::SaveAsItem_Action},
         {"FullScreenItem", &Quillweave::FullScreenItem_Action},
         {"PreviewWhileTypingItem", &Quillweave::PreviewWhileTypingItem_Action},
         {"MarkDownItem", &Quillweave::MarkDownItem_Action},
@@ -244,9 +246,13 @@ void Quillweave::applyEditCommand(const QString &name)
 {
     // Only text controls take the commands; the preview pane adds no handling of its own.
     QWidget *focus = focusWidget();
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(focus))
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(focus)) {
+        // Pictures on the clipboard go into the document as pictures, not as addresses.
+        PictureInsert *pictures = PictureInsert::of(plain);
+        if (name == QLatin1String("EditPaste") && pictures && pictures->paste())
+            return;
         applyToTextControl(plain, name);
-    else if (auto *rich = qobject_cast<QTextEdit *>(focus))
+    } else if (auto *rich = qobject_cast<QTextEdit *>(focus))
         applyToTextControl(rich, name);
     else if (auto *line = qobject_cast<QLineEdit *>(focus))
         applyToTextControl(line, name);
@@ -441,6 +447,12 @@ bool Quillweave::OpenItem_Action()
 bool Quillweave::SaveItem_Action()
 {
     Window1()->session()->save();
+    return true;
+}
+
+bool Quillweave::SaveAsItem_Action()
+{
+    Window1()->session()->saveAs();
     return true;
 }
 

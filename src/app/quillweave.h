@@ -68,6 +68,7 @@ public:
     bool SaveRTF_Action();
     bool SaveLATEX_Action();
     bool SaveItem_Action();
+    bool SaveAsItem_Action();
     bool FullScreenItem_Action();
     // Keeps the new state of Window > Preview While Typing; the document window follows the
     // item itself.
@@ -128,7 +129,7 @@ public:
     void quitProgram();
     bool isQuitting() const { return m_quitting; }
 
-    // Brings the seven document commands up to date for the window in front.
+    // Brings the eight document commands up to date for the window in front.
     void updateMenuEnabling();
 
 private:

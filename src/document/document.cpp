@@ -163,10 +163,8 @@ QString Document::save()
         return tr("The document has no file to be saved in.");
     const QString current = text();
     const EncodedDocument out = encoded(current);
-    const QString error = m_file.writeAll(out.bytes, m_recovery ? m_recovery->folder() : QString());
-    if (!error.isEmpty())
-        return tr("The document could not be saved to \u201c%1\u201d: %2")
-            .arg(m_file.nativePath(), error);
+    if (const QString error = writeTo(m_file, out); !error.isEmpty())
+        return error;
     m_format = out.format;
     m_savedText = current;
     m_savedBytes = out.bytes;
@@ -174,6 +172,28 @@ QString Document::save()
     m_identity = m_file.identity();
     m_reportedChange = false;
     watch();
+    m_editor->document()->setModified(false);
+    return {};
+}
+
+QString Document::writeTo(const FileItem &target, const EncodedDocument &out) const
+{
+    const QString error = target.writeAll(out.bytes, m_recovery ? m_recovery->folder() : QString());
+    if (!error.isEmpty())
+        return tr("The document could not be saved to \u201c%1\u201d: %2")
+            .arg(target.nativePath(), error);
+    return {};
+}
+
+QString Document::saveAs(const FileItem &target)
+{
+    if (target.isNull())
+        return tr("No file name was given.");
+    const QString current = text();
+    const EncodedDocument out = encoded(current);
+    if (const QString error = writeTo(target, out); !error.isEmpty())
+        return error;
+    adopt(target, out.format, current, out.bytes);
     m_editor->document()->setModified(false);
     return {};
 }

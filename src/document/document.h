@@ -59,6 +59,11 @@ public:
     // Writes the editor's text over the file. Returns an empty string on success, otherwise
     // a message naming the file and the reason, ready to show.
     QString save();
+    // Writes the editor's text to `target`, in the document's encoding and line ends and
+    // through the same safe write as save(), and makes `target` the document's file: its name,
+    // its watcher, the live preview's folder follow (fileChanged). The previous file is left
+    // as it was. On failure nothing changes and the message is returned, as save() does.
+    QString saveAs(const FileItem &target);
     // The bytes a save writes now: the file's own bytes when the text is as it was read, so
     // that a document saved without an edit stays byte for byte the same.
     QByteArray bytesToWrite() const;
@@ -83,6 +88,7 @@ Q_SIGNALS:
 
 private:
     EncodedDocument encoded(const QString &current) const;
+    QString writeTo(const FileItem &target, const EncodedDocument &out) const;
     void setEditorText(const QString &text);
     void setWholeText(const QString &wholeText, qsizetype longestLine);
     void adopt(const FileItem &file, DocumentFormat format, const QString &savedText,

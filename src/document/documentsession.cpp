@@ -5,6 +5,7 @@
 #include "document/documentconversions.h"
 #include "document/documenthost.h"
 #include "document/livepreview.h"
+#include "document/pictureinsert.h"
 #include "document/previewpane.h"
 #include "document/recoverystore.h"
 #include "export/exportformats.h"
@@ -30,6 +31,18 @@ bool sameFile(const FileItem &a, const FileItem &b)
     return !canonicalA.isEmpty() && canonicalA == QFileInfo(b.path()).canonicalFilePath();
 }
 
+QString readOnlyText(const FileItem &file)
+{
+    return DocumentSession::tr("\u201c%1\u201d is read-only.").arg(file.name());
+}
+
+QString readOnlyDetail(const FileItem &file)
+{
+    return DocumentSession::tr("You may not change \u201c%1\u201d. Save your text under "
+                               "another name.")
+        .arg(file.nativePath());
+}
+
 } // namespace
 
 DocumentSession::DocumentSession(DocumentHost &host, QPlainTextEdit *editor, PreviewPane *pane,
@@ -44,6 +57,8 @@ DocumentSession::DocumentSession(DocumentHost &host, QPlainTextEdit *editor, Pre
           m_document, editor, pane, [this] { return m_host.baseFolder(); }, this))
 {
     m_document->reset(kInitialText);
+    // Lives on the editor, which owns it.
+    new PictureInsert(host, m_document, editor);
     connect(m_conversions, &DocumentConversions::failed, this,
             [this](const QString &text, const QString &detail) {
                 m_host.dialogs().showMessage(text, detail);
@@ -109,6 +124,7 @@ bool DocumentSession::newDocument(NewForm form)
     }
     enter([this, &file] { m_document->startNew(file); }, Page::None);
     m_textUpdated = false;
+    rememberRecentDocument(file.path());
     return true;
 }
 
@@ -170,12 +186,11 @@ bool DocumentSession::write(SaveKind kind)
 bool DocumentSession::writeForCommand()
 {
     Dialogs &dialogs = m_host.dialogs();
-    if (m_document->file().isNull()) {
-        const QString path = dialogs.askSaveFile(kSuggestedName, documentFileTypes());
-        if (path.isEmpty())
-            return false;
-        m_document->bindFile(FileItem(path));
-    } else if (m_document->changedOnDisk()) {
+    if (m_document->file().isNull())
+        return writeAs();
+    if (m_document->file().isReadOnly())
+        return offerSaveAs(readOnlyText(m_document->file()), readOnlyDetail(m_document->file()));
+    if (m_document->changedOnDisk()) {
         const bool gone = !m_document->file().exists();
         if (!gone
             && dialogs.askChoice(
@@ -188,10 +203,56 @@ bool DocumentSession::writeForCommand()
             return false;
     }
     const QString error = m_document->save();
-    if (!error.isEmpty()) {
-        dialogs.showMessage(tr("Your changes were not saved."), error);
+    if (!error.isEmpty())
+        return offerSaveAs(tr("Your changes were not saved."), error);
+    return true;
+}
+
+bool DocumentSession::offerSaveAs(const QString &text, const QString &detail)
+{
+    if (m_host.dialogs().askChoice(text, detail, {tr("Save As\u2026"), tr("Cancel")}) != 0)
         return false;
+    return writeAs();
+}
+
+bool DocumentSession::writeAs()
+{
+    Dialogs &dialogs = m_host.dialogs();
+    const FileItem current = m_document->file();
+    const QString suggested = current.isNull() ? kSuggestedName : m_document->name();
+    for (;;) {
+        const QString path = dialogs.askSaveFile(suggested, documentFileTypes());
+        if (path.isEmpty())
+            return false;
+        const FileItem target(path);
+        if (!current.isNull() && sameFile(target, current))
+            return writeForCommand();
+        if (target.isReadOnly()) {
+            if (dialogs.askChoice(readOnlyText(target), readOnlyDetail(target),
+                                  {tr("Save As\u2026"), tr("Cancel")})
+                != 0)
+                return false;
+            continue;
+        }
+        const QString error = m_document->saveAs(target);
+        if (error.isEmpty()) {
+            rememberRecentDocument(target.path());
+            return true;
+        }
+        if (dialogs.askChoice(tr("Your changes were not saved."), error,
+                              {tr("Save As\u2026"), tr("Cancel")})
+            != 0)
+            return false;
     }
+}
+
+bool DocumentSession::saveAs()
+{
+    if (!writeAs())
+        return false;
+    Q_EMIT diskInStep();
+    startPage(SaveKind::Command);
+    m_editor->setFocus();
     return true;
 }
 

@@ -45,7 +45,8 @@ public:
     // window nothing moves until a file is chosen.
     enum class NewForm { Menu, Welcome };
     // Asks where the new document goes, creates the file empty and shows it, empty and
-    // unmodified. False when the user cancelled or the file could not be made (shown).
+    // unmodified; it joins the recent documents. False when the user cancelled or the file could
+    // not be made (shown).
     bool newDocument(NewForm form);
 
     enum class OpenResult {
@@ -68,6 +69,12 @@ public:
     // Writes the editor's text to the document file and starts its page; the page follows when
     // the converter is done. False when nothing was written (a failure was shown).
     bool save(SaveKind kind = SaveKind::Command);
+
+    // Save As: asks for a file, writes the editor's text there through the same safe write as
+    // Save, and from then on the document is that file (title, recent documents, its page
+    // beside it, the live preview's folder, the watcher); the previous file is left as it was.
+    // The document's own file chosen again is a plain Save. False when nothing was written.
+    bool saveAs();
 
     // Offers to save unsaved changes, then lets the document go; closed() follows.
     bool close();
@@ -120,6 +127,12 @@ private:
     bool write(SaveKind kind);
     bool writeForCommand();
     bool writeForTick();
+    // Asks for a file and writes the text there (see saveAs), asking again while the chosen
+    // file cannot be written and the user wants another.
+    bool writeAs();
+    // Says why the text cannot be saved where it is and offers Save As or Cancel; true when
+    // the text was then saved under another name.
+    bool offerSaveAs(const QString &text, const QString &detail);
     void startPage(SaveKind kind);
 
     DocumentHost &m_host;

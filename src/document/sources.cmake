@@ -1,6 +1,7 @@
 list(APPEND QW_CORE_SOURCES
     document/htmlparts.cpp
     document/longlines.cpp
+    document/picturelinks.cpp
     document/previewrules.cpp
     document/recoverystore.cpp
     document/resizelayout.cpp
@@ -15,6 +16,7 @@ list(APPEND QW_UI_SOURCES
     document/documentsession.cpp
     document/livepreview.cpp
     document/noticebars.cpp
+    document/pictureinsert.cpp
     document/previewpage.cpp
     document/previewpane.cpp
     document/window1.cpp

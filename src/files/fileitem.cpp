@@ -161,6 +161,37 @@ unsigned fileCreationMask()
     return 022;
 }
 
+SaveAccess saveAccess(unsigned mode, unsigned owner, unsigned user, bool accessGrantsWrite)
+{
+    if (user == 0)
+        return (mode & 0222) == 0 ? SaveAccess::ReadOnly : SaveAccess::Replace;
+    if (!accessGrantsWrite)
+        return SaveAccess::ReadOnly;
+    return owner == user ? SaveAccess::Replace : SaveAccess::InPlace;
+}
+
+namespace {
+
+// How a save treats the existing regular file described by `info` at `name`.
+SaveAccess saveAccessOf(const QByteArray &name, const struct stat &info)
+{
+    return saveAccess(info.st_mode & 07777, info.st_uid, ::geteuid(),
+                      ::access(name.constData(), W_OK) == 0);
+}
+
+} // namespace
+
+bool FileItem::isReadOnly() const
+{
+    if (isNull())
+        return false;
+    const QByteArray name = encoded(writeTarget(m_path));
+    struct stat info;
+    if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return saveAccessOf(name, info) == SaveAccess::ReadOnly;
+}
+
 FileItem::Identity FileItem::identity() const
 {
     struct stat info;
@@ -211,7 +242,10 @@ QString FileItem::writeAll(const QByteArray &bytes, const QString &safetyFolder)
         return QFile::tr("It is a folder.");
     if (exists && !S_ISREG(old.st_mode))
         return QFile::tr("It is not a regular file (a device, pipe or socket).");
-    if (exists && old.st_nlink > 1)
+    const SaveAccess access = exists ? saveAccessOf(targetName, old) : SaveAccess::Replace;
+    if (access == SaveAccess::ReadOnly)
+        return QFile::tr("The file is read-only.");
+    if (access == SaveAccess::InPlace || (exists && old.st_nlink > 1))
         return writeInPlace(target, bytes, safetyFolder);
 
     // A short staging name: the target's own name may already be near the 255-byte limit.

@@ -53,6 +53,7 @@ public:
     ReadResult readAll() const;
 
     // Replaces the whole file: either the new bytes are on disk or the old content is kept.
+    // A read-only file (isReadOnly) is refused with that reason, never replaced.
     // Normally through a staging file beside it, renamed over it in one step, keeping the old
     // file's permissions and, as far as the process may, its owner and group; a symbolic link
     // is followed, so the link stays a link. The file is written in place instead, after a
@@ -60,6 +61,10 @@ public:
     // rename would split them) or when its folder cannot take a staging file but the file
     // itself is writable. Returns the reason on failure, an empty string on success.
     QString writeAll(const QByteArray &bytes, const QString &safetyFolder = {}) const;
+
+    // Whether a save may change this file for the user running the program (see saveAccess).
+    // A file that does not exist yet is writable here: creating it is the folder's business.
+    bool isReadOnly() const;
 
     enum class Flush { No, ToDisk };
     // Replaces the whole file with a private one (0600, the user's own) through a staging file
@@ -73,6 +78,17 @@ public:
 private:
     QString m_path;
 };
+
+// How a save treats an existing file, from its mode bits and owner, the user running the
+// program (0: root) and whether access(2) grants that user writing:
+//   Replace  through a staging file renamed over it (owner and mode kept; see writeAll);
+//   InPlace  rewritten where it is: another user's file that this user may write (through its
+//            group or an ACL); a rename would make the file this user's own;
+//   ReadOnly left alone. For a user, when access(2) refuses. For root, to whom access(2) grants
+//            everything, when no write bit is set (0444): the file was marked read-only on
+//            purpose, and root keeps another user's owner and mode anyway.
+enum class SaveAccess { Replace, InPlace, ReadOnly };
+SaveAccess saveAccess(unsigned mode, unsigned owner, unsigned user, bool accessGrantsWrite);
 
 // The process's file creation mask (umask), e.g. 022.
 unsigned fileCreationMask();

@@ -48,6 +48,7 @@ void TestMenuBar::everyItemReachesItsCommand_data()
     QTest::newRow("New asks where the document goes") << "NewItem" << QKeySequence("Ctrl+N");
     QTest::newRow("Open asks for a document") << "OpenItem" << QKeySequence("Ctrl+O");
     QTest::newRow("Save writes the document") << "SaveItem" << QKeySequence("Ctrl+S");
+    QTest::newRow("Save As asks for a new name") << "SaveAsItem" << QKeySequence("Ctrl+Shift+S");
     QTest::newRow("Export as HTML") << "SaveHTML" << QKeySequence();
     QTest::newRow("Export as RTF") << "SaveRTF" << QKeySequence();
     QTest::newRow("Export as LaTeX") << "SaveLATEX" << QKeySequence();
@@ -100,7 +101,7 @@ void TestMenuBar::everyItemReachesItsCommand()
         fakeDialogs().expectOpenFile(QString());
     } else if (item == QLatin1String("CloseItem")) {
         fakeDialogs().expectSaveChanges(Dialogs::SaveChoice::DontSave);
-    } else if (exportNames.contains(item)) {
+    } else if (exportNames.contains(item) || item == QLatin1String("SaveAsItem")) {
         fakeDialogs().expectSaveFile(QString());
     }
 
@@ -113,6 +114,10 @@ void TestMenuBar::everyItemReachesItsCommand()
         QCOMPARE(fakeDialogs().suggestedNames, QStringList {QStringLiteral("Example.md")});
     } else if (item == QLatin1String("SaveItem")) {
         QCOMPARE(readBytes(doc), QByteArray("# Notes, edited\n"));
+    } else if (item == QLatin1String("SaveAsItem")) {
+        // Offered under the document's own name; cancelled, nothing is written.
+        QCOMPARE(fakeDialogs().suggestedNames, QStringList {QStringLiteral("notes.md")});
+        QCOMPARE(readBytes(doc), QByteArray("# Notes\n"));
     } else if (exportNames.contains(item)) {
         QCOMPARE(fakeDialogs().suggestedNames, QStringList {exportNames.value(item)});
     } else if (item == QLatin1String("PrintItem")) {

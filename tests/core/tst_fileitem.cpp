@@ -3,8 +3,12 @@
 #include "hostilefs.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestFileItem : public QObject
 {
@@ -18,6 +22,10 @@ private Q_SLOTS:
     void writeReplacesTheWholeFile();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
+    void saveAccessFollowsModeAndOwner_data();
+    void saveAccessFollowsModeAndOwner();
+    void readOnlyFileIsNeverReplaced_data();
+    void readOnlyFileIsNeverReplaced();
 };
 
 void TestFileItem::pathParts()
@@ -127,6 +135,96 @@ void TestFileItem::failedWriteKeepsTheOldFile()
         QCOMPARE(*FileItem(target).readAll().bytes, old);
     else
         QVERIFY(!QFile::exists(target));
+}
+
+Q_DECLARE_METATYPE(SaveAccess)
+
+void TestFileItem::saveAccessFollowsModeAndOwner_data()
+{
+    QTest::addColumn<unsigned>("mode");
+    QTest::addColumn<unsigned>("owner");
+    QTest::addColumn<unsigned>("user");
+    QTest::addColumn<bool>("accessGrantsWrite");
+    QTest::addColumn<SaveAccess>("expected");
+    const unsigned ann = 1000, bob = 1001;
+    QTest::newRow("own file 0644") << 0644u << ann << ann << true << SaveAccess::Replace;
+    QTest::newRow("own file 0444") << 0444u << ann << ann << false << SaveAccess::ReadOnly;
+    // access(2) has the last word for a user: an ACL or a read-only mount outrank the bits.
+    QTest::newRow("own file 0644 on a read-only mount")
+        << 0644u << ann << ann << false << SaveAccess::ReadOnly;
+    QTest::newRow("another user's file 0644")
+        << 0644u << bob << ann << false << SaveAccess::ReadOnly;
+    QTest::newRow("another user's file, group-writable")
+        << 0664u << bob << ann << true << SaveAccess::InPlace;
+    QTest::newRow("another user's file, writable by all")
+        << 0666u << bob << ann << true << SaveAccess::InPlace;
+    // Root: access(2) always grants; the bits say what the owner meant.
+    QTest::newRow("root, own file 0644") << 0644u << 0u << 0u << true << SaveAccess::Replace;
+    QTest::newRow("root, file 0444") << 0444u << 0u << 0u << true << SaveAccess::ReadOnly;
+    QTest::newRow("root, another user's file 0644")
+        << 0644u << ann << 0u << true << SaveAccess::Replace;
+    QTest::newRow("root, another user's file 0400")
+        << 0400u << ann << 0u << true << SaveAccess::ReadOnly;
+    QTest::newRow("root, file writable only by its group")
+        << 0464u << ann << 0u << true << SaveAccess::Replace;
+}
+
+void TestFileItem::saveAccessFollowsModeAndOwner()
+{
+    QFETCH(unsigned, mode);
+    QFETCH(unsigned, owner);
+    QFETCH(unsigned, user);
+    QFETCH(bool, accessGrantsWrite);
+    QTEST(saveAccess(mode, owner, user, accessGrantsWrite), "expected");
+}
+
+void TestFileItem::readOnlyFileIsNeverReplaced_data()
+{
+    QTest::addColumn<unsigned>("mode");
+    QTest::addColumn<bool>("otherOwner"); // owned by "nobody" (only root can give it away)
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("0444") << 0444u << false << true;
+    QTest::newRow("0400") << 0400u << false << true;
+    QTest::newRow("0644") << 0644u << false << false;
+    QTest::newRow("another user's 0444") << 0444u << true << true;
+    QTest::newRow("another user's 0644") << 0644u << true << (::geteuid() != 0);
+}
+
+void TestFileItem::readOnlyFileIsNeverReplaced()
+{
+    QFETCH(unsigned, mode);
+    QFETCH(bool, otherOwner);
+    QFETCH(bool, readOnly);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("doc.md"));
+    const QByteArray encodedPath = QFile::encodeName(path);
+    QVERIFY(FileItem(path).writeAll("the old text").isEmpty());
+    if (otherOwner) {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user here");
+        QCOMPARE(::chown(encodedPath.constData(), 65534, 65534), 0);
+    }
+    QCOMPARE(::chmod(encodedPath.constData(), mode), 0);
+    struct stat before;
+    QCOMPARE(::stat(encodedPath.constData(), &before), 0);
+
+    const FileItem item(path);
+    QCOMPARE(item.isReadOnly(), readOnly);
+    const QString error = item.writeAll("new text");
+    struct stat after;
+    QCOMPARE(::stat(encodedPath.constData(), &after), 0);
+    // Whatever happened, the owner and the mode are the file's own.
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_gid, before.st_gid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    if (readOnly) {
+        QVERIFY(error.contains(QStringLiteral("read-only")));
+        QCOMPARE(*item.readAll().bytes, QByteArray("the old text"));
+        QCOMPARE(after.st_ino, before.st_ino); // not replaced by another file either
+    } else {
+        QCOMPARE(error, QString());
+        QCOMPARE(*item.readAll().bytes, QByteArray("new text"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileItem)

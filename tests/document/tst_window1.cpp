@@ -191,7 +191,7 @@ void TestWindow1::closePrompt_data()
         << Dialogs::SaveChoice::Cancelled << QStringLiteral("ok") << QByteArray("old\n") << false;
     QTest::newRow("Save with no file, file dialog cancelled: the window stays")
         << Dialogs::SaveChoice::Save << QStringLiteral("none") << QByteArray() << false;
-    QTest::newRow("Save to an unwritable file says why and keeps the window")
+    QTest::newRow("Save to an unwritable file says why, Save As declined: the window stays")
         << Dialogs::SaveChoice::Save << QStringLiteral("unwritable") << QByteArray("old\n")
         << false;
 }
@@ -223,7 +223,7 @@ void TestWindow1::closePrompt()
     if (file == QLatin1String("none") && answer == Dialogs::SaveChoice::Save)
         fakeDialogs().expectSaveFile(QString());
     if (file == QLatin1String("unwritable"))
-        fakeDialogs().expectMessage(doc.nativePath());
+        fakeDialogs().expectChoice(1, doc.nativePath()); // "Save As…" / "Cancel"
     QPointer<class Window1> guard(w);
     QCOMPARE(w->close(), closes);
     QW_VERIFY_DIALOGS();

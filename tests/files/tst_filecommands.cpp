@@ -7,6 +7,7 @@
 
 #include "docfixtures.h"
 #include "hostilefs.h"
+#include "settings/recentdocuments.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <QWebEngineScript>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(Dialogs::SaveChoice)
 
@@ -50,6 +52,15 @@ private Q_SLOTS:
     void saveWithAFailingConverterKeepsTheOldPreview();
     void failedWriteKeepsTheFileAndTheMarker_data();
     void failedWriteKeepsTheFileAndTheMarker();
+    void saveAsMakesTheNewFileTheDocument_data();
+    void saveAsMakesTheNewFileTheDocument();
+    void saveAsKeepsTheEncodingAndLineEnds();
+    void saveAsFollowsTheNewFileOnDisk();
+    void failedSaveOffersSaveAs_data();
+    void failedSaveOffersSaveAs();
+    void readOnlyFileIsNotReplaced_data();
+    void readOnlyFileIsNotReplaced();
+    void saveAsOntoAReadOnlyFileAsksAgain();
     void close_data();
     void close();
     void roundTrip_data();
@@ -99,6 +110,7 @@ void TestFileCommands::newFromTheMenu()
     auto *w = editedDocument(QStringLiteral("before.md"), QStringLiteral("text shown last"));
     const QString title = w->windowTitle();
     auto *welcome = NewProject(ShowIfNew::No);
+    clearRecentDocuments();
 
     // Unsaved changes are asked about before anything else.
     fakeDialogs().expectSaveChanges(Dialogs::SaveChoice::DontSave);
@@ -116,8 +128,11 @@ void TestFileCommands::newFromTheMenu()
         QCOMPARE(w->windowTitle(), title);
         QCOMPARE(w->DocName(), QStringLiteral("before.md"));
         QVERIFY(!QFile::exists(path(QStringLiteral("Example.md"))));
+        QVERIFY(::recentDocuments().isEmpty());
         return;
     }
+    // Open Recent offers it from now on.
+    QCOMPARE(::recentDocuments(), QStringList {path(QStringLiteral("Example.md"))});
     // The editor matches the new, empty file on disk.
     QVERIFY(!welcome->isVisible());
     QCOMPARE(w->editorText(), QString());
@@ -499,8 +514,9 @@ void TestFileCommands::failedWriteKeepsTheFileAndTheMarker()
     w->document()->bindFile(FileItem(doc));
     typeOver(w->TextArea1, QString(40000, QLatin1Char('w')));
 
-    // Save: the message names the file; nothing is converted; the marker stays.
-    fakeDialogs().expectMessage(FileItem(doc).nativePath());
+    // Save: the message names the file and offers Save As, declined here; nothing is
+    // converted; the marker stays.
+    fakeDialogs().expectChoice(1, FileItem(doc).nativePath());
     App()->SaveItem_Action();
     QVERIFY(waitForConversions());
     QCOMPARE(w->windowTitle(), QStringLiteral("doc.md (Unsaved)"));
@@ -510,12 +526,280 @@ void TestFileCommands::failedWriteKeepsTheFileAndTheMarker()
     QVERIFY(!QFile::exists(folder + QStringLiteral("/doc.html")));
     QW_VERIFY_DIALOGS();
 
-    // Close with "Save": the same message, and the window stays so nothing is lost.
+    // Close with "Save": the same question, dismissed, and the window stays so nothing is lost.
     fakeDialogs().expectSaveChanges(Dialogs::SaveChoice::Save);
-    fakeDialogs().expectMessage(FileItem(doc).nativePath());
+    fakeDialogs().expectChoice(-1, FileItem(doc).nativePath());
     App()->CloseItem_Action();
     QVERIFY(w->isVisible());
     QCOMPARE(w->editorText(), QString(40000, QLatin1Char('w')));
+}
+
+void TestFileCommands::saveAsMakesTheNewFileTheDocument_data()
+{
+    QTest::addColumn<QString>("chosen"); // relative to the test folder; empty: cancelled
+    QTest::addColumn<bool>("existing"); // something is already there (the dialog asked)
+    QTest::newRow("a new name beside it") << QStringLiteral("copy.md") << false;
+    QTest::newRow("into another folder") << QStringLiteral("sub/other name.txt") << false;
+    QTest::newRow("over another existing file") << QStringLiteral("taken.md") << true;
+    QTest::newRow("the document itself is a plain Save") << QStringLiteral("first.md") << true;
+    QTest::newRow("cancelled") << QString() << false;
+}
+
+void TestFileCommands::saveAsMakesTheNewFileTheDocument()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, existing);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(writeBytes(path(QStringLiteral("taken.md")), "someone else's text"));
+    const QString first = path(QStringLiteral("first.md"));
+    auto *w = windowHoldingSavedText(first, "on disk");
+    QVERIFY(w);
+    typeOver(w->TextArea1, QStringLiteral("# Edited\n\nin the editor"));
+    clearRecentDocuments();
+
+    const QString target = chosen.isEmpty() ? QString() : path(chosen);
+    QCOMPARE(QFile::exists(target), existing);
+    fakeDialogs().expectSaveFile(target);
+    QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);
+    QTRY_COMPARE(QApplication::activeWindow(), w);
+    QTest::keySequence(w, QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    QVERIFY(waitForConversions());
+    QCOMPARE(fakeDialogs().suggestedNames, QStringList {QStringLiteral("first.md")});
+    QW_VERIFY_DIALOGS();
+
+    if (chosen.isEmpty()) {
+        QCOMPARE(readBytes(first), QByteArray("on disk"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("first.md (Unsaved)"));
+        QCOMPARE(w->openFile().path(), first);
+        QVERIFY(::recentDocuments().isEmpty());
+        return;
+    }
+    QCOMPARE(readBytes(target), QByteArray("# Edited\n\nin the editor"));
+    if (target != first)
+        QCOMPARE(readBytes(first), QByteArray("on disk")); // the old file is left as it was
+    const FileItem saved(target);
+    QCOMPARE(w->openFile(), saved);
+    QCOMPARE(w->DocName(), saved.name());
+    QCOMPARE(w->windowTitle(), saved.name());
+    if (target != first)
+        QCOMPARE(::recentDocuments().value(0), target);
+    // Its page beside it, shown in the pane; none made for the old name.
+    const QString page
+        = saved.parent().child(QFileInfo(target).completeBaseName() + ".html").path();
+    QVERIFY2(readBytes(page).contains("Edited</h1>"), qPrintable(page));
+    QCOMPARE(w->HTMLViewer1->currentUrl(), QUrl::fromLocalFile(page));
+    if (target != first)
+        QVERIFY(!QFile::exists(path(QStringLiteral("first.html"))));
+    QVERIFY(loaded.wait(20000) || !loaded.isEmpty());
+
+    // Save now writes the new file only.
+    QTest::keyClicks(w->TextArea1, QStringLiteral("!"));
+    App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
+    QCOMPARE(readBytes(target), QByteArray("# Edited\n\nin the editor!"));
+    if (target != first)
+        QCOMPARE(readBytes(first), QByteArray("on disk"));
+}
+
+void TestFileCommands::saveAsKeepsTheEncodingAndLineEnds()
+{
+    // Latin-1 with CRLF line ends: the copy is the same kind of file as the original.
+    const QString first = path(QStringLiteral("latin.txt"));
+    auto *w = windowHoldingSavedText(first, "caf\xE9\r\nline\r\n");
+    QVERIFY(w);
+    QTextCursor end = w->TextArea1->textCursor();
+    end.movePosition(QTextCursor::End);
+    w->TextArea1->setTextCursor(end);
+    QTest::keyClicks(w->TextArea1, QStringLiteral("X"));
+    fakeDialogs().expectSaveFile(path(QStringLiteral("copy.txt")));
+    QVERIFY(w->session()->saveAs());
+    QVERIFY(waitForConversions());
+    QCOMPARE(readBytes(path(QStringLiteral("copy.txt"))), QByteArray("caf\xE9\r\nline\r\nX"));
+    QCOMPARE(readBytes(first), QByteArray("caf\xE9\r\nline\r\n"));
+}
+
+void TestFileCommands::saveAsFollowsTheNewFileOnDisk()
+{
+    const QString first = path(QStringLiteral("first.md"));
+    const QString copy = path(QStringLiteral("copy.md"));
+    auto *w = windowHoldingSavedText(first, "text");
+    QVERIFY(w);
+    auto *bar = w->findChild<QWidget *>(QStringLiteral("diskChangeBar"));
+    QVERIFY(bar);
+    fakeDialogs().expectSaveFile(copy);
+    QVERIFY(w->session()->saveAs());
+    QVERIFY(waitForConversions());
+
+    // The old file is no longer the document: another program may change it freely ...
+    QVERIFY(writeBytes(first, "changed elsewhere"));
+    QVERIFY(!w->document()->changedOnDisk());
+    // ... while a change to the new one is noticed, and Reload takes the new one's text.
+    QVERIFY(writeBytes(copy, "theirs"));
+    QTRY_VERIFY(bar->isVisible());
+    QTest::mouseClick(bar->findChild<QPushButton *>(QStringLiteral("reloadButton")),
+                      Qt::LeftButton);
+    QCOMPARE(w->editorText(), QStringLiteral("theirs"));
+}
+
+void TestFileCommands::failedSaveOffersSaveAs_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("command"); // "save" or "close"
+    QTest::newRow("vanished folder, Save") << QStringLiteral("vanished") << QStringLiteral("save");
+    QTest::newRow("vanished folder, Close with Save")
+        << QStringLiteral("vanished") << QStringLiteral("close");
+    QTest::newRow("full disk, Save") << QStringLiteral("full") << QStringLiteral("save");
+    QTest::newRow("unwritable file, Save") << QStringLiteral("immutable") << QStringLiteral("save");
+}
+
+void TestFileCommands::failedSaveOffersSaveAs()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, command);
+    std::unique_ptr<hostilefs::SmallDisk> disk;
+    std::unique_ptr<hostilefs::ReadOnly> readOnly;
+    QString folder = m_dir->path();
+    if (situation == QLatin1String("full")) {
+        disk = std::make_unique<hostilefs::SmallDisk>(32);
+        if (!disk->ok())
+            QSKIP(qPrintable(disk->error()));
+        folder = disk->path();
+    } else if (situation == QLatin1String("vanished")) {
+        folder = path(QStringLiteral("gone"));
+    }
+    const QString doc = folder + QStringLiteral("/doc.md");
+    if (situation != QLatin1String("vanished"))
+        QVERIFY(writeBytes(doc, "old text"));
+    if (disk)
+        disk->fill();
+    if (situation == QLatin1String("immutable")) {
+        readOnly = std::make_unique<hostilefs::ReadOnly>(doc);
+        if (!readOnly->ok())
+            QSKIP(qPrintable(readOnly->error()));
+    }
+    auto *w = Window1();
+    w->document()->bindFile(FileItem(doc));
+    typeOver(w->TextArea1, QStringLiteral("words worth keeping"));
+    clearRecentDocuments();
+
+    const QString rescue = path(QStringLiteral("rescued.md"));
+    if (command == QLatin1String("close"))
+        fakeDialogs().expectSaveChanges(Dialogs::SaveChoice::Save);
+    // The message names the file and offers Save As; a first Save As into a place that fails
+    // as well offers it again.
+    fakeDialogs().expectChoice(0, FileItem(doc).nativePath());
+    fakeDialogs().expectSaveFile(path(QStringLiteral("no such folder/x.md")));
+    fakeDialogs().expectChoice(0, QStringLiteral("no such folder"));
+    fakeDialogs().expectSaveFile(rescue);
+    if (command == QLatin1String("close"))
+        App()->CloseItem_Action();
+    else
+        App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
+    QW_VERIFY_DIALOGS();
+    QCOMPARE(readBytes(rescue), QByteArray("words worth keeping"));
+    QCOMPARE(::recentDocuments().value(0), rescue);
+    if (situation != QLatin1String("vanished"))
+        QCOMPARE(readBytes(doc), QByteArray("old text"));
+    if (command == QLatin1String("close")) {
+        // Saved under the new name, the document could go.
+        QVERIFY(!w->isVisible());
+        QVERIFY(w->openFile().isNull());
+        return;
+    }
+    QCOMPARE(w->openFile().path(), rescue);
+    QCOMPARE(w->windowTitle(), QStringLiteral("rescued.md"));
+    QVERIFY(QFile::exists(path(QStringLiteral("rescued.html"))));
+}
+
+void TestFileCommands::readOnlyFileIsNotReplaced_data()
+{
+    QTest::addColumn<unsigned>("mode");
+    QTest::addColumn<bool>("otherOwner"); // owned by "nobody"
+    QTest::addColumn<QString>("command"); // "save" or "close"
+    QTest::addColumn<int>("answer"); // 0: Save As, 1: Cancel, -1: dismissed
+    QTest::newRow("0444, Save As") << 0444u << false << QStringLiteral("save") << 0;
+    QTest::newRow("0444, Cancel") << 0444u << false << QStringLiteral("save") << 1;
+    QTest::newRow("0400, Close, Save, dismissed")
+        << 0400u << false << QStringLiteral("close") << -1;
+    QTest::newRow("0444, Close, Save, Save As") << 0444u << false << QStringLiteral("close") << 0;
+    QTest::newRow("another user's 0444, Save As") << 0444u << true << QStringLiteral("save") << 0;
+}
+
+void TestFileCommands::readOnlyFileIsNotReplaced()
+{
+    QFETCH(unsigned, mode);
+    QFETCH(bool, otherOwner);
+    QFETCH(QString, command);
+    QFETCH(int, answer);
+    const QString doc = path(QStringLiteral("locked.md"));
+    const QByteArray name = QFile::encodeName(doc);
+    QVERIFY(writeBytes(doc, "as it was"));
+    auto *w = windowHoldingSavedText(doc, "as it was");
+    QVERIFY(w);
+    if (otherOwner) {
+        // Only root can give the file away; to a user, "nobody"'s file is unwritable anyway.
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user here");
+        QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+    }
+    QCOMPARE(::chmod(name.constData(), mode), 0);
+    struct stat before;
+    QCOMPARE(::stat(name.constData(), &before), 0);
+    typeOver(w->TextArea1, QStringLiteral("my new words"));
+    clearRecentDocuments();
+
+    const QString rescue = path(QStringLiteral("mine.md"));
+    if (command == QLatin1String("close"))
+        fakeDialogs().expectSaveChanges(Dialogs::SaveChoice::Save);
+    fakeDialogs().expectChoice(answer, QStringLiteral("\u201clocked.md\u201d is read-only."));
+    if (answer == 0)
+        fakeDialogs().expectSaveFile(rescue);
+    if (command == QLatin1String("close"))
+        App()->CloseItem_Action();
+    else
+        App()->SaveItem_Action();
+    QVERIFY(waitForConversions());
+    QW_VERIFY_DIALOGS();
+    QVERIFY(fakeDialogs().messages.first().contains(FileItem(doc).nativePath()));
+
+    // The file is untouched: content, the same file (no rename over it), owner and mode.
+    struct stat after;
+    QCOMPARE(::stat(name.constData(), &after), 0);
+    QCOMPARE(readBytes(doc), QByteArray("as it was"));
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QVERIFY(!QFile::exists(path(QStringLiteral("locked.html"))));
+    if (answer != 0) {
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->windowTitle(), QStringLiteral("locked.md (Unsaved)"));
+        QCOMPARE(w->editorText(), QStringLiteral("my new words"));
+        return;
+    }
+    QCOMPARE(readBytes(rescue), QByteArray("my new words"));
+    QCOMPARE(::recentDocuments().value(0), rescue);
+    if (command == QLatin1String("close"))
+        QVERIFY(!w->isVisible());
+    else
+        QCOMPARE(w->windowTitle(), QStringLiteral("mine.md"));
+}
+
+void TestFileCommands::saveAsOntoAReadOnlyFileAsksAgain()
+{
+    const QString locked = path(QStringLiteral("locked.md"));
+    QVERIFY(writeBytes(locked, "keep"));
+    QCOMPARE(::chmod(QFile::encodeName(locked).constData(), 0444), 0);
+    auto *w = windowWithEdits(path(QStringLiteral("draft.md")), QStringLiteral("draft text"));
+    fakeDialogs().expectSaveFile(locked);
+    fakeDialogs().expectChoice(0, QStringLiteral("read-only"));
+    fakeDialogs().expectSaveFile(path(QStringLiteral("free.md")));
+    QVERIFY(App()->SaveAsItem_Action());
+    QVERIFY(waitForConversions());
+    QW_VERIFY_DIALOGS();
+    QCOMPARE(readBytes(locked), QByteArray("keep"));
+    QCOMPARE(readBytes(path(QStringLiteral("free.md"))), QByteArray("draft text"));
+    QCOMPARE(w->openFile().path(), path(QStringLiteral("free.md")));
 }
 
 void TestFileCommands::close_data()

@@ -120,8 +120,8 @@ void TestNewProject::enablingWithTheWelcomeWindowInFront()
     auto *w = NewProject();
     w->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), w);
-    for (const char *name :
-         {"CloseItem", "SaveHTML", "SaveRTF", "SaveLATEX", "SaveItem", "ODFItem", "PrintItem"})
+    for (const char *name : {"CloseItem", "SaveHTML", "SaveRTF", "SaveLATEX", "SaveItem",
+                             "SaveAsItem", "ODFItem", "PrintItem"})
         QTRY_VERIFY2(!MenuBar1()->item(QString::fromLatin1(name))->isEnabled(), name);
     for (const char *name : {"NewItem", "OpenItem"})
         QVERIFY2(MenuBar1()->item(QString::fromLatin1(name))->isEnabled(), name);

@@ -26,8 +26,8 @@ private Q_SLOTS:
 
 namespace {
 
-const QStringList kDocumentCommands
-    = {"CloseItem", "SaveHTML", "SaveRTF", "SaveLATEX", "SaveItem", "ODFItem", "PrintItem"};
+const QStringList kDocumentCommands = {"CloseItem", "SaveHTML",   "SaveRTF", "SaveLATEX",
+                                       "SaveItem",  "SaveAsItem", "ODFItem", "PrintItem"};
 const QStringList kAlwaysEnabled
     = {"NewItem",      "OpenItem",      "PrefItem",          "FullScreenItem",
        "MarkDownItem", "MultiMarkItem", "QuillweavePageItem"};
