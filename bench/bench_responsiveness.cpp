@@ -130,8 +130,9 @@ void benchAids(class Window1 *w, LatenessProbe &probe)
     bare.show();
 
     std::printf("\ntyping with every aid on (status bar counts, outline shown, typing aids)\n");
-    std::printf("%-8s %10s %10s %10s %12s %12s %12s %12s %12s\n", "size", "load ms", "settle ms",
-                "stall ms", "key ms", "bare key ms", "Enter ms", "key max ms", "typing stall");
+    std::printf("%-8s %10s %10s %10s %10s %12s %12s %12s %12s %12s\n", "size", "load ms",
+                "bare load", "settle ms", "stall ms", "key ms", "bare key ms", "Enter ms",
+                "key max ms", "typing stall");
     for (const qsizetype size : {10 * 1024, 1024 * 1024, 10 * 1024 * 1024}) {
         const QString text = QString::fromUtf8(benchDocument(size, true));
         QElapsedTimer t;
@@ -143,7 +144,9 @@ void benchAids(class Window1 *w, LatenessProbe &probe)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         const double settle = t.nsecsElapsed() / 1e6 - load;
         const double loadStall = probe.stop();
+        t.restart();
         bare.setPlainText(text);
+        const double bareLoad = t.nsecsElapsed() / 1e6;
         QCoreApplication::processEvents();
 
         caretAtLineStarting(editor, QStringLiteral("Some prose"));
@@ -176,11 +179,11 @@ void benchAids(class Window1 *w, LatenessProbe &probe)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         const double typingStall = probe.stop();
 
-        std::printf("%-8s %10.0f %10.0f %10.0f %12.2f %12.2f %12.2f %12.2f %12.0f\n",
+        std::printf("%-8s %10.0f %10.0f %10.0f %10.0f %12.2f %12.2f %12.2f %12.2f %12.0f\n",
                     qPrintable(size >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(size >> 20)
                                                    : QStringLiteral("%1 KB").arg(size >> 10)),
-                    load, settle, loadStall, median(keys), median(bareKeys), median(enters),
-                    worstKey, typingStall);
+                    load, bareLoad, settle, loadStall, median(keys), median(bareKeys),
+                    median(enters), worstKey, typingStall);
     }
     std::printf("load: setPlainText; settle: from there until the counts and the outline are "
                 "complete; stall: the longest event-loop stall meanwhile; typing stall: the "

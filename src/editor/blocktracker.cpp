@@ -76,7 +76,7 @@ void BlockTracker::work(qint64 budgetMs)
             scanBlock(block);
             m_waitingBlocks[number] = false;
             --m_waiting;
-            if (++sinceCheck == 16) {
+            if (++sinceCheck == 8) {
                 sinceCheck = 0;
                 if (clock.elapsed() >= budgetMs) {
                     m_firstWaiting = number + 1;

@@ -33,6 +33,15 @@ void OutlineModel::setHeadings(const QList<OutlineHeading> &headings)
     }
 }
 
+void OutlineModel::setTitle(int heading, const QString &title)
+{
+    if (heading < 0 || heading >= m_headings.size() || m_headings[heading].title == title)
+        return;
+    m_headings[heading].title = title;
+    const QModelIndex at = indexOfHeading(heading);
+    Q_EMIT dataChanged(at, at, {Qt::DisplayRole, Qt::ToolTipRole});
+}
+
 void OutlineModel::buildTree()
 {
     const int count = int(m_headings.size());

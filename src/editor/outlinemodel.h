@@ -30,6 +30,8 @@ public:
     explicit OutlineModel(QObject *parent = nullptr);
 
     void setHeadings(const QList<OutlineHeading> &headings);
+    // Heading `heading` is now called `title` (typing in a heading): dataChanged only.
+    void setTitle(int heading, const QString &title);
     const QList<OutlineHeading> &headings() const { return m_headings; }
 
     // The heading at `index`, or -1; its place in headings().

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTimer>
 #include <QTreeView>
 
 OutlinePanel::OutlinePanel(QPlainTextEdit *editor, QWidget *parent)
@@ -21,7 +22,9 @@ OutlinePanel::OutlinePanel(QPlainTextEdit *editor, QWidget *parent)
     m_view->setUniformRowHeights(true);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // One column as wide as the panel: measuring every title (ResizeToContents) would cost a
+    // pass over all headings at each change.
+    m_view->header()->setStretchLastSection(true);
     setWidget(m_view);
 
     const auto go = [this](const QModelIndex &index) {
@@ -29,7 +32,10 @@ OutlinePanel::OutlinePanel(QPlainTextEdit *editor, QWidget *parent)
     };
     connect(m_view, &QTreeView::clicked, this, go);
     connect(m_view, &QTreeView::activated, this, go);
-    connect(&m_model, &QAbstractItemModel::modelReset, m_view, &QTreeView::expandAll);
+    // Every heading shown: expanded once the view has taken the new tree, from the event loop,
+    // so that a large outline's reset and its layout do not stall the window together.
+    connect(&m_model, &QAbstractItemModel::modelReset, m_view,
+            [this] { QTimer::singleShot(0, m_view, &QTreeView::expandAll); });
     connect(m_editor, &QPlainTextEdit::cursorPositionChanged, this,
             &OutlinePanel::showCurrentSection);
 }

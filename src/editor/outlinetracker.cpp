@@ -3,6 +3,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <utility>
+
 namespace {
 
 template<typename T>
@@ -25,6 +27,8 @@ OutlineTracker::OutlineTracker(QTextDocument *document, OutlineModel *model, QOb
 
 void OutlineTracker::spliceBlocks(int first, int removed, int added)
 {
+    if (removed != added)
+        m_shapesChanged = true;
     splice(m_shapes, first, removed, added);
     splice(m_atxTitles, first, removed, added);
 }
@@ -33,12 +37,31 @@ void OutlineTracker::scanBlock(const QTextBlock &block)
 {
     const QString text = block.text();
     const int number = block.blockNumber();
-    m_shapes[number] = shapeOfLine(text);
-    m_atxTitles[number] = m_shapes[number].atxLevel ? headingTitle(text, true) : QString();
+    const LineShape shape = shapeOfLine(text);
+    if (!(shape == m_shapes[number]))
+        m_shapesChanged = true;
+    else if (!m_shapesChanged)
+        m_touched << number;
+    m_shapes[number] = shape;
+    m_atxTitles[number] = shape.atxLevel ? headingTitle(text, true) : QString();
 }
 
 void OutlineTracker::settle()
 {
+    const QList<int> touched = std::exchange(m_touched, {});
+    if (!std::exchange(m_shapesChanged, false)) {
+        // The same headings on the same lines; a touched one may have new words.
+        for (const int line : touched) {
+            const int heading = m_model->headingOfLine(line);
+            if (heading >= 0 && m_model->headings().at(heading).line == line)
+                m_model->setTitle(
+                    heading,
+                    m_shapes[line].atxLevel
+                        ? m_atxTitles[line]
+                        : headingTitle(document()->findBlockByNumber(line).text(), false));
+        }
+        return;
+    }
     const QList<HeadingLine> lines = headingsOfShapes(m_shapes);
     QList<OutlineHeading> headings;
     headings.reserve(lines.size());
