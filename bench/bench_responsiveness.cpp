@@ -1,8 +1,9 @@
 #include "document/document.h"
 // How long the event loop stands still: the worst lateness of a 10 ms timer while Save runs
 // (from the Save command until the preview has loaded), opening 10 MB documents, and the first
-// keystrokes with them loaded. Figures only; nothing is asserted.
-//   bench_responsiveness [--no-save] [--no-open] [--lines-only]
+// keystrokes with them loaded; typing with every editor aid on (counts, outline, typing aids)
+// at 10 KB, 1 MB and 10 MB. Figures only; nothing is asserted.
+//   bench_responsiveness [--no-save] [--no-open] [--lines-only] [--no-aids]
 
 #include "app/quillweave.h"
 #include "benchsupport.h"
@@ -10,12 +11,17 @@
 #include "document/documentsession.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
+#include "editor/editorstatusbar.h"
+#include "editor/outlinepanel.h"
+#include "editor/outlinetracker.h"
+#include "editor/textcounter.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 
 #include <algorithm>
@@ -78,6 +84,110 @@ double keystroke(class Window1 *w)
     QTest::keyClick(w->TextArea1, Qt::Key_A);
     w->TextArea1->viewport()->repaint();
     return t.nsecsElapsed() / 1e6;
+}
+
+// A key typed into `editor` until its character is painted, with what the key set off in the
+// event loop (the counts, the outline) run too.
+double keystrokeSettled(QPlainTextEdit *editor, Qt::Key key = Qt::Key_A)
+{
+    QElapsedTimer t;
+    t.start();
+    QTest::keyClick(editor, key);
+    QCoreApplication::processEvents();
+    editor->viewport()->repaint();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The caret at the end of the first line after the middle of the text that starts with
+// `start`.
+void caretAtLineStarting(QPlainTextEdit *editor, const QString &start)
+{
+    QTextDocument *doc = editor->document();
+    QTextBlock block = doc->findBlockByNumber(doc->blockCount() / 2);
+    while (block.isValid() && !block.text().startsWith(start))
+        block = block.next();
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    editor->setTextCursor(cursor);
+}
+
+// Typing with every aid on: the counts and the outline follow the text, Enter continues lists.
+void benchAids(class Window1 *w, LatenessProbe &probe)
+{
+    w->setOutlineVisible(true);
+    QCoreApplication::processEvents();
+    QPlainTextEdit *editor = w->TextArea1;
+    TextCounter *counter = w->editorStatus()->counter();
+    OutlineTracker *outline = w->outline()->tracker();
+    const auto settled = [&] {
+        return counter->isSettled() && outline && outline->isSettled();
+    };
+
+    // The same keys in a bare editor of the same size, without any aid, for comparison.
+    QPlainTextEdit bare;
+    bare.setFont(editor->font());
+    bare.resize(editor->size());
+    bare.show();
+
+    std::printf("\ntyping with every aid on (status bar counts, outline shown, typing aids)\n");
+    std::printf("%-8s %10s %10s %10s %10s %12s %12s %12s %12s %12s\n", "size", "load ms",
+                "bare load", "settle ms", "stall ms", "key ms", "bare key ms", "Enter ms",
+                "key max ms", "typing stall");
+    for (const qsizetype size : {10 * 1024, 1024 * 1024, 10 * 1024 * 1024}) {
+        const QString text = QString::fromUtf8(benchDocument(size, true));
+        QElapsedTimer t;
+        t.start();
+        editor->setPlainText(text);
+        const double load = t.nsecsElapsed() / 1e6;
+        probe.start();
+        while (!settled())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const double settle = t.nsecsElapsed() / 1e6 - load;
+        const double loadStall = probe.stop();
+        t.restart();
+        bare.setPlainText(text);
+        const double bareLoad = t.nsecsElapsed() / 1e6;
+        QCoreApplication::processEvents();
+
+        caretAtLineStarting(editor, QStringLiteral("Some prose"));
+        caretAtLineStarting(&bare, QStringLiteral("Some prose"));
+        editor->setFocus();
+        QList<double> keys, bareKeys;
+        for (int key = 0; key < 31; ++key) {
+            keys << keystrokeSettled(editor);
+            bareKeys << keystrokeSettled(&bare);
+        }
+        const double worstKey = *std::max_element(keys.begin(), keys.end());
+
+        // Enter at the end of a list item: the next item is started.
+        QList<double> enters;
+        for (int run = 0; run < 11; ++run) {
+            caretAtLineStarting(editor, QStringLiteral("- second point"));
+            enters << keystrokeSettled(editor, Qt::Key_Return);
+            editor->undo();
+            QCoreApplication::processEvents();
+        }
+
+        // A burst of typing in a heading, the event loop watched throughout.
+        caretAtLineStarting(editor, QStringLiteral("## A section heading"));
+        probe.start();
+        for (int key = 0; key < 40; ++key) {
+            QTest::keyClick(editor, Qt::Key_B);
+            QCoreApplication::processEvents();
+        }
+        while (!settled())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const double typingStall = probe.stop();
+
+        std::printf("%-8s %10.0f %10.0f %10.0f %10.0f %12.2f %12.2f %12.2f %12.2f %12.0f\n",
+                    qPrintable(size >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(size >> 20)
+                                                   : QStringLiteral("%1 KB").arg(size >> 10)),
+                    load, bareLoad, settle, loadStall, median(keys), median(bareKeys),
+                    median(enters), worstKey, typingStall);
+    }
+    std::printf("load: setPlainText; settle: from there until the counts and the outline are "
+                "complete; stall: the longest event-loop stall meanwhile; typing stall: the "
+                "longest during 40 keys typed into a heading\n");
 }
 
 } // namespace
@@ -172,5 +282,7 @@ int main(int argc, char **argv)
                         big.name, opened, shown, stall, first, keys[2]);
         }
     }
+    if (!args.contains(QStringLiteral("--no-aids")))
+        benchAids(w, probe);
     return 0;
 }

@@ -52,8 +52,12 @@ MenuBar1::MenuBar1()
             }
             if (!action->isSeparator())
                 action->setText(QString::fromUtf8(entry.text));
-            if (*entry.shortcut)
-                action->setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
+            QList<QKeySequence> keys;
+            for (const char *shortcut : {entry.shortcut, entry.alternateShortcut}) {
+                if (*shortcut)
+                    keys << QKeySequence(QString::fromLatin1(shortcut));
+            }
+            action->setShortcuts(keys);
             menu->addAction(action);
             m_items.insert(action->objectName(), action);
         }

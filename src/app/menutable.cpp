@@ -38,8 +38,14 @@ const QList<MenuEntry> &menuTable()
         {"WindowMenu",
          "&Window",
          {
-             {"FullScreenItem", "Full Screen", "Ctrl+F", K::Item},
+             {"FullScreenItem", "Full Screen", "Ctrl+F", K::Item, "F11"},
              {"PreviewWhileTypingItem", "Preview While Typing", "Ctrl+Shift+P", K::Toggle},
+             {"OutlineItem", "Outline", "", K::Toggle},
+             {"UntitledMenu8", "-", "", K::Separator},
+             // Ctrl+= is Ctrl+Plus without Shift on keyboards that have both on one key.
+             {"ZoomInItem", "Zoom In", "Ctrl++", K::Item, "Ctrl+="},
+             {"ZoomOutItem", "Zoom Out", "Ctrl+-", K::Item},
+             {"ZoomResetItem", "Actual Size", "Ctrl+0", K::Item},
          }},
         {"HelpMenu",
          "&Help",

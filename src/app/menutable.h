@@ -15,6 +15,7 @@ struct MenuItemEntry
     const char *text; // "&" marks the access key; a separator's "-" is not shown
     const char *shortcut; // Qt's portable form ("Ctrl+N"); empty for none
     MenuItemKind kind;
+    const char *alternateShortcut = ""; // a second key for the same item ("F11"); empty for none
 };
 
 struct MenuEntry

@@ -12,11 +12,13 @@
 #include "document/pictureinsert.h"
 #include "document/recoverystore.h"
 #include "document/window1.h"
+#include "editor/editorzoom.h"
 #include "info/helplinks.h"
 #include "platform/desktop.h"
 #include "platform/systemdialogs.h"
 #include "platform/systemprinting.h"
 #include "settings/livepreviewsetting.h"
+#include "settings/outlinesetting.h"
 #include "settings/settingsfile.h"
 #include "settings/settingsstore.h"
 
@@ -138,8 +140,12 @@ class Window1 *Quillweave::existingDocumentWindow() const
 class Window1 *Quillweave::makeDocumentWindow()
 {
     auto *window = new class Window1(*this);
-    // The font the user chose in Preferences, also for a window made again after its close box.
-    window->TextArea1->setFont(m_editorFont);
+    // The font the user chose in Preferences, also for a window made again after its close box,
+    // and the zoom over it.
+    window->setEditorFont(m_editorFont);
+    window->zoom()->setSteps(m_editorZoomSteps);
+    connect(window->zoom(), &EditorZoom::stepsChanged, this,
+            [this](int steps) { m_editorZoomSteps = steps; });
 
     DocumentSession *session = window->session();
     connect(session, &DocumentSession::documentShown, window, [window] {
@@ -159,6 +165,14 @@ class Window1 *Quillweave::makeDocumentWindow()
     QAction *liveItem = m_menuBar->item(QStringLiteral("PreviewWhileTypingItem"));
     connect(liveItem, &QAction::toggled, window, &Window1::setPreviewWhileTyping);
     window->setPreviewWhileTyping(liveItem->isChecked());
+
+    QAction *outlineItem = m_menuBar->item(QStringLiteral("OutlineItem"));
+    connect(outlineItem, &QAction::toggled, window, &Window1::setOutlineVisible);
+    window->setOutlineVisible(outlineItem->isChecked());
+    connect(window, &Window1::outlineClosedByUser, this, [this, outlineItem] {
+        outlineItem->setChecked(false);
+        OutlineItem_Action();
+    });
     return window;
 }
 
@@ -166,7 +180,14 @@ void Quillweave::setEditorFont(const QFont &font)
 {
     m_editorFont = font;
     if (auto *window = existingWindow1())
-        window->TextArea1->setFont(font);
+        window->setEditorFont(font);
+}
+
+void Quillweave::setEditorZoomSteps(int steps)
+{
+    m_editorZoomSteps = steps;
+    if (auto *window = existingWindow1())
+        window->zoom()->setSteps(steps);
 }
 
 void Quillweave::bindMenuHandlers()
@@ -187,6 +208,10 @@ void Quillweave::bindMenuHandlers()
         {"SaveAsItem", &Quillweave::SaveAsItem_Action},
         {"FullScreenItem", &Quillweave::FullScreenItem_Action},
         {"PreviewWhileTypingItem", &Quillweave::PreviewWhileTypingItem_Action},
+        {"OutlineItem", &Quillweave::OutlineItem_Action},
+        {"ZoomInItem", &Quillweave::ZoomInItem_Action},
+        {"ZoomOutItem", &Quillweave::ZoomOutItem_Action},
+        {"ZoomResetItem", &Quillweave::ZoomResetItem_Action},
         {"MarkDownItem", &Quillweave::MarkDownItem_Action},
         {"QuillweavePageItem", &Quillweave::QuillweavePageItem_Action},
         {"MultiMarkItem", &Quillweave::MultiMarkItem_Action},
@@ -278,6 +303,7 @@ void Quillweave::Event_Open()
     NewProject()->setVisible(true);
     loadSettingsFile();
     m_menuBar->item(QStringLiteral("PreviewWhileTypingItem"))->setChecked(previewWhileTyping());
+    m_menuBar->item(QStringLiteral("OutlineItem"))->setChecked(outlineShown());
     offerRecovery();
     updateMenuEnabling();
 }
@@ -411,6 +437,30 @@ bool Quillweave::FullScreenItem_Action()
 bool Quillweave::PreviewWhileTypingItem_Action()
 {
     setPreviewWhileTyping(m_menuBar->item(QStringLiteral("PreviewWhileTypingItem"))->isChecked());
+    return true;
+}
+
+bool Quillweave::OutlineItem_Action()
+{
+    setOutlineShown(m_menuBar->item(QStringLiteral("OutlineItem"))->isChecked());
+    return true;
+}
+
+bool Quillweave::ZoomInItem_Action()
+{
+    Window1(ShowIfNew::No)->zoom()->zoomIn();
+    return true;
+}
+
+bool Quillweave::ZoomOutItem_Action()
+{
+    Window1(ShowIfNew::No)->zoom()->zoomOut();
+    return true;
+}
+
+bool Quillweave::ZoomResetItem_Action()
+{
+    Window1(ShowIfNew::No)->zoom()->reset();
     return true;
 }
 

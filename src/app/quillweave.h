@@ -73,6 +73,12 @@ public:
     // Keeps the new state of Window > Preview While Typing; the document window follows the
     // item itself.
     bool PreviewWhileTypingItem_Action();
+    // Keeps the new state of Window > Outline; the document window follows the item itself.
+    bool OutlineItem_Action();
+    // The document window's editor zoom, in steps over the editor font.
+    bool ZoomInItem_Action();
+    bool ZoomOutItem_Action();
+    bool ZoomResetItem_Action();
     bool MarkDownItem_Action();
     bool QuillweavePageItem_Action();
     bool MultiMarkItem_Action();
@@ -103,6 +109,10 @@ public:
     QFont editorFont() const { return m_editorFont; }
     // Takes `font` for the editor; a document window there is gets it at once.
     void setEditorFont(const QFont &font);
+    // The editor's zoom over that font, in steps (see EditorZoom): it lasts until the program
+    // quits, also for a document window made again, and is never saved.
+    int editorZoomSteps() const { return m_editorZoomSteps; }
+    void setEditorZoomSteps(int steps);
 
     // Where copies of unsaved text are kept while the program runs (see RecoveryStore).
     RecoveryStore *recoveryStore() const override { return m_recovery.get(); }
@@ -144,6 +154,7 @@ private:
     std::unique_ptr<Printing> m_printing;
     FileItem m_baseFolder;
     QFont m_editorFont {QStringLiteral("Courier"), 14};
+    int m_editorZoomSteps = 0;
     std::unique_ptr<RecoveryStore> m_recovery;
     bool m_quitting = false;
     bool m_closed = false;

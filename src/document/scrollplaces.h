@@ -14,7 +14,7 @@ struct ScrollPlace
     friend bool operator==(const ScrollPlace &, const ScrollPlace &) = default;
 };
 
-// The lines (0-based) of the text's headings, as the converter makes them: ATX lines ("# A" to
+// The lines (0-based) of the text's headings (see editor/headingrules.h): ATX lines ("# A" to
 // "###### F") and setext headings (a text line underlined with "===" or "---"; the heading is
 // the text line). Lines inside fenced code ("```" or "~~~") and a metadata block at the top
 // ("Title: x" lines up to the first blank line) hold no heading.

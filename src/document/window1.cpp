@@ -9,14 +9,20 @@
 #include "document/previewpane.h"
 #include "document/resizelayout.h"
 #include "document/titlemarker.h"
+#include "editor/editorstatusbar.h"
+#include "editor/editorzoom.h"
+#include "editor/outlinepanel.h"
+#include "editor/typingaids.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QStyle>
 #include <QTimer>
 
 namespace {
@@ -63,6 +69,15 @@ Window1::Window1(DocumentHost &host) : m_host(host)
     editorColours.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
     editorColours.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     TextArea1->setPalette(editorColours);
+    new TypingAids(TextArea1);
+    m_zoom = new EditorZoom(TextArea1);
+
+    m_status = new EditorStatusBar(TextArea1, this);
+    setStatusBar(m_status);
+    m_outline = new OutlinePanel(TextArea1, this);
+    addDockWidget(Qt::LeftDockWidgetArea, m_outline);
+    m_outline->setVisible(false);
+    connect(m_outline, &OutlinePanel::closedByUser, this, &Window1::outlineClosedByUser);
 
     m_session = new DocumentSession(host, TextArea1, HTMLViewer1, this);
     Document *document = m_session->document();
@@ -165,7 +180,11 @@ QSize Window1::contentSize() const
 void Window1::resizeContent(int width, int height)
 {
     const int barHeight = menuBar()->isVisibleTo(this) ? menuBar()->sizeHint().height() : 0;
-    resize(width, height + barHeight);
+    const int statusHeight = m_status->isVisibleTo(this) ? m_status->sizeHint().height() : 0;
+    const int outlineWidth = m_outline->isVisibleTo(this)
+        ? m_outline->width() + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent)
+        : 0;
+    resize(width + outlineWidth, height + barHeight + statusHeight);
 }
 
 bool Window1::eventFilter(QObject *watched, QEvent *event)
@@ -227,7 +246,29 @@ void Window1::toggleFullScreen()
                              : windowState() & ~Qt::WindowFullScreen);
     }
     menuBar()->setVisible(!enter);
+    // Full screen is for the text alone: the counts go with the menu bar.
+    m_status->setVisible(!enter);
     StaticText1->setVisible(enter);
+}
+
+void Window1::keyPressEvent(QKeyEvent *event)
+{
+    // Escape reaches the window only when nothing in it took it (a bar or a popup of its own).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isFullScreen()) {
+        toggleFullScreen();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void Window1::setOutlineVisible(bool on)
+{
+    m_outline->setVisible(on);
+}
+
+void Window1::setEditorFont(const QFont &font)
+{
+    m_zoom->setBaseFont(font);
 }
 
 void Window1::setPreviewWhileTyping(bool on)

@@ -9,6 +9,9 @@ class DiskChangeBar;
 class Document;
 class DocumentHost;
 class DocumentSession;
+class EditorStatusBar;
+class EditorZoom;
+class OutlinePanel;
 class LongLinesBar;
 class PaneNotice;
 class PreviewPane;
@@ -54,6 +57,15 @@ public:
     // Shown, raised and given the keyboard.
     void bringToFront();
 
+    // The editor's units: the outline beside it (hidden until Window > Outline), the counts and
+    // caret position under it, its zoom.
+    OutlinePanel *outline() const { return m_outline; }
+    EditorStatusBar *editorStatus() const { return m_status; }
+    EditorZoom *zoom() const { return m_zoom; }
+    void setOutlineVisible(bool on);
+    // The font the editor shows when it is not zoomed (the application's editor font).
+    void setEditorFont(const QFont &font);
+
     // Handlers.
     void Event_Open(bool startSaveTick);
     void Event_EnableMenuItems(DocumentCommands &commands) override;
@@ -70,9 +82,12 @@ public:
 Q_SIGNALS:
     // The close box let the document go; the window is about to be destroyed.
     void closedByUser();
+    // The outline's own close button hid it.
+    void outlineClosedByUser();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -86,4 +101,7 @@ private:
     DiskChangeBar *m_diskBar;
     LongLinesBar *m_longLinesBar;
     PaneNotice *m_liveNotice;
+    OutlinePanel *m_outline;
+    EditorStatusBar *m_status;
+    EditorZoom *m_zoom;
 };

@@ -1,48 +1,30 @@
 #include "settings/livepreviewsetting.h"
 
 #include "settings/configfolder.h"
-
-#include <cstdio>
-
-namespace {
-const QString kLiveFileName = QStringLiteral("Quillweave.live");
-}
+#include "settings/switchfile.h"
 
 bool parsePreviewWhileTyping(const QByteArray &bytes)
 {
-    return bytes.trimmed() == "on";
+    return parseSwitch(bytes);
 }
 
 QByteArray formatPreviewWhileTyping(bool on)
 {
-    return on ? QByteArrayLiteral("on\n") : QByteArrayLiteral("off\n");
+    return formatSwitch(on);
 }
 
 FileItem previewWhileTypingFileItem()
 {
-    return configFileItem(kLiveFileName);
+    return configFileItem(QStringLiteral("Quillweave.live"));
 }
 
 bool previewWhileTyping()
 {
-    const FileItem file = previewWhileTypingFileItem();
-    if (!file.exists())
-        return false;
-    const FileItem::ReadResult read = file.readAll();
-    return read.bytes && parsePreviewWhileTyping(*read.bytes);
+    return readSwitchFile(previewWhileTypingFileItem());
 }
 
 bool setPreviewWhileTyping(bool on)
 {
-    const FileItem file = previewWhileTypingFileItem();
-    const QString error = writeConfigFile(file, formatPreviewWhileTyping(on));
-    if (error.isEmpty())
-        return true;
-    const QString report
-        = QStringLiteral(
-              "Quillweave: the Preview While Typing choice could not be saved to %1: %2\n")
-              .arg(file.isNull() ? kLiveFileName : file.nativePath(), error);
-    std::fputs(report.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
-    return false;
+    return writeSwitchFile(previewWhileTypingFileItem(), on,
+                           QStringLiteral("the Preview While Typing choice"));
 }

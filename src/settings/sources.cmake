@@ -1,6 +1,8 @@
 list(APPEND QW_CORE_SOURCES
     settings/configfolder.cpp
     settings/livepreviewsetting.cpp
+    settings/outlinesetting.cpp
+    settings/switchfile.cpp
     settings/settingsfile.cpp
     settings/settingsstore.cpp
     settings/recentdocuments.cpp

@@ -5,6 +5,7 @@
 #include "app/preferences.h"
 #include "docfixtures.h"
 #include "document/window1.h"
+#include "editor/outlinepanel.h"
 #include "info/helplinks.h"
 #include "testapp.h"
 #include "windowfixtures.h"
@@ -56,6 +57,11 @@ void TestMenuBar::everyItemReachesItsCommand_data()
     QTest::newRow("Print opens the printer") << "PrintItem" << QKeySequence("Ctrl+P");
     QTest::newRow("Close brings back the welcome window") << "CloseItem" << QKeySequence("Ctrl+W");
     QTest::newRow("Full Screen") << "FullScreenItem" << QKeySequence("Ctrl+F");
+    QTest::newRow("Full Screen by F11") << "FullScreenItem" << QKeySequence("F11");
+    QTest::newRow("Outline") << "OutlineItem" << QKeySequence();
+    QTest::newRow("Zoom In") << "ZoomInItem" << QKeySequence("Ctrl++");
+    QTest::newRow("Zoom Out") << "ZoomOutItem" << QKeySequence("Ctrl+-");
+    QTest::newRow("Actual Size") << "ZoomResetItem" << QKeySequence("Ctrl+0");
     QTest::newRow("About") << "AboutItem" << QKeySequence();
     QTest::newRow("Preferences") << "PrefItem" << QKeySequence();
     QTest::newRow("MarkDown Guide") << "MarkDownItem" << QKeySequence();
@@ -105,6 +111,8 @@ void TestMenuBar::everyItemReachesItsCommand()
         fakeDialogs().expectSaveFile(QString());
     }
 
+    if (item == QLatin1String("ZoomResetItem"))
+        App()->setEditorZoomSteps(3);
     if (keys.isEmpty())
         MenuBar1()->item(item)->trigger();
     else
@@ -127,6 +135,14 @@ void TestMenuBar::everyItemReachesItsCommand()
         QVERIFY(!w->isVisible());
     } else if (item == QLatin1String("FullScreenItem")) {
         QTRY_VERIFY(w->isFullScreen());
+    } else if (item == QLatin1String("OutlineItem")) {
+        QTRY_VERIFY(w->outline()->isVisible());
+    } else if (item == QLatin1String("ZoomInItem")) {
+        QCOMPARE(w->TextArea1->font().pointSize(), App()->editorFont().pointSize() + 1);
+    } else if (item == QLatin1String("ZoomOutItem")) {
+        QCOMPARE(w->TextArea1->font().pointSize(), App()->editorFont().pointSize() - 1);
+    } else if (item == QLatin1String("ZoomResetItem")) {
+        QCOMPARE(w->TextArea1->font(), App()->editorFont());
     } else if (item == QLatin1String("AboutItem")) {
         QVERIFY(existingAbout() && existingAbout()->isVisible());
     } else if (item == QLatin1String("PrefItem")) {

@@ -1,4 +1,5 @@
 #include "settings/livepreviewsetting.h"
+#include "settings/outlinesetting.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-// The Preview While Typing choice in its own file beside the settings file.
+// The Preview While Typing and Outline choices, each in its own file beside the settings file.
 class TestLivePreviewSetting : public QObject
 {
     Q_OBJECT
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void parse();
     void choiceRoundTripsThroughItsFile();
     void unwritableFolderKeepsGoing();
+    void outlineChoiceKeepsAFileOfItsOwn();
 
 private:
     QTemporaryDir m_home;
@@ -79,6 +81,20 @@ void TestLivePreviewSetting::unwritableFolderKeepsGoing()
     QVERIFY(!setPreviewWhileTyping(true));
     QVERIFY(!previewWhileTyping());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_home.filePath(QStringLiteral("config"))));
+}
+
+void TestLivePreviewSetting::outlineChoiceKeepsAFileOfItsOwn()
+{
+    const QString folder = m_home.filePath(QStringLiteral("config"));
+    QCOMPARE(outlineShownFileItem().path(), folder + QStringLiteral("/Quillweave.outline"));
+    QVERIFY(!outlineShown());
+    QVERIFY(setPreviewWhileTyping(false));
+    QVERIFY(setOutlineShown(true));
+    QVERIFY(outlineShown());
+    QVERIFY(!previewWhileTyping()); // the two choices do not mix
+    QVERIFY(setOutlineShown(false));
+    QVERIFY(!outlineShown());
+    QVERIFY(QFile::exists(folder + QStringLiteral("/Quillweave.live")));
 }
 
 QTEST_GUILESS_MAIN(TestLivePreviewSetting)

@@ -32,6 +32,9 @@ void resetApplication()
 {
     // Preview While Typing starts off in every test, as in a program run for the first time.
     App()->menuBar1()->item(QStringLiteral("PreviewWhileTypingItem"))->setChecked(false);
+    // The outline starts hidden and the editor unzoomed, as in a program run for the first time.
+    App()->menuBar1()->item(QStringLiteral("OutlineItem"))->setChecked(false);
+    App()->setEditorZoomSteps(0);
     delete existingWindow1();
     delete existingNewProject();
     delete existingAbout();

@@ -154,7 +154,8 @@ inline void pressKeys(quint32 window, const QStringList &keyNames)
 inline void typeText(quint32 window, const QString &text)
 {
     focus(window);
-    run({"type", "--delay", "50", text});
+    // "--": a text starting with "-" ("- item") is text, not an option.
+    run({"type", "--delay", "50", "--", text});
 }
 
 } // namespace xdo
