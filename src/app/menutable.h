@@ -26,6 +26,6 @@ struct MenuEntry
 
 const QList<MenuEntry> &menuTable();
 
-// The seven commands that need a document: enabled only while the document window (or no
-// window of the program) is in front.
+// The commands that need a document (Close, Save, the exports, Print, Find and Go to Line):
+// enabled only while the document window (or no window of the program) is in front.
 const QList<const char *> &documentCommandNames();

@@ -7,6 +7,9 @@
 
 class DiskChangeBar;
 class Document;
+class FindBar;
+class GoToLineBar;
+class MarkdownHighlighter;
 class DocumentHost;
 class DocumentSession;
 class LongLinesBar;
@@ -54,6 +57,16 @@ public:
     // Shown, raised and given the keyboard.
     void bringToFront();
 
+    // The editor's highlighting (a spell checker is set on it), and the bars under the editor:
+    // one of them at a time.
+    MarkdownHighlighter *highlighter() const { return m_highlighter; }
+    FindBar *findBar() const { return m_findBar; }
+    GoToLineBar *goToLineBar() const { return m_goToLineBar; }
+    void showFindBar(bool replacing);
+    void showGoToLineBar();
+    void findNext();
+    void findPrevious();
+
     // Handlers.
     void Event_Open(bool startSaveTick);
     void Event_EnableMenuItems(DocumentCommands &commands) override;
@@ -86,4 +99,7 @@ private:
     DiskChangeBar *m_diskBar;
     LongLinesBar *m_longLinesBar;
     PaneNotice *m_liveNotice;
+    MarkdownHighlighter *m_highlighter;
+    FindBar *m_findBar;
+    GoToLineBar *m_goToLineBar;
 };

@@ -3,6 +3,7 @@
 #include "spelling/spellchecker.h"
 
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextDocument>
@@ -121,8 +122,9 @@ bool MarkdownHighlighter::isStale(const QTextBlock &block) const
 void MarkdownHighlighter::highlightOne(const QTextBlock &block)
 {
     // Formats applied through the document would say the text changed (textChanged, the live
-    // preview, the save tick): nothing did.
-    const QSignalBlocker quiet(document());
+    // preview, the save tick): nothing did. Within an edit's own contentsChange they are part
+    // of that edit's signals (modificationChanged among them), which must all go out.
+    const QSignalBlocker quiet(m_inChange ? nullptr : document());
     m_target = block;
     m_applying = true;
     rehighlightBlock(block);
@@ -135,6 +137,7 @@ void MarkdownHighlighter::contentsChanged(int from, int removed, int added)
     Q_UNUSED(removed);
     if (m_applying)
         return;
+    const QScopedValueRollback inChange(m_inChange, true);
     QTextDocument *doc = document();
     QTextBlock first = doc->findBlock(from);
     if (!first.isValid())
@@ -150,9 +153,14 @@ void MarkdownHighlighter::contentsChanged(int from, int removed, int added)
         first = first.previous();
         first.setUserState(-1);
     }
+    // One edit block around the blocks done now: the document finishes them as one change
+    // (as QSyntaxHighlighter's own highlighting does), not one per block.
+    QTextCursor edit(doc);
+    edit.beginEditBlock();
     const QTextBlock left
         = catchUp(first, last.blockNumber(), first.blockNumber() + kChangeMinimumBlocks,
                   QDeadlineTimer(kChangeBudgetMs, Qt::PreciseTimer));
+    edit.endEditBlock();
     if (left.isValid())
         scheduleFrom(left.blockNumber());
     else if (!isSettled())

@@ -71,4 +71,5 @@ private:
     int m_dirtyFrom = -1; // the first block that may be stale; -1: none
     QTextBlock m_target; // the one block highlightBlock() highlights; others keep their look
     bool m_applying = false;
+    bool m_inChange = false; // inside the document's contentsChange for an edit
 };

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void proseRunsGoToTheSpellChecker();
     void misspeltWordShowsOverItsOtherFormat();
     void highlightingIsNoChangeOfText();
+    void typingStillSaysItChangedTheText();
     void bigDocumentFirstScreenAtOnceRestLater();
     void fenceOpenedAtTheTopReachesTheEnd();
     void underlineMakesTheLineAboveAHeading();
@@ -145,6 +146,26 @@ void TestMarkdownHighlighter::highlightingIsNoChangeOfText()
     QCOMPARE(changes.count(), 0);
     QVERIFY(!m_editor->document()->isModified());
     QCOMPARE(m_editor->document()->availableUndoSteps(), 0);
+}
+
+void TestMarkdownHighlighter::typingStillSaysItChangedTheText()
+{
+    // Highlighting inside the edit's own change must not swallow the edit's signals: the
+    // title's marker and the recovery copy follow them.
+    auto *highlighter = new MarkdownHighlighter(m_editor);
+    m_editor->setPlainText(QStringLiteral("# Title\n\ntext"));
+    m_editor->document()->setModified(false);
+    QTRY_VERIFY(highlighter->isSettled());
+    QSignalSpy modified(m_editor->document(), &QTextDocument::modificationChanged);
+    QSignalSpy changed(m_editor, &QPlainTextEdit::textChanged);
+    m_editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(m_editor, QStringLiteral("*x*"));
+    QCOMPARE(modified.count(), 1);
+    // Each key says so, and at most once more for its highlighting, as QSyntaxHighlighter
+    // itself does.
+    QVERIFY2(changed.count() >= 3 && changed.count() <= 6,
+             qPrintable(QString::number(changed.count())));
+    QCOMPARE(formatAt(m_editor, 2, 5).fontItalic(), true);
 }
 
 void TestMarkdownHighlighter::bigDocumentFirstScreenAtOnceRestLater()
