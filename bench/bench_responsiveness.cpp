@@ -115,9 +115,9 @@ void benchEditor(class Window1 *w, LatenessProbe &probe)
         // Loading: setPlainText returns with the first screen highlighted; the rest follows.
         QElapsedTimer t;
         t.start();
-        probe.start();
         editor->setPlainText(text);
         const double loaded = t.nsecsElapsed() / 1e6;
+        probe.start();
         waitSettled(highlighter);
         const double highlighted = t.nsecsElapsed() / 1e6;
         const double loadStall = probe.stop();
@@ -160,11 +160,13 @@ void benchEditor(class Window1 *w, LatenessProbe &probe)
         moveCaret(editor, QTextCursor::Start);
         w->showFindBar(false);
         bar->findField()->clear();
+        // The word's last key, as typed after the others: until its matches are counted.
+        QTest::keyClicks(bar->findField(), QStringLiteral("emphasi"));
         QSignalSpy counted(bar, &FindBar::countFinished);
         QElapsedTimer s;
         s.start();
         probe.start();
-        QTest::keyClicks(bar->findField(), QStringLiteral("emphasis"));
+        QTest::keyClick(bar->findField(), Qt::Key_S);
         if (bar->matchCount() < 0)
             counted.wait(300000);
         const double found = s.nsecsElapsed() / 1e6;
@@ -178,11 +180,12 @@ void benchEditor(class Window1 *w, LatenessProbe &probe)
                     fenceAll, std::max(fenceStall, 0.0), found);
         std::printf("        (find worst stall %.0f ms)\n", findStall);
     }
-    std::printf("load: setPlainText returns; highlight: until every block is highlighted; stall: "
-                "worst event-loop stall from the start of the load until then (the load's own "
-                "included).\nkey: median of 21 in the middle; fence: the third backtick at the "
-                "top, painted and everything below highlighted again; find: typing a word until "
-                "its matches are counted.\n");
+    std::printf(
+        "load: setPlainText returns; highlight: until every block is highlighted; stall: "
+        "worst event-loop stall while the rest is highlighted in the background.\nkey: median of "
+        "21 in the middle; fence: the third backtick at the "
+        "top, painted and everything below highlighted again; find: the last key of a word until "
+        "its matches are counted.\n");
 }
 
 } // namespace
