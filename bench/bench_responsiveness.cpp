@@ -1,9 +1,11 @@
 #include "document/document.h"
 // How long the event loop stands still: the worst lateness of a 10 ms timer while Save runs
 // (from the Save command until the preview has loaded), opening 10 MB documents, and the first
-// keystrokes with them loaded; typing with every editor aid on (counts, outline, typing aids)
-// at 10 KB, 1 MB and 10 MB. Figures only; nothing is asserted.
-//   bench_responsiveness [--no-save] [--no-open] [--lines-only] [--no-aids]
+// keystrokes with them loaded; with the editor's highlighting and find bar at 10 KB, 1 MB and
+// 10 MB: keystroke to character painted and to highlighting settled, a fence opened at the
+// top, the whole document highlighted after loading, a search counted; typing with every editor
+// aid on (counts, outline, typing aids). Figures only; nothing is asserted.
+//   bench_responsiveness [--no-save] [--no-open] [--lines-only] [--no-editor] [--no-aids]
 
 #include "app/quillweave.h"
 #include "benchsupport.h"
@@ -12,11 +14,14 @@
 #include "document/previewpane.h"
 #include "document/window1.h"
 #include "editor/editorstatusbar.h"
+#include "editor/findbar.h"
+#include "editor/markdownhighlighter.h"
 #include "editor/outlinepanel.h"
 #include "editor/outlinetracker.h"
 #include "editor/textcounter.h"
 
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -190,6 +195,108 @@ void benchAids(class Window1 *w, LatenessProbe &probe)
                 "longest during 40 keys typed into a heading\n");
 }
 
+// Waits for `highlighter` to have highlighted every block; false after 5 minutes.
+bool waitSettled(MarkdownHighlighter *highlighter)
+{
+    if (highlighter->isSettled())
+        return true;
+    QSignalSpy settled(highlighter, &MarkdownHighlighter::settled);
+    return settled.wait(300000);
+}
+
+void moveCaret(QPlainTextEdit *editor, QTextCursor::MoveOperation where)
+{
+    QTextCursor cursor = editor->textCursor();
+    cursor.movePosition(where);
+    editor->setTextCursor(cursor);
+}
+
+// The editor with highlighting and the find bar, at three sizes.
+void benchEditor(class Window1 *w, LatenessProbe &probe)
+{
+    MarkdownHighlighter *highlighter = w->highlighter();
+    QPlainTextEdit *editor = w->TextArea1;
+    std::printf("\n%-7s %11s %12s %11s %11s %13s %12s %11s %12s %11s\n", "size", "load ms",
+                "highlight ms", "stall ms", "key paint", "key settled", "fence paint", "fence all",
+                "fence stall", "find ms");
+    for (const qsizetype size : {10 * 1024, 1024 * 1024, 10 * 1024 * 1024}) {
+        const QString text = QString::fromUtf8(benchDocument(size, true));
+        // Loading: setPlainText returns with the first screen highlighted; the rest follows.
+        QElapsedTimer t;
+        t.start();
+        editor->setPlainText(text);
+        const double loaded = t.nsecsElapsed() / 1e6;
+        probe.start();
+        waitSettled(highlighter);
+        const double highlighted = t.nsecsElapsed() / 1e6;
+        const double loadStall = probe.stop();
+
+        // A keystroke in the middle: painted, and highlighting settled.
+        editor->setFocus();
+        QTextCursor middle = editor->textCursor();
+        middle.setPosition(int(text.size() / 2));
+        middle.movePosition(QTextCursor::EndOfBlock);
+        editor->setTextCursor(middle);
+        QList<double> painted, settled;
+        for (int key = 0; key < 21; ++key) {
+            QElapsedTimer k;
+            k.start();
+            QTest::keyClick(editor, Qt::Key_A);
+            editor->viewport()->repaint();
+            painted << k.nsecsElapsed() / 1e6;
+            waitSettled(highlighter);
+            settled << k.nsecsElapsed() / 1e6;
+        }
+
+        // A fence opened at the top turns everything below into code: the third backtick.
+        moveCaret(editor, QTextCursor::Start);
+        QTest::keyClick(editor, Qt::Key_Return);
+        moveCaret(editor, QTextCursor::Start);
+        QTest::keyClicks(editor, QStringLiteral("``"));
+        waitSettled(highlighter);
+        QElapsedTimer f;
+        f.start();
+        probe.start();
+        QTest::keyClick(editor, '`');
+        editor->viewport()->repaint();
+        const double fencePainted = f.nsecsElapsed() / 1e6;
+        waitSettled(highlighter);
+        const double fenceAll = f.nsecsElapsed() / 1e6;
+        const double fenceStall = probe.stop();
+
+        // Searching: a word found in every section, counted to the end.
+        FindBar *bar = w->findBar();
+        moveCaret(editor, QTextCursor::Start);
+        w->showFindBar(false);
+        bar->findField()->clear();
+        // The word's last key, as typed after the others: until its matches are counted.
+        QTest::keyClicks(bar->findField(), QStringLiteral("emphasi"));
+        QSignalSpy counted(bar, &FindBar::countFinished);
+        QElapsedTimer s;
+        s.start();
+        probe.start();
+        QTest::keyClick(bar->findField(), Qt::Key_S);
+        if (bar->matchCount() < 0)
+            counted.wait(300000);
+        const double found = s.nsecsElapsed() / 1e6;
+        const double findStall = probe.stop();
+        bar->closeBar();
+
+        std::printf("%-7s %11.0f %12.0f %11.0f %11.2f %13.2f %12.2f %11.0f %12.0f %11.0f\n",
+                    qPrintable(size < 1024 * 1024 ? QStringLiteral("%1 KB").arg(size / 1024)
+                                                  : QStringLiteral("%1 MB").arg(size >> 20)),
+                    loaded, highlighted, loadStall, median(painted), median(settled), fencePainted,
+                    fenceAll, std::max(fenceStall, 0.0), found);
+        std::printf("        (find worst stall %.0f ms)\n", findStall);
+    }
+    std::printf(
+        "load: setPlainText returns; highlight: until every block is highlighted; stall: "
+        "worst event-loop stall while the rest is highlighted in the background.\nkey: median of "
+        "21 in the middle; fence: the third backtick at the "
+        "top, painted and everything below highlighted again; find: the last key of a word until "
+        "its matches are counted.\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -247,6 +354,9 @@ int main(int argc, char **argv)
                         t.nsecsElapsed() / 1e6, converting, loading);
         }
     }
+
+    if (!args.contains(QStringLiteral("--no-editor")))
+        benchEditor(w, probe);
 
     if (!args.contains(QStringLiteral("--no-open"))) {
         const struct

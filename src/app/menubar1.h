@@ -29,7 +29,7 @@ public:
     // A new menu bar widget for `window` holding the program's menus.
     QMenuBar *createBarFor(QWidget *window) const;
 
-    // Sets Enabled on the eight document commands.
+    // Sets Enabled on the document commands.
     void setDocumentCommandsEnabled(bool enabled) override;
 
 Q_SIGNALS:

@@ -34,6 +34,12 @@ const QList<MenuEntry> &menuTable()
              {"EditClear", "&Delete", "", K::Item},
              {"UntitledMenu0", "-", "", K::Separator},
              {"EditSelectAll", "Select &All", "Ctrl+A", K::Item},
+             {"UntitledMenu2", "-", "", K::Separator},
+             {"FindItem", "Find…", "Ctrl+Shift+F", K::Item},
+             {"FindReplaceItem", "Find and Replace…", "Ctrl+H", K::Item},
+             {"FindNextItem", "Find Next", "F3", K::Item},
+             {"FindPreviousItem", "Find Previous", "Shift+F3", K::Item},
+             {"GoToLineItem", "Go to Line…", "Ctrl+G", K::Item},
          }},
         {"WindowMenu",
          "&Window",
@@ -60,7 +66,9 @@ const QList<MenuEntry> &menuTable()
 
 const QList<const char *> &documentCommandNames()
 {
-    static const QList<const char *> names = {"CloseItem", "SaveHTML", "SaveRTF",    "SaveLATEX",
-                                              "ODFItem",   "SaveItem", "SaveAsItem", "PrintItem"};
+    static const QList<const char *> names
+        = {"CloseItem",    "SaveHTML",         "SaveRTF",     "SaveLATEX", "ODFItem",
+           "SaveItem",     "SaveAsItem",       "PrintItem",   "FindItem",  "FindReplaceItem",
+           "FindNextItem", "FindPreviousItem", "GoToLineItem"};
     return names;
 }

@@ -27,6 +27,6 @@ struct MenuEntry
 
 const QList<MenuEntry> &menuTable();
 
-// The eight commands that need a document: enabled only while the document window (or no
-// window of the program) is in front.
+// The commands that need a document (Close, Save, Save As, the exports, Print, Find and Go to
+// Line): enabled only while the document window (or no window of the program) is in front.
 const QList<const char *> &documentCommandNames();

@@ -219,6 +219,11 @@ void Quillweave::bindMenuHandlers()
         {"ODFItem", &Quillweave::ODFItem_Action},
         {"OpenItem", &Quillweave::OpenItem_Action},
         {"NewItem", &Quillweave::NewItem_Action},
+        {"FindItem", &Quillweave::FindItem_Action},
+        {"FindReplaceItem", &Quillweave::FindReplaceItem_Action},
+        {"FindNextItem", &Quillweave::FindNextItem_Action},
+        {"FindPreviousItem", &Quillweave::FindPreviousItem_Action},
+        {"GoToLineItem", &Quillweave::GoToLineItem_Action},
     };
     for (const auto &[name, handler] : handlers) {
         connect(m_menuBar->item(QString::fromLatin1(name)), &QAction::triggered, this,
@@ -491,6 +496,36 @@ bool Quillweave::NewItem_Action()
 bool Quillweave::OpenItem_Action()
 {
     Window1(ShowIfNew::No)->session()->openDocument();
+    return true;
+}
+
+bool Quillweave::FindItem_Action()
+{
+    Window1()->showFindBar(false);
+    return true;
+}
+
+bool Quillweave::FindReplaceItem_Action()
+{
+    Window1()->showFindBar(true);
+    return true;
+}
+
+bool Quillweave::FindNextItem_Action()
+{
+    Window1()->findNext();
+    return true;
+}
+
+bool Quillweave::FindPreviousItem_Action()
+{
+    Window1()->findPrevious();
+    return true;
+}
+
+bool Quillweave::GoToLineItem_Action()
+{
+    Window1()->showGoToLineBar();
     return true;
 }
 

@@ -86,6 +86,13 @@ public:
     bool ODFItem_Action();
     bool OpenItem_Action();
     bool NewItem_Action();
+    // Edit > Find..., Find and Replace..., Find Next, Find Previous, Go to Line...: the bars
+    // under the document window's editor.
+    bool FindItem_Action();
+    bool FindReplaceItem_Action();
+    bool FindNextItem_Action();
+    bool FindPreviousItem_Action();
+    bool GoToLineItem_Action();
 
     class MenuBar1 *menuBar1() const { return m_menuBar.get(); }
 
@@ -139,7 +146,7 @@ public:
     void quitProgram();
     bool isQuitting() const { return m_quitting; }
 
-    // Brings the eight document commands up to date for the window in front.
+    // Brings the document commands up to date for the window in front.
     void updateMenuEnabling();
 
 private:

@@ -1,7 +1,7 @@
 #pragma once
 
-// The eight document commands (Close, Save, Save As, the four exports, Print), as the menus hold
-// them.
+// The document commands (Close, Save, Save As, the four exports, Print, Find and Go to Line), as
+// the menus hold them.
 class DocumentCommands
 {
 public:
@@ -9,7 +9,7 @@ public:
     virtual void setDocumentCommandsEnabled(bool enabled) = 0;
 };
 
-// A window of the program decides, while it is in front, whether the eight document commands
+// A window of the program decides, while it is in front, whether the document commands
 // are enabled. The menus start every item enabled, then ask the window in front.
 class MenuEnabler
 {

@@ -11,11 +11,15 @@
 #include "document/titlemarker.h"
 #include "editor/editorstatusbar.h"
 #include "editor/editorzoom.h"
+#include "editor/findbar.h"
+#include "editor/gotolinebar.h"
+#include "editor/markdownhighlighter.h"
 #include "editor/outlinepanel.h"
 #include "editor/typingaids.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -79,6 +83,9 @@ Window1::Window1(DocumentHost &host) : m_host(host)
     m_outline->setVisible(false);
     connect(m_outline, &OutlinePanel::closedByUser, this, &Window1::outlineClosedByUser);
 
+    // Attached while the editor is empty: it never highlights a whole document at once.
+    m_highlighter = new MarkdownHighlighter(TextArea1);
+
     m_session = new DocumentSession(host, TextArea1, HTMLViewer1, this);
     Document *document = m_session->document();
     connect(m_session, &DocumentSession::windowHideRequested, this, [this] { setVisible(false); });
@@ -107,6 +114,11 @@ Window1::Window1(DocumentHost &host) : m_host(host)
         QGuiApplication::restoreOverrideCursor();
     });
     connect(document, &Document::linesBrokenChanged, this, &Window1::showLongLines);
+
+    m_findBar = new FindBar(TextArea1, m_content);
+    m_goToLineBar = new GoToLineBar(TextArea1, m_content);
+    connect(m_findBar, &FindBar::layoutChanged, this, &Window1::Event_Resized);
+    connect(m_goToLineBar, &GoToLineBar::layoutChanged, this, &Window1::Event_Resized);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -216,6 +228,15 @@ void Window1::Event_Resized()
         bar->setGeometry(editor.x(), editor.y(), editor.width(), height);
         editor.setTop(editor.top() + height);
     }
+    // The find or go-to bar takes its height from the editor's bottom.
+    if (m_findBar->isVisibleTo(m_content) || m_goToLineBar->isVisibleTo(m_content)) {
+        QWidget *bar
+            = m_findBar->isVisibleTo(m_content) ? static_cast<QWidget *>(m_findBar) : m_goToLineBar;
+        const int wanted = bar == m_findBar ? m_findBar->barHeight() : m_goToLineBar->barHeight();
+        const int height = qMin(wanted, editor.height());
+        bar->setGeometry(editor.x(), editor.bottom() + 1 - height, editor.width(), height);
+        editor.setBottom(editor.bottom() - height);
+    }
     TextArea1->setGeometry(editor);
     HTMLViewer1->setGeometry(layout.preview);
     StaticText1->setGeometry(layout.hint);
@@ -285,6 +306,33 @@ void Window1::bringToFront()
     activateWindow();
 }
 
+void Window1::showFindBar(bool replacing)
+{
+    if (m_goToLineBar->isVisibleTo(m_content))
+        m_goToLineBar->setVisible(false);
+    if (replacing)
+        m_findBar->openReplace();
+    else
+        m_findBar->openFind();
+}
+
+void Window1::showGoToLineBar()
+{
+    if (m_findBar->isVisibleTo(m_content))
+        m_findBar->closeBar();
+    m_goToLineBar->openBar();
+}
+
+void Window1::findNext()
+{
+    m_findBar->findNext();
+}
+
+void Window1::findPrevious()
+{
+    m_findBar->findPrevious();
+}
+
 void Window1::showLongLines(bool broken)
 {
     if (broken)
@@ -323,5 +371,9 @@ void Window1::Timer1_Action()
 
 void Window1::Timer2_Action()
 {
+    // Typing in a bar under the editor keeps its place.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (m_findBar->isAncestorOf(focus) || m_goToLineBar->isAncestorOf(focus)))
+        return;
     TextArea1->setFocus();
 }

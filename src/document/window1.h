@@ -7,6 +7,9 @@
 
 class DiskChangeBar;
 class Document;
+class FindBar;
+class GoToLineBar;
+class MarkdownHighlighter;
 class DocumentHost;
 class DocumentSession;
 class EditorStatusBar;
@@ -65,6 +68,15 @@ public:
     void setOutlineVisible(bool on);
     // The font the editor shows when it is not zoomed (the application's editor font).
     void setEditorFont(const QFont &font);
+    // The editor's highlighting (a spell checker is set on it), and the bars under the editor:
+    // one of them at a time.
+    MarkdownHighlighter *highlighter() const { return m_highlighter; }
+    FindBar *findBar() const { return m_findBar; }
+    GoToLineBar *goToLineBar() const { return m_goToLineBar; }
+    void showFindBar(bool replacing);
+    void showGoToLineBar();
+    void findNext();
+    void findPrevious();
 
     // Handlers.
     void Event_Open(bool startSaveTick);
@@ -104,4 +116,7 @@ private:
     OutlinePanel *m_outline;
     EditorStatusBar *m_status;
     EditorZoom *m_zoom;
+    MarkdownHighlighter *m_highlighter;
+    FindBar *m_findBar;
+    GoToLineBar *m_goToLineBar;
 };

@@ -1,6 +1,8 @@
 list(APPEND QW_CORE_SOURCES
+    editor/findquery.cpp
     editor/headingrules.cpp
     editor/listediting.cpp
+    editor/markdownspans.cpp
     editor/outlinemodel.cpp
     editor/textcount.cpp
 )
@@ -8,6 +10,10 @@ list(APPEND QW_UI_SOURCES
     editor/blocktracker.cpp
     editor/editorstatusbar.cpp
     editor/editorzoom.cpp
+    editor/findbar.cpp
+    editor/gotolinebar.cpp
+    editor/highlighttheme.cpp
+    editor/markdownhighlighter.cpp
     editor/outlinepanel.cpp
     editor/outlinetracker.cpp
     editor/textcounter.cpp

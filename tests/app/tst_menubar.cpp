@@ -5,6 +5,8 @@
 #include "app/preferences.h"
 #include "docfixtures.h"
 #include "document/window1.h"
+#include "editor/findbar.h"
+#include "editor/gotolinebar.h"
 #include "editor/outlinepanel.h"
 #include "info/helplinks.h"
 #include "testapp.h"
@@ -12,6 +14,7 @@
 
 #include <QAction>
 #include <QHash>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -62,6 +65,14 @@ void TestMenuBar::everyItemReachesItsCommand_data()
     QTest::newRow("Zoom In") << "ZoomInItem" << QKeySequence("Ctrl++");
     QTest::newRow("Zoom Out") << "ZoomOutItem" << QKeySequence("Ctrl+-");
     QTest::newRow("Actual Size") << "ZoomResetItem" << QKeySequence("Ctrl+0");
+    QTest::newRow("Find opens the find bar") << "FindItem" << QKeySequence("Ctrl+Shift+F");
+    QTest::newRow("Find and Replace opens it with the replace field")
+        << "FindReplaceItem" << QKeySequence("Ctrl+H");
+    QTest::newRow("Find Next with nothing to find opens the find bar")
+        << "FindNextItem" << QKeySequence("F3");
+    QTest::newRow("Find Previous with nothing to find opens the find bar")
+        << "FindPreviousItem" << QKeySequence("Shift+F3");
+    QTest::newRow("Go to Line opens its bar") << "GoToLineItem" << QKeySequence("Ctrl+G");
     QTest::newRow("About") << "AboutItem" << QKeySequence();
     QTest::newRow("Preferences") << "PrefItem" << QKeySequence();
     QTest::newRow("MarkDown Guide") << "MarkDownItem" << QKeySequence();
@@ -143,6 +154,14 @@ void TestMenuBar::everyItemReachesItsCommand()
         QCOMPARE(w->TextArea1->font().pointSize(), App()->editorFont().pointSize() - 1);
     } else if (item == QLatin1String("ZoomResetItem")) {
         QCOMPARE(w->TextArea1->font(), App()->editorFont());
+    } else if (item.startsWith(QLatin1String("Find"))) {
+        QVERIFY(w->findBar()->isVisible());
+        QTRY_VERIFY(w->findBar()->findField()->hasFocus());
+        QCOMPARE(w->findBar()->replaceField()->isVisible(),
+                 item == QLatin1String("FindReplaceItem"));
+    } else if (item == QLatin1String("GoToLineItem")) {
+        QVERIFY(w->goToLineBar()->isVisible());
+        QTRY_VERIFY(w->goToLineBar()->lineField()->hasFocus());
     } else if (item == QLatin1String("AboutItem")) {
         QVERIFY(existingAbout() && existingAbout()->isVisible());
     } else if (item == QLatin1String("PrefItem")) {
@@ -191,8 +210,8 @@ void TestMenuBar::enablingFollowsTheFrontWindow()
 
 void TestMenuBar::disabledShortcutDoesNothing()
 {
-    // With the welcome window in front, Ctrl+S, Ctrl+P and Ctrl+W do nothing: no dialog,
-    // no window change.
+    // With the welcome window in front, Ctrl+S, Ctrl+P, Ctrl+W, Ctrl+H and Ctrl+G do nothing:
+    // no dialog, no window change.
     auto *doc = Window1(ShowIfNew::No);
     doc->setWindowTitle(QStringLiteral("x.md (Unsaved)"));
     QWidget *welcome = bringToFront(QStringLiteral("welcome"));
@@ -204,8 +223,12 @@ void TestMenuBar::disabledShortcutDoesNothing()
     QTest::keyClick(welcome, Qt::Key_S, Qt::ControlModifier);
     QTest::keyClick(welcome, Qt::Key_W, Qt::ControlModifier);
     QTest::keyClick(welcome, Qt::Key_P, Qt::ControlModifier);
+    QSignalSpy replaces(MenuBar1()->item(QStringLiteral("FindReplaceItem")), &QAction::triggered);
+    QSignalSpy goes(MenuBar1()->item(QStringLiteral("GoToLineItem")), &QAction::triggered);
+    QTest::keyClick(welcome, Qt::Key_H, Qt::ControlModifier);
+    QTest::keyClick(welcome, Qt::Key_G, Qt::ControlModifier);
     QCoreApplication::processEvents();
-    QCOMPARE(saves.count() + closes.count() + prints.count(), 0);
+    QCOMPARE(saves.count() + closes.count() + prints.count() + replaces.count() + goes.count(), 0);
     QVERIFY(welcome->isVisible());
     QVERIFY(!doc->isVisible());
 }

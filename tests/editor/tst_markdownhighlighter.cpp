@@ -1,0 +1,240 @@
+#include "editor/markdownhighlighter.h"
+#include "spelling/spellchecker.h"
+
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+
+// The highlighter on a real editor: what it shows, what it hands the spell checker, and how it
+// keeps up with edits and big documents without pretending the text changed.
+class TestMarkdownHighlighter : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void proseRunsGoToTheSpellChecker();
+    void misspeltWordShowsOverItsOtherFormat();
+    void highlightingIsNoChangeOfText();
+    void typingStillSaysItChangedTheText();
+    void bigDocumentFirstScreenAtOnceRestLater();
+    void fenceOpenedAtTheTopReachesTheEnd();
+    void underlineMakesTheLineAboveAHeading();
+    void newDictionaryRechecksEverything();
+
+private:
+    QPlainTextEdit *m_editor = nullptr;
+};
+
+namespace {
+
+// Says that the words of `wrong` are misspelt, and notes every run it is asked about.
+class FakeSpellChecker : public SpellChecker
+{
+public:
+    QStringList wrong;
+    mutable QStringList asked;
+    bool active = true;
+
+    bool isActive() const override { return active; }
+    QList<Word> misspeltWords(QStringView prose) const override
+    {
+        asked << prose.toString();
+        QList<Word> found;
+        static const QRegularExpression word(QStringLiteral("\\w+"));
+        auto it = word.globalMatch(prose);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (wrong.contains(m.captured()))
+                found.append({m.capturedStart(), m.capturedLength()});
+        }
+        return found;
+    }
+};
+
+// The format the highlighter gave character `pos` of line `line`.
+QTextCharFormat formatAt(QPlainTextEdit *editor, int line, int pos)
+{
+    const QTextBlock block = editor->document()->findBlockByNumber(line);
+    QTextCharFormat format;
+    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+        if (pos >= range.start && pos < range.start + range.length)
+            format = range.format;
+    }
+    return format;
+}
+
+bool isCode(QPlainTextEdit *editor, int line)
+{
+    return formatAt(editor, line, 0).foreground()
+        == HighlightTheme::fromPalette(editor->palette()).format(SpanKind::Code).foreground();
+}
+
+bool isMisspelt(const QTextCharFormat &format)
+{
+    return format.underlineStyle() == QTextCharFormat::SpellCheckUnderline
+        && format.underlineColor() == QColor(Qt::red);
+}
+
+QString lines(int count, const QString &line)
+{
+    QStringList out;
+    for (int n = 0; n < count; ++n)
+        out << line;
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+void TestMarkdownHighlighter::init()
+{
+    m_editor = new QPlainTextEdit;
+    m_editor->resize(600, 400);
+    m_editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_editor));
+}
+
+void TestMarkdownHighlighter::cleanup()
+{
+    delete m_editor;
+}
+
+void TestMarkdownHighlighter::proseRunsGoToTheSpellChecker()
+{
+    FakeSpellChecker spelling;
+    auto *highlighter = new MarkdownHighlighter(m_editor, &spelling);
+    m_editor->setPlainText(QStringLiteral("Title: Teh Doc\n\nSome teh words `teh code` and "
+                                          "http://teh.org\n```\nteh\n```\n# A teh [^teh]"));
+    QTRY_VERIFY(highlighter->isSettled());
+    QCOMPARE(spelling.asked, (QStringList {"Teh Doc", "Some teh words", "and", "A teh"}));
+}
+
+void TestMarkdownHighlighter::misspeltWordShowsOverItsOtherFormat()
+{
+    FakeSpellChecker spelling;
+    spelling.wrong = {QStringLiteral("teh")};
+    auto *highlighter = new MarkdownHighlighter(m_editor, &spelling);
+    m_editor->setPlainText(QStringLiteral("Some teh words `teh`\n# A teh heading"));
+    QTRY_VERIFY(highlighter->isSettled());
+    QVERIFY(isMisspelt(formatAt(m_editor, 0, 5)));
+    QVERIFY(!isMisspelt(formatAt(m_editor, 0, 0))); // "Some"
+    QVERIFY(!isMisspelt(formatAt(m_editor, 0, 16))); // code
+    const QTextCharFormat heading = formatAt(m_editor, 1, 4);
+    QVERIFY(isMisspelt(heading));
+    QCOMPARE(heading.fontWeight(), int(QFont::Bold));
+
+    // Checking off: nothing underlined once the text is highlighted again.
+    spelling.active = false;
+    highlighter->rehighlightEverything();
+    QTRY_VERIFY(highlighter->isSettled());
+    QVERIFY(!isMisspelt(formatAt(m_editor, 0, 5)));
+}
+
+void TestMarkdownHighlighter::highlightingIsNoChangeOfText()
+{
+    // The live preview, the save tick and the title follow textChanged and the modified state:
+    // colouring the text, now or in the background, is neither.
+    auto *highlighter = new MarkdownHighlighter(m_editor);
+    m_editor->setPlainText(lines(5000, QStringLiteral("# heading *with* `code`")));
+    QSignalSpy changes(m_editor, &QPlainTextEdit::textChanged);
+    QSignalSpy settled(highlighter, &MarkdownHighlighter::settled);
+    QVERIFY(settled.wait(20000));
+    QCOMPARE(changes.count(), 0);
+    QVERIFY(!m_editor->document()->isModified());
+    QCOMPARE(m_editor->document()->availableUndoSteps(), 0);
+}
+
+void TestMarkdownHighlighter::typingStillSaysItChangedTheText()
+{
+    // Highlighting inside the edit's own change must not swallow the edit's signals: the
+    // title's marker and the recovery copy follow them.
+    auto *highlighter = new MarkdownHighlighter(m_editor);
+    m_editor->setPlainText(QStringLiteral("# Title\n\ntext"));
+    m_editor->document()->setModified(false);
+    QTRY_VERIFY(highlighter->isSettled());
+    QSignalSpy modified(m_editor->document(), &QTextDocument::modificationChanged);
+    QSignalSpy changed(m_editor, &QPlainTextEdit::textChanged);
+    m_editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(m_editor, QStringLiteral("*x*"));
+    QCOMPARE(modified.count(), 1);
+    // Each key says so, and at most once more for its highlighting, as QSyntaxHighlighter
+    // itself does.
+    QVERIFY2(changed.count() >= 3 && changed.count() <= 6,
+             qPrintable(QString::number(changed.count())));
+    QCOMPARE(formatAt(m_editor, 2, 5).fontItalic(), true);
+}
+
+void TestMarkdownHighlighter::bigDocumentFirstScreenAtOnceRestLater()
+{
+    auto *highlighter = new MarkdownHighlighter(m_editor);
+    const int count = 200000;
+    m_editor->setPlainText(lines(count, QStringLiteral("    indented code after a blank line")));
+    // The top is highlighted before setPlainText returns; the end waits its turn.
+    QVERIFY(isCode(m_editor, 0));
+    QVERIFY(isCode(m_editor, 10));
+    QVERIFY(!isCode(m_editor, count - 1));
+    QVERIFY(!highlighter->isSettled());
+    QSignalSpy settled(highlighter, &MarkdownHighlighter::settled);
+    QVERIFY(settled.wait(60000));
+    QVERIFY(isCode(m_editor, count - 1));
+}
+
+void TestMarkdownHighlighter::fenceOpenedAtTheTopReachesTheEnd()
+{
+    auto *highlighter = new MarkdownHighlighter(m_editor);
+    const int count = 50000;
+    m_editor->setPlainText(QStringLiteral("text\n") + lines(count, QStringLiteral("plain words")));
+    QTRY_VERIFY_WITH_TIMEOUT(highlighter->isSettled(), 20000);
+    QVERIFY(!isCode(m_editor, count));
+
+    QTextCursor cursor(m_editor->document());
+    cursor.insertText(QStringLiteral("```\n"));
+    QVERIFY(isCode(m_editor, 1)); // at once
+    QTRY_VERIFY_WITH_TIMEOUT(highlighter->isSettled(), 20000);
+    QVERIFY(isCode(m_editor, count));
+
+    // Closed again a little further down: the lines after the closing fence are text again.
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::MoveAnchor, 3);
+    cursor.insertText(QStringLiteral("```\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(highlighter->isSettled(), 20000);
+    QVERIFY(isCode(m_editor, 2));
+    QVERIFY(!isCode(m_editor, 5));
+    QVERIFY(!isCode(m_editor, count + 1));
+}
+
+void TestMarkdownHighlighter::underlineMakesTheLineAboveAHeading()
+{
+    auto *highlighter = new MarkdownHighlighter(m_editor);
+    m_editor->setPlainText(QStringLiteral("Title\n"));
+    QTRY_VERIFY(highlighter->isSettled());
+    QVERIFY(formatAt(m_editor, 0, 0).fontWeight() != QFont::Bold);
+    m_editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(m_editor, QStringLiteral("==="));
+    QCOMPARE(formatAt(m_editor, 0, 0).fontWeight(), int(QFont::Bold));
+    QTest::keyClick(m_editor, Qt::Key_Backspace);
+    QTest::keyClick(m_editor, Qt::Key_Backspace);
+    QTest::keyClick(m_editor, Qt::Key_Backspace);
+    QVERIFY(formatAt(m_editor, 0, 0).fontWeight() != QFont::Bold);
+}
+
+void TestMarkdownHighlighter::newDictionaryRechecksEverything()
+{
+    auto *highlighter = new MarkdownHighlighter(m_editor);
+    m_editor->setPlainText(lines(3000, QStringLiteral("a colour word")));
+    QTRY_VERIFY_WITH_TIMEOUT(highlighter->isSettled(), 20000);
+    QVERIFY(!isMisspelt(formatAt(m_editor, 2999, 3)));
+    FakeSpellChecker american;
+    american.wrong = {QStringLiteral("colour")};
+    highlighter->setSpellChecker(&american);
+    QVERIFY(isMisspelt(formatAt(m_editor, 0, 3))); // on screen: at once
+    QTRY_VERIFY_WITH_TIMEOUT(highlighter->isSettled(), 20000);
+    QVERIFY(isMisspelt(formatAt(m_editor, 2999, 3)));
+    highlighter->setSpellChecker(nullptr);
+}
+
+QTEST_MAIN(TestMarkdownHighlighter)
+#include "tst_markdownhighlighter.moc"
