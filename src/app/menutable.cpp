@@ -33,6 +33,8 @@ const QList<MenuEntry> &menuTable()
              {"EditClear", "&Delete", "", K::Item},
              {"UntitledMenu0", "-", "", K::Separator},
              {"EditSelectAll", "Select &All", "Ctrl+A", K::Item},
+             {"UntitledMenu2", "-", "", K::Separator},
+             {"SpellingMenu", "&Spelling", "", K::Submenu},
          }},
         {"WindowMenu",
          "&Window",
@@ -49,6 +51,19 @@ const QList<MenuEntry> &menuTable()
          }},
     };
     return table;
+}
+
+const QList<MenuItemEntry> &submenuItems(const char *name)
+{
+    using K = MenuItemKind;
+    static const QList<MenuItemEntry> none;
+    // The dictionaries are known only when the menu opens: the application fills Language.
+    static const QList<MenuItemEntry> spelling = {
+        {"CheckSpellingItem", "Check Spelling While &Typing", "", K::Toggle},
+        {"SkipCapitalsItem", "Skip Words in All &Capitals", "", K::Toggle},
+        {"SpellingLanguageMenu", "&Language", "", K::Submenu},
+    };
+    return qstrcmp(name, "SpellingMenu") == 0 ? spelling : none;
 }
 
 const QList<const char *> &documentCommandNames()

@@ -11,6 +11,7 @@
 #include "document/menuenabler.h"
 #include "document/recoverystore.h"
 #include "document/window1.h"
+#include "editor/editorspelling.h"
 #include "info/helplinks.h"
 #include "platform/desktop.h"
 #include "platform/systemdialogs.h"
@@ -18,8 +19,12 @@
 #include "settings/livepreviewsetting.h"
 #include "settings/settingsfile.h"
 #include "settings/settingsstore.h"
+#include "settings/spellingsetting.h"
+#include "spelling/hunspellchecker.h"
+#include "spelling/spellingwords.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,7 +64,8 @@ Quillweave::Quillweave(int &argc, char **argv)
       m_desktop(std::make_unique<SystemDesktop>()),
       m_printing(std::make_unique<SystemPrinting>()),
       m_baseFolder(QDir::cleanPath(applicationDirPath() + QStringLiteral("/.."))),
-      m_recovery(std::make_unique<RecoveryStore>(RecoveryStore::defaultFolder()))
+      m_recovery(std::make_unique<RecoveryStore>(RecoveryStore::defaultFolder())),
+      m_spellingWords(std::make_unique<SpellingWords>(personalWordsFileItem()))
 {
     setApplicationName(QStringLiteral("Quillweave"));
     setApplicationVersion(QStringLiteral(QW_VERSION));
@@ -77,12 +83,13 @@ Quillweave::Quillweave(int &argc, char **argv)
 
 Quillweave::~Quillweave()
 {
-    // The windows use the menus and the seams: they go first.
+    // The windows use the menus, the seams and the spelling words: they go first.
     delete existingWindow1();
     delete existingNewProject();
     delete existingAbout();
     delete existingPreferences();
     m_menuBar.reset();
+    m_spellingWords.reset();
 }
 
 void Quillweave::setRecoveryFolder(const QString &folder)
@@ -158,6 +165,12 @@ class Window1 *Quillweave::makeDocumentWindow()
     QAction *liveItem = m_menuBar->item(QStringLiteral("PreviewWhileTypingItem"));
     connect(liveItem, &QAction::toggled, window, &Window1::setPreviewWhileTyping);
     window->setPreviewWhileTyping(liveItem->isChecked());
+
+    const SpellingChoice spelling = spellingChoice();
+    window->spelling()->setCheckWhileTyping(spelling.checkWhileTyping);
+    window->spelling()->checker()->setSkipAllCaps(spelling.skipAllCaps);
+    window->spelling()->setLastChosen(spelling.language);
+    window->spelling()->documentEntered();
     return window;
 }
 
@@ -185,6 +198,8 @@ void Quillweave::bindMenuHandlers()
         {"SaveItem", &Quillweave::SaveItem_Action},
         {"FullScreenItem", &Quillweave::FullScreenItem_Action},
         {"PreviewWhileTypingItem", &Quillweave::PreviewWhileTypingItem_Action},
+        {"CheckSpellingItem", &Quillweave::CheckSpellingItem_Action},
+        {"SkipCapitalsItem", &Quillweave::SkipCapitalsItem_Action},
         {"MarkDownItem", &Quillweave::MarkDownItem_Action},
         {"QuillweavePageItem", &Quillweave::QuillweavePageItem_Action},
         {"MultiMarkItem", &Quillweave::MultiMarkItem_Action},
@@ -203,6 +218,10 @@ void Quillweave::bindMenuHandlers()
 
     QMenu *recent = m_menuBar->item(QStringLiteral("OpenRecentMenu"))->menu();
     connect(recent, &QMenu::aboutToShow, this, [recent] { fillRecentMenu(recent); });
+
+    QMenu *languages = m_menuBar->item(QStringLiteral("SpellingLanguageMenu"))->menu();
+    connect(languages, &QMenu::aboutToShow, this,
+            [this, languages] { fillLanguageMenu(languages); });
 
     for (const char *name : {"EditUndo", "EditRedo", "EditCut", "EditCopy", "EditPaste",
                              "EditClear", "EditSelectAll"}) {
@@ -272,6 +291,9 @@ void Quillweave::Event_Open()
     NewProject()->setVisible(true);
     loadSettingsFile();
     m_menuBar->item(QStringLiteral("PreviewWhileTypingItem"))->setChecked(previewWhileTyping());
+    const SpellingChoice spelling = spellingChoice();
+    m_menuBar->item(QStringLiteral("CheckSpellingItem"))->setChecked(spelling.checkWhileTyping);
+    m_menuBar->item(QStringLiteral("SkipCapitalsItem"))->setChecked(spelling.skipAllCaps);
     offerRecovery();
     updateMenuEnabling();
 }
@@ -406,6 +428,77 @@ bool Quillweave::PreviewWhileTypingItem_Action()
 {
     setPreviewWhileTyping(m_menuBar->item(QStringLiteral("PreviewWhileTypingItem"))->isChecked());
     return true;
+}
+
+bool Quillweave::CheckSpellingItem_Action()
+{
+    const bool on = m_menuBar->item(QStringLiteral("CheckSpellingItem"))->isChecked();
+    SpellingChoice choice = spellingChoice();
+    choice.checkWhileTyping = on;
+    setSpellingChoice(choice);
+    if (auto *window = existingWindow1())
+        window->spelling()->setCheckWhileTyping(on);
+    return true;
+}
+
+bool Quillweave::SkipCapitalsItem_Action()
+{
+    const bool skip = m_menuBar->item(QStringLiteral("SkipCapitalsItem"))->isChecked();
+    SpellingChoice choice = spellingChoice();
+    choice.skipAllCaps = skip;
+    setSpellingChoice(choice);
+    if (auto *window = existingWindow1())
+        window->spelling()->checker()->setSkipAllCaps(skip);
+    return true;
+}
+
+void Quillweave::chooseSpellingLanguage(const QString &code)
+{
+    if (auto *window = existingWindow1())
+        window->spelling()->chooseLanguage(code);
+    SpellingChoice choice = spellingChoice();
+    choice.language = code;
+    setSpellingChoice(choice);
+}
+
+void Quillweave::fillLanguageMenu(QMenu *menu)
+{
+    menu->clear();
+    qDeleteAll(menu->findChildren<QActionGroup *>(Qt::FindDirectChildrenOnly));
+    // The document window's dictionary is ticked; with no window, the one a new document gets.
+    const class Window1 *window = existingWindow1();
+    const HunspellChecker *checker = window ? window->spelling()->checker() : nullptr;
+    const QList<DictionaryInfo> installed
+        = window ? window->spelling()->installed() : findDictionaries(dictionaryFolders());
+    const DictionaryInfo current = checker
+        ? checker->dictionary()
+        : chooseDictionary(installed, {}, spellingChoice().language, QLocale::system().name());
+    if (installed.isEmpty()) {
+        QAction *none = menu->addAction(tr("No Dictionaries Installed"));
+        none->setObjectName(QStringLiteral("NoDictionariesItem"));
+        none->setToolTip(tr("Install a hunspell-* package (such as hunspell-en-us) to check "
+                            "spelling."));
+        none->setEnabled(false);
+        return;
+    }
+    auto *group = new QActionGroup(menu);
+    group->setExclusive(true);
+    for (const DictionaryInfo &dictionary : installed) {
+        QString text = dictionaryDisplayName(dictionary.code);
+        if (text != dictionary.code)
+            text += QStringLiteral("  (%1)").arg(dictionary.code);
+        const bool isCurrent = dictionary == current;
+        if (isCurrent && checker && checker->state() == HunspellChecker::State::Failed)
+            text += tr(" \u2014 could not be loaded: %1").arg(checker->failure());
+        QAction *item = menu->addAction(text);
+        item->setObjectName(QStringLiteral("Language_") + dictionary.code);
+        item->setCheckable(true);
+        item->setChecked(isCurrent);
+        item->setData(dictionary.code);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this,
+                [this, code = dictionary.code] { chooseSpellingLanguage(code); });
+    }
 }
 
 bool Quillweave::MarkDownItem_Action()

@@ -16,8 +16,10 @@ class Dialogs;
 class Desktop;
 class Printing;
 class MenuBar1;
+class QMenu;
 class QSessionManager;
 class RecoveryStore;
+class SpellingWords;
 class Window1;
 
 // The application object: holds the application-wide settings, carries every menu command,
@@ -72,6 +74,14 @@ public:
     // Keeps the new state of Window > Preview While Typing; the document window follows the
     // item itself.
     bool PreviewWhileTypingItem_Action();
+    // Edit > Spelling > Check Spelling While Typing: the document window follows the item;
+    // the choice is kept for the next start.
+    bool CheckSpellingItem_Action();
+    // Edit > Spelling > Skip Words in All Capitals, kept likewise.
+    bool SkipCapitalsItem_Action();
+    // Edit > Spelling > Language > a dictionary: the document in the window is checked with
+    // it, and documents that name no language from now on.
+    void chooseSpellingLanguage(const QString &code);
     bool MarkDownItem_Action();
     bool QuillweavePageItem_Action();
     bool MultiMarkItem_Action();
@@ -107,6 +117,7 @@ public:
     RecoveryStore *recoveryStore() const override { return m_recovery.get(); }
     void attachMenus(QMainWindow *window) const override;
     bool startsSaveTick() const override { return AutoSavePref; }
+    SpellingWords &spellingWords() const override { return *m_spellingWords; }
     // Tests keep their copies in a folder of their own.
     void setRecoveryFolder(const QString &folder);
     // Start-up: offers the unsaved text that a program which ended without saving left behind.
@@ -135,6 +146,7 @@ private:
     class Window1 *makeDocumentWindow();
     void bindMenuHandlers();
     void applyEditCommand(const QString &name);
+    void fillLanguageMenu(QMenu *menu);
     void commitData(QSessionManager &manager);
 
     std::unique_ptr<class MenuBar1> m_menuBar;
@@ -144,6 +156,7 @@ private:
     FileItem m_baseFolder;
     QFont m_editorFont {QStringLiteral("Courier"), 14};
     std::unique_ptr<RecoveryStore> m_recovery;
+    std::unique_ptr<SpellingWords> m_spellingWords;
     bool m_quitting = false;
     bool m_closed = false;
 };

@@ -9,6 +9,7 @@
 #include "document/previewpane.h"
 #include "document/resizelayout.h"
 #include "document/titlemarker.h"
+#include "editor/editorspelling.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 
@@ -66,6 +67,15 @@ Window1::Window1(DocumentHost &host) : m_host(host)
 
     m_session = new DocumentSession(host, TextArea1, HTMLViewer1, this);
     Document *document = m_session->document();
+
+    m_spelling = new EditorSpelling(TextArea1, host.spellingWords(), dictionaryFolders(), this);
+    connect(m_session, &DocumentSession::documentShown, m_spelling,
+            &EditorSpelling::documentEntered);
+    connect(m_session, &DocumentSession::diskInStep, m_spelling, &EditorSpelling::documentSaved);
+    connect(m_spelling, &EditorSpelling::problem, this,
+            [this](const QString &text, const QString &detail) {
+                m_host.dialogs().showMessage(text, detail);
+            });
     connect(m_session, &DocumentSession::windowHideRequested, this, [this] { setVisible(false); });
     connect(m_session, &DocumentSession::windowShowRequested, this, &Window1::bringToFront);
     connect(m_session, &DocumentSession::diskInStep, this, [this] {

@@ -9,6 +9,7 @@ class DiskChangeBar;
 class Document;
 class DocumentHost;
 class DocumentSession;
+class EditorSpelling;
 class LongLinesBar;
 class PaneNotice;
 class PreviewPane;
@@ -28,6 +29,8 @@ public:
     ~Window1() override;
 
     DocumentSession *session() const { return m_session; }
+    // Spell checking in the editor: its checker, dictionary and context menu.
+    EditorSpelling *spelling() const { return m_spelling; }
 
     // The document's state under the names the window has always shown it by.
     Document *document() const;
@@ -86,4 +89,5 @@ private:
     DiskChangeBar *m_diskBar;
     LongLinesBar *m_longLinesBar;
     PaneNotice *m_liveNotice;
+    EditorSpelling *m_spelling;
 };

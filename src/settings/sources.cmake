@@ -1,6 +1,7 @@
 list(APPEND QW_CORE_SOURCES
     settings/configfolder.cpp
     settings/livepreviewsetting.cpp
+    settings/spellingsetting.cpp
     settings/settingsfile.cpp
     settings/settingsstore.cpp
     settings/recentdocuments.cpp

@@ -1,0 +1,5 @@
+list(APPEND QW_UI_SOURCES
+    editor/editorspelling.cpp
+    editor/spellmenu.cpp
+    editor/spellrefresh.cpp
+)
