@@ -113,17 +113,22 @@ DictionaryInfo matchDictionary(const QList<DictionaryInfo> &installed, const QSt
         if (normalisedCode(dictionary.code) == wanted)
             return dictionary;
     }
-    // "en_US_x" for "en_US", and for "en" a dictionary of the same language, preferring the
-    // one whose country is named like the language (de_DE, fr_FR), else the first.
+    // A variant for the same locale ("de_DE_frami" for "de_DE")...
+    if (wanted.contains(QLatin1Char('_'))) {
+        for (const DictionaryInfo &dictionary : installed) {
+            if (normalisedCode(dictionary.code).startsWith(wanted + QLatin1Char('_')))
+                return dictionary;
+        }
+    }
+    // ... else one for the same language, preferring the country named like the language
+    // (de_DE for "de", fr_FR for "fr"), else the first.
     const QString language_ = languagePart(wanted);
     const DictionaryInfo *sameLanguage = nullptr;
     for (const DictionaryInfo &dictionary : installed) {
         const QString code = normalisedCode(dictionary.code);
-        if (code.startsWith(wanted + QLatin1Char('_')))
-            return dictionary;
         if (languagePart(code) != language_)
             continue;
-        if (code.section(QLatin1Char('_'), 0, 1) == language_ + QLatin1Char('_') + language_)
+        if (code.section(QLatin1Char('_'), 1, 1) == language_)
             return dictionary;
         if (!sameLanguage)
             sameLanguage = &dictionary;

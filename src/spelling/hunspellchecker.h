@@ -52,6 +52,9 @@ public:
     // Why the dictionary could not be used, when state() is Failed.
     QString failure() const { return m_failure; }
 
+    // No word the checker was asked about is still waiting for the worker's verdict.
+    bool isSettled() const { return m_asked.isEmpty(); }
+
     // Asks the dictionary now, on the caller's thread (the context menu): whether `word`, one
     // word as proseWords() finds them, is misspelt. False while the checker is inactive.
     bool isMisspelt(QStringView word) const;
