@@ -36,11 +36,9 @@ EditorSpelling::EditorSpelling(QPlainTextEdit *editor, SpellingWords &words,
     applyDictionary(chooseDictionary(m_installed, {}, m_lastChosen, QLocale::system().name()));
 }
 
-EditorSpelling::~EditorSpelling()
-{
-    m_editor->removeEventFilter(this);
-    m_editor->viewport()->removeEventFilter(this);
-}
+// The editor may be gone already (the window deletes its widgets first); its event filters go
+// with this object by themselves.
+EditorSpelling::~EditorSpelling() = default;
 
 void EditorSpelling::setCheckWhileTyping(bool on)
 {
