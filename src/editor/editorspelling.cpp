@@ -30,7 +30,10 @@ EditorSpelling::EditorSpelling(QPlainTextEdit *editor, SpellingWords &words,
       m_installed(findDictionaries(dictionaryFolders))
 {
     connect(m_checker, &HunspellChecker::activeChanged, m_refresh, &SpellRefresh::refreshAll);
+    connect(m_checker, &HunspellChecker::blocksSkipped, m_refresh, &SpellRefresh::refreshAll);
     connect(m_checker, &HunspellChecker::verdictsChanged, m_refresh, &SpellRefresh::refreshWords);
+    m_refresh->setSettledCheck([checker = m_checker] { return checker->isSettled(); });
+    m_refresh->setSliceStart([checker = m_checker] { checker->startBurst(); });
     m_editor->installEventFilter(this);
     m_editor->viewport()->installEventFilter(this);
     applyDictionary(chooseDictionary(m_installed, {}, m_lastChosen, QLocale::system().name()));

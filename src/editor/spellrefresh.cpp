@@ -11,6 +11,8 @@
 namespace {
 // Work done between two events; well below a frame, so typing and scrolling stay smooth.
 constexpr qint64 kSliceMs = 8;
+// How often a pass waiting for the checker to settle looks again.
+constexpr int kWaitMs = 50;
 } // namespace
 
 SpellRefresh::SpellRefresh(QPlainTextEdit *editor, QObject *parent)
@@ -54,7 +56,7 @@ void SpellRefresh::start()
     // first: words found since its start may be in blocks it has passed.
     m_visibleFirst = true;
     m_remaining = m_editor->document()->blockCount();
-    m_timer.start();
+    m_timer.start(0);
 }
 
 void SpellRefresh::refreshBlock(QSyntaxHighlighter *highlighter, const QTextBlock &block)
@@ -73,6 +75,8 @@ void SpellRefresh::step()
         Q_EMIT finished();
         return;
     }
+    if (m_sliceStart)
+        m_sliceStart();
     if (m_visibleFirst) {
         m_visibleFirst = false;
         const int bottom = m_editor->viewport()->height();
@@ -84,6 +88,11 @@ void SpellRefresh::step()
                 break;
             block = block.next();
         }
+    }
+    if (!m_all && m_settled && !m_settled()) {
+        // The screen is up to date; the rest waits for the worker's last answers.
+        m_timer.start(kWaitMs);
+        return;
     }
     QElapsedTimer slice;
     slice.start();
@@ -102,7 +111,7 @@ void SpellRefresh::step()
         --m_remaining;
     }
     if (m_remaining > 0) {
-        m_timer.start();
+        m_timer.start(0);
         return;
     }
     m_all = false;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class QPlainTextEdit;
 class QSyntaxHighlighter;
 class QTextBlock;
@@ -28,6 +30,14 @@ public:
     // editor's document is used.
     void setHighlighter(QSyntaxHighlighter *highlighter);
 
+    // While `settled` says no (the checker still has words at its worker), changed words
+    // refresh only the blocks on screen; the pass over the whole document waits until it says
+    // yes, so that a document full of new words is walked once, not once per answer.
+    void setSettledCheck(std::function<bool()> settled) { m_settled = std::move(settled); }
+
+    // Called before each slice of work (the checker starts a new burst there).
+    void setSliceStart(std::function<void()> sliceStart) { m_sliceStart = std::move(sliceStart); }
+
     // Every block, after a change that may concern any word.
     void refreshAll();
     // The blocks holding one of `words`.
@@ -47,6 +57,8 @@ private:
 
     QPlainTextEdit *m_editor;
     QPointer<QSyntaxHighlighter> m_highlighter;
+    std::function<bool()> m_settled;
+    std::function<void()> m_sliceStart;
     QTimer m_timer;
     bool m_all = false;
     QSet<QString> m_words;

@@ -21,6 +21,8 @@ namespace {
 // Words checked under one hold of the dictionary, so that the context menu's suggestions
 // never wait long for the worker.
 constexpr qsizetype kChunk = 256;
+// The checking one burst of blocks may take (ms); the rest of the burst waits for a refresh.
+constexpr qint64 kBurstBudget = 20;
 // The worker hands its verdicts over at least this often (ms) while it has words to check.
 constexpr qint64 kHandOverInterval = 40;
 
@@ -247,28 +249,38 @@ void HunspellChecker::setDictionary(const DictionaryInfo &dictionary)
 
 HunspellChecker::Verdict HunspellChecker::verdictOf(const QString &word, QStringList &unknown) const
 {
+    // Most words are known and correct: one lookup. The word lists are asked only about words
+    // the dictionary does not hold.
+    const auto found = m_verdicts.constFind(word);
+    if (found != m_verdicts.constEnd() && *found)
+        return Verdict::Correct;
     if (m_words.accepts(word))
         return Verdict::Correct;
-    const auto found = m_verdicts.constFind(word);
     if (found == m_verdicts.constEnd()) {
         unknown.append(word);
         return Verdict::Unknown;
     }
-    return *found ? Verdict::Correct : Verdict::Misspelt;
+    return Verdict::Misspelt;
 }
 
 QList<SpellChecker::Word> HunspellChecker::misspeltWords(QStringView prose) const
 {
     if (!isActive())
         return {};
+    if (!m_inBurst) {
+        const_cast<HunspellChecker *>(this)->startBurst();
+    } else if (m_burst.elapsed() > kBurstBudget) {
+        m_skipped = true;
+        return {};
+    }
     QList<Word> misspelt;
     QStringList unknown;
     for (const Word &word : proseWords(prose, m_skipAllCaps)) {
         const QString text = prose.mid(word.start, word.length).toString();
-        const QList<Word> parts = hyphenParts(text);
         const Verdict whole = verdictOf(text, unknown);
         if (whole == Verdict::Correct)
             continue;
+        const QList<Word> parts = hyphenParts(text);
         if (parts.size() == 1) {
             if (whole == Verdict::Misspelt)
                 misspelt.append(word);
@@ -344,6 +356,25 @@ QStringList HunspellChecker::suggestions(const QString &word, int count) const
         }
     }
     return result;
+}
+
+void HunspellChecker::startBurst()
+{
+    if (!m_inBurst) {
+        m_inBurst = true;
+        QMetaObject::invokeMethod(this, &HunspellChecker::endBurst, Qt::QueuedConnection);
+    }
+    m_burst.start();
+}
+
+void HunspellChecker::endBurst()
+{
+    m_inBurst = false;
+    if (!m_skipped)
+        return;
+    m_skipped = false;
+    if (isActive())
+        Q_EMIT blocksSkipped();
 }
 
 void HunspellChecker::applyVerdicts(quint64 generation, const QHash<QString, bool> &verdicts)

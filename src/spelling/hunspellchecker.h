@@ -3,6 +3,7 @@
 #include "spelling/dictionaries.h"
 #include "spelling/spellchecker.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -20,6 +21,12 @@ class SpellingWords;
 // not seen before is sent to the worker and counts as correct until the worker's verdict comes
 // back; verdictsChanged() then names the words found misspelt, so that the blocks holding them
 // are highlighted again. Verdicts are kept, so a word costs the dictionary only once.
+//
+// A burst of blocks asked in one go (a large document opened, which the highlighter highlights
+// whole before the window can draw) gets a few milliseconds of checking; the blocks asked after
+// that get no marks, and blocksSkipped() then asks for every block again, the visible ones
+// first, in slices between events. So a 10 MB document opens about as fast with checking as
+// without.
 //
 // Besides the dictionary, the words of SpellingWords (the personal dictionary, and words the
 // user chose to Ignore) are accepted.
@@ -52,6 +59,9 @@ public:
     // Why the dictionary could not be used, when state() is Failed.
     QString failure() const { return m_failure; }
 
+    // Blocks asked from now on are a new burst, with the whole budget (a refresh's slice).
+    void startBurst();
+
     // No word the checker was asked about is still waiting for the worker's verdict.
     bool isSettled() const { return m_asked.isEmpty(); }
 
@@ -63,6 +73,9 @@ public:
     QStringList suggestions(const QString &word, int count = 7) const;
 
 Q_SIGNALS:
+    // Blocks were answered with no marks to keep a burst short (see above): every block must
+    // be asked again.
+    void blocksSkipped();
     // isActive() changed: every block's underlines may be wrong now.
     void activeChanged(bool active);
     // The dictionary finished loading, or failed (see state()).
@@ -82,7 +95,12 @@ private:
     enum class Verdict { Correct, Misspelt, Unknown };
     Verdict verdictOf(const QString &word, QStringList &unknown) const;
 
+    void endBurst();
+
     SpellingWords &m_words;
+    mutable QElapsedTimer m_burst; // since the first block asked in this event
+    mutable bool m_inBurst = false;
+    mutable bool m_skipped = false;
     std::shared_ptr<Engine> m_engine;
     DictionaryInfo m_dictionary;
     State m_state = State::NoDictionary;

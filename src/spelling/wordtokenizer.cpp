@@ -33,6 +33,11 @@ enum class Kind { Other, Letter, Mark, Digit };
 
 Kind kindOf(char32_t c)
 {
+    if (c < 0x80) {
+        if ((c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'))
+            return Kind::Letter;
+        return c >= U'0' && c <= U'9' ? Kind::Digit : Kind::Other;
+    }
     if (isUnspacedScript(c))
         return Kind::Other;
     if (QChar::isLetter(c))
