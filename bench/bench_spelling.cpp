@@ -156,7 +156,7 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         checker.setDictionary(english);
-        QTest::qWaitFor([&] { return checker.isActive(); }, 60000);
+        (void)QTest::qWaitFor([&] { return checker.isActive(); }, 60000);
         std::printf("dictionary %s: ready in %lld ms, resident memory +%.1f MB\n",
                     qPrintable(english.code), t.elapsed(), (residentKb() - before) / 1024.0);
     }
@@ -166,7 +166,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet("QW_BENCH_CHECKER_ONLY")) {
         HunspellChecker checker(words);
         checker.setDictionary(english);
-        QTest::qWaitFor([&] { return checker.isActive(); }, 60000);
+        (void)QTest::qWaitFor([&] { return checker.isActive(); }, 60000);
         const QString text = prose(english, 1 << 20);
         const QStringList blocks = text.split(QLatin1Char('\n'));
         {
@@ -184,7 +184,7 @@ int main(int argc, char **argv)
             for (const QString &block : blocks)
                 checker.misspeltWords(block);
             std::printf("round %d: %.1f ms\n", round, t.nsecsElapsed() / 1e6);
-            QTest::qWaitFor([&] { return checker.isSettled(); }, 60000);
+            (void)QTest::qWaitFor([&] { return checker.isSettled(); }, 60000);
         }
         return 0;
     }
@@ -202,7 +202,7 @@ int main(int argc, char **argv)
             spelling.setCheckWhileTyping(checking);
             HunspellChecker *checker = spelling.checker();
             if (checking)
-                QTest::qWaitFor([&] { return checker->isActive(); }, 60000);
+                (void)QTest::qWaitFor([&] { return checker->isActive(); }, 60000);
             new WholeBlockHighlighter(editor.document(), checker);
 
             StallProbe probe;
@@ -213,8 +213,8 @@ int main(int argc, char **argv)
             // The open is one call (the editor and its highlighter); the checking after it runs
             // between events, where the probe sees it.
             probe.start();
-            QTest::qWaitFor([&] { return checker->isSettled() && spelling.refresh()->isIdle(); },
-                            600000);
+            (void)QTest::qWaitFor(
+                [&] { return checker->isSettled() && spelling.refresh()->isIdle(); }, 600000);
             const double checked = t.nsecsElapsed() / 1e6;
             const double stall = probe.stop();
 
