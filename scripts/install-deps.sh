@@ -12,6 +12,9 @@ packages=(
     # the preview typesets math with KaTeX from its own files, never from the network
     libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm
     pandoc xdg-utils libjs-katex
+    # spell checking: the Hunspell library and the American English dictionary (every other
+    # hunspell-* dictionary the user installs is offered too)
+    libhunspell-dev hunspell-en-us
     # fonts: Courier-like monospace (FreeMono, Liberation Mono) and a sans for the interface;
     # the LaTeX export names DejaVu (with its italics) and, for CJK text, WenQuanYi Micro Hei
     # (5 MB; Noto CJK would be 91 MB); fontconfig lets a test check they are there

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/menutable.h"
 #include "document/menuenabler.h"
 
 #include <QHash>
@@ -37,6 +38,8 @@ Q_SIGNALS:
     void aboutToShowMenu();
 
 private:
+    void addItems(QMenu *menu, const QList<MenuItemEntry> &items);
+
     QList<QMenu *> m_menus; // parentless; owned here
     QHash<QString, QAction *> m_items;
 };

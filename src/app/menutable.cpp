@@ -40,6 +40,7 @@ const QList<MenuEntry> &menuTable()
              {"FindNextItem", "Find Next", "F3", K::Item},
              {"FindPreviousItem", "Find Previous", "Shift+F3", K::Item},
              {"GoToLineItem", "Go to Line…", "Ctrl+G", K::Item},
+             {"SpellingMenu", "&Spelling", "", K::Submenu},
          }},
         {"WindowMenu",
          "&Window",
@@ -62,6 +63,19 @@ const QList<MenuEntry> &menuTable()
          }},
     };
     return table;
+}
+
+const QList<MenuItemEntry> &submenuItems(const char *name)
+{
+    using K = MenuItemKind;
+    static const QList<MenuItemEntry> none;
+    // The dictionaries are known only when the menu opens: the application fills Language.
+    static const QList<MenuItemEntry> spelling = {
+        {"CheckSpellingItem", "Check Spelling While &Typing", "", K::Toggle},
+        {"SkipCapitalsItem", "Skip Words in All &Capitals", "", K::Toggle},
+        {"SpellingLanguageMenu", "&Language", "", K::Submenu},
+    };
+    return qstrcmp(name, "SpellingMenu") == 0 ? spelling : none;
 }
 
 const QList<const char *> &documentCommandNames()

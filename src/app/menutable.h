@@ -5,7 +5,8 @@
 
 // The menu bar as data: every menu and item with its name, text and shortcut. The menu bar
 // widget is built from this table; tests read it to check names, texts and shortcuts.
-// A Submenu entry is an empty submenu that its owner fills when it opens (Open Recent).
+// A Submenu entry holds the items submenuItems() lists for it; one with none is filled by its
+// owner when it opens (Open Recent, Edit > Spelling > Language).
 // A Toggle is a checkable item that starts unchecked; its owner sets it from its setting.
 enum class MenuItemKind { Item, Toggle, Separator, Submenu, About, Preferences, Quit };
 
@@ -26,6 +27,9 @@ struct MenuEntry
 };
 
 const QList<MenuEntry> &menuTable();
+
+// The items of the submenu called `name`; none for a submenu its owner fills.
+const QList<MenuItemEntry> &submenuItems(const char *name);
 
 // The commands that need a document (Close, Save, Save As, the exports, Print, Find and Go to
 // Line): enabled only while the document window (or no window of the program) is in front.

@@ -12,6 +12,7 @@
 #include "document/pictureinsert.h"
 #include "document/recoverystore.h"
 #include "document/window1.h"
+#include "editor/editorspelling.h"
 #include "editor/editorzoom.h"
 #include "info/helplinks.h"
 #include "platform/desktop.h"
@@ -21,8 +22,12 @@
 #include "settings/outlinesetting.h"
 #include "settings/settingsfile.h"
 #include "settings/settingsstore.h"
+#include "settings/spellingsetting.h"
+#include "spelling/hunspellchecker.h"
+#include "spelling/spellingwords.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,7 +67,8 @@ Quillweave::Quillweave(int &argc, char **argv)
       m_desktop(std::make_unique<SystemDesktop>()),
       m_printing(std::make_unique<SystemPrinting>()),
       m_baseFolder(QDir::cleanPath(applicationDirPath() + QStringLiteral("/.."))),
-      m_recovery(std::make_unique<RecoveryStore>(RecoveryStore::defaultFolder()))
+      m_recovery(std::make_unique<RecoveryStore>(RecoveryStore::defaultFolder())),
+      m_spellingWords(std::make_unique<SpellingWords>(personalWordsFileItem()))
 {
     setApplicationName(QStringLiteral("Quillweave"));
     setApplicationVersion(QStringLiteral(QW_VERSION));
@@ -80,12 +86,13 @@ Quillweave::Quillweave(int &argc, char **argv)
 
 Quillweave::~Quillweave()
 {
-    // The windows use the menus and the seams: they go first.
+    // The windows use the menus, the seams and the spelling words: they go first.
     delete existingWindow1();
     delete existingNewProject();
     delete existingAbout();
     delete existingPreferences();
     m_menuBar.reset();
+    m_spellingWords.reset();
 }
 
 void Quillweave::setRecoveryFolder(const QString &folder)
@@ -173,6 +180,11 @@ class Window1 *Quillweave::makeDocumentWindow()
         outlineItem->setChecked(false);
         OutlineItem_Action();
     });
+    const SpellingChoice spelling = spellingChoice();
+    window->spelling()->setCheckWhileTyping(spelling.checkWhileTyping);
+    window->spelling()->checker()->setSkipAllCaps(spelling.skipAllCaps);
+    window->spelling()->setLastChosen(spelling.language);
+    window->spelling()->documentEntered();
     return window;
 }
 
@@ -212,6 +224,8 @@ void Quillweave::bindMenuHandlers()
         {"ZoomInItem", &Quillweave::ZoomInItem_Action},
         {"ZoomOutItem", &Quillweave::ZoomOutItem_Action},
         {"ZoomResetItem", &Quillweave::ZoomResetItem_Action},
+        {"CheckSpellingItem", &Quillweave::CheckSpellingItem_Action},
+        {"SkipCapitalsItem", &Quillweave::SkipCapitalsItem_Action},
         {"MarkDownItem", &Quillweave::MarkDownItem_Action},
         {"QuillweavePageItem", &Quillweave::QuillweavePageItem_Action},
         {"MultiMarkItem", &Quillweave::MultiMarkItem_Action},
@@ -235,6 +249,10 @@ void Quillweave::bindMenuHandlers()
 
     QMenu *recent = m_menuBar->item(QStringLiteral("OpenRecentMenu"))->menu();
     connect(recent, &QMenu::aboutToShow, this, [recent] { fillRecentMenu(recent); });
+
+    QMenu *languages = m_menuBar->item(QStringLiteral("SpellingLanguageMenu"))->menu();
+    connect(languages, &QMenu::aboutToShow, this,
+            [this, languages] { fillLanguageMenu(languages); });
 
     for (const char *name : {"EditUndo", "EditRedo", "EditCut", "EditCopy", "EditPaste",
                              "EditClear", "EditSelectAll"}) {
@@ -309,6 +327,9 @@ void Quillweave::Event_Open()
     loadSettingsFile();
     m_menuBar->item(QStringLiteral("PreviewWhileTypingItem"))->setChecked(previewWhileTyping());
     m_menuBar->item(QStringLiteral("OutlineItem"))->setChecked(outlineShown());
+    const SpellingChoice spelling = spellingChoice();
+    m_menuBar->item(QStringLiteral("CheckSpellingItem"))->setChecked(spelling.checkWhileTyping);
+    m_menuBar->item(QStringLiteral("SkipCapitalsItem"))->setChecked(spelling.skipAllCaps);
     offerRecovery();
     updateMenuEnabling();
 }
@@ -467,6 +488,77 @@ bool Quillweave::ZoomResetItem_Action()
 {
     Window1(ShowIfNew::No)->zoom()->reset();
     return true;
+}
+
+bool Quillweave::CheckSpellingItem_Action()
+{
+    const bool on = m_menuBar->item(QStringLiteral("CheckSpellingItem"))->isChecked();
+    SpellingChoice choice = spellingChoice();
+    choice.checkWhileTyping = on;
+    setSpellingChoice(choice);
+    if (auto *window = existingWindow1())
+        window->spelling()->setCheckWhileTyping(on);
+    return true;
+}
+
+bool Quillweave::SkipCapitalsItem_Action()
+{
+    const bool skip = m_menuBar->item(QStringLiteral("SkipCapitalsItem"))->isChecked();
+    SpellingChoice choice = spellingChoice();
+    choice.skipAllCaps = skip;
+    setSpellingChoice(choice);
+    if (auto *window = existingWindow1())
+        window->spelling()->checker()->setSkipAllCaps(skip);
+    return true;
+}
+
+void Quillweave::chooseSpellingLanguage(const QString &code)
+{
+    if (auto *window = existingWindow1())
+        window->spelling()->chooseLanguage(code);
+    SpellingChoice choice = spellingChoice();
+    choice.language = code;
+    setSpellingChoice(choice);
+}
+
+void Quillweave::fillLanguageMenu(QMenu *menu)
+{
+    menu->clear();
+    qDeleteAll(menu->findChildren<QActionGroup *>(Qt::FindDirectChildrenOnly));
+    // The document window's dictionary is ticked; with no window, the one a new document gets.
+    const class Window1 *window = existingWindow1();
+    const HunspellChecker *checker = window ? window->spelling()->checker() : nullptr;
+    const QList<DictionaryInfo> installed
+        = window ? window->spelling()->installed() : findDictionaries(dictionaryFolders());
+    const DictionaryInfo current = checker
+        ? checker->dictionary()
+        : chooseDictionary(installed, {}, spellingChoice().language, QLocale::system().name());
+    if (installed.isEmpty()) {
+        QAction *none = menu->addAction(tr("No Dictionaries Installed"));
+        none->setObjectName(QStringLiteral("NoDictionariesItem"));
+        none->setToolTip(tr("Install a hunspell-* package (such as hunspell-en-us) to check "
+                            "spelling."));
+        none->setEnabled(false);
+        return;
+    }
+    auto *group = new QActionGroup(menu);
+    group->setExclusive(true);
+    for (const DictionaryInfo &dictionary : installed) {
+        QString text = dictionaryDisplayName(dictionary.code);
+        if (text != dictionary.code)
+            text += QStringLiteral("  (%1)").arg(dictionary.code);
+        const bool isCurrent = dictionary == current;
+        if (isCurrent && checker && checker->state() == HunspellChecker::State::Failed)
+            text += tr(" \u2014 could not be loaded: %1").arg(checker->failure());
+        QAction *item = menu->addAction(text);
+        item->setObjectName(QStringLiteral("Language_") + dictionary.code);
+        item->setCheckable(true);
+        item->setChecked(isCurrent);
+        item->setData(dictionary.code);
+        group->addAction(item);
+        connect(item, &QAction::triggered, this,
+                [this, code = dictionary.code] { chooseSpellingLanguage(code); });
+    }
 }
 
 bool Quillweave::MarkDownItem_Action()

@@ -16,8 +16,10 @@ class Dialogs;
 class Desktop;
 class Printing;
 class MenuBar1;
+class QMenu;
 class QSessionManager;
 class RecoveryStore;
+class SpellingWords;
 class Window1;
 
 // The application object: holds the application-wide settings, carries every menu command,
@@ -79,6 +81,14 @@ public:
     bool ZoomInItem_Action();
     bool ZoomOutItem_Action();
     bool ZoomResetItem_Action();
+    // Edit > Spelling > Check Spelling While Typing: the document window follows the item;
+    // the choice is kept for the next start.
+    bool CheckSpellingItem_Action();
+    // Edit > Spelling > Skip Words in All Capitals, kept likewise.
+    bool SkipCapitalsItem_Action();
+    // Edit > Spelling > Language > a dictionary: the document in the window is checked with
+    // it, and documents that name no language from now on.
+    void chooseSpellingLanguage(const QString &code);
     bool MarkDownItem_Action();
     bool QuillweavePageItem_Action();
     bool MultiMarkItem_Action();
@@ -125,6 +135,7 @@ public:
     RecoveryStore *recoveryStore() const override { return m_recovery.get(); }
     void attachMenus(QMainWindow *window) const override;
     bool startsSaveTick() const override { return AutoSavePref; }
+    SpellingWords &spellingWords() const override { return *m_spellingWords; }
     // Tests keep their copies in a folder of their own.
     void setRecoveryFolder(const QString &folder);
     // Start-up: offers the unsaved text that a program which ended without saving left behind.
@@ -153,6 +164,7 @@ private:
     class Window1 *makeDocumentWindow();
     void bindMenuHandlers();
     void applyEditCommand(const QString &name);
+    void fillLanguageMenu(QMenu *menu);
     void commitData(QSessionManager &manager);
 
     std::unique_ptr<class MenuBar1> m_menuBar;
@@ -163,6 +175,7 @@ private:
     QFont m_editorFont {QStringLiteral("Courier"), 14};
     int m_editorZoomSteps = 0;
     std::unique_ptr<RecoveryStore> m_recovery;
+    std::unique_ptr<SpellingWords> m_spellingWords;
     bool m_quitting = false;
     bool m_closed = false;
 };

@@ -7,6 +7,7 @@ class Dialogs;
 class Printing;
 class QMainWindow;
 class RecoveryStore;
+class SpellingWords;
 
 // What a document window and its session take from the program around them. The host outlives
 // every window it serves; the seams it hands out may be replaced between commands (tests script
@@ -27,4 +28,6 @@ public:
     virtual void attachMenus(QMainWindow *window) const = 0;
     // Whether a new document window runs the save-and-preview tick.
     virtual bool startsSaveTick() const = 0;
+    // The words every window's spell checker accepts (personal dictionary, Ignore).
+    virtual SpellingWords &spellingWords() const = 0;
 };

@@ -9,15 +9,18 @@
 #include "document/previewpane.h"
 #include "document/resizelayout.h"
 #include "document/titlemarker.h"
+#include "editor/editorspelling.h"
 #include "editor/editorstatusbar.h"
 #include "editor/editorzoom.h"
 #include "editor/findbar.h"
 #include "editor/gotolinebar.h"
 #include "editor/markdownhighlighter.h"
 #include "editor/outlinepanel.h"
+#include "editor/spellrefresh.h"
 #include "editor/typingaids.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "spelling/hunspellchecker.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -88,6 +91,20 @@ Window1::Window1(DocumentHost &host) : m_host(host)
 
     m_session = new DocumentSession(host, TextArea1, HTMLViewer1, this);
     Document *document = m_session->document();
+
+    m_spelling = new EditorSpelling(TextArea1, host.spellingWords(), dictionaryFolders(), this);
+    // The highlighter hands the checker only the prose of each block (no code, links, math or
+    // markup) and draws its marks over its own colours; a change of dictionary or words
+    // highlights again through it.
+    m_highlighter->setSpellChecker(m_spelling->checker());
+    m_spelling->refresh()->setHighlighter(m_highlighter);
+    connect(m_session, &DocumentSession::documentShown, m_spelling,
+            &EditorSpelling::documentEntered);
+    connect(m_session, &DocumentSession::diskInStep, m_spelling, &EditorSpelling::documentSaved);
+    connect(m_spelling, &EditorSpelling::problem, this,
+            [this](const QString &text, const QString &detail) {
+                m_host.dialogs().showMessage(text, detail);
+            });
     connect(m_session, &DocumentSession::windowHideRequested, this, [this] { setVisible(false); });
     connect(m_session, &DocumentSession::windowShowRequested, this, &Window1::bringToFront);
     connect(m_session, &DocumentSession::diskInStep, this, [this] {

@@ -15,6 +15,7 @@ class DocumentSession;
 class EditorStatusBar;
 class EditorZoom;
 class OutlinePanel;
+class EditorSpelling;
 class LongLinesBar;
 class PaneNotice;
 class PreviewPane;
@@ -34,6 +35,8 @@ public:
     ~Window1() override;
 
     DocumentSession *session() const { return m_session; }
+    // Spell checking in the editor: its checker, dictionary and context menu.
+    EditorSpelling *spelling() const { return m_spelling; }
 
     // The document's state under the names the window has always shown it by.
     Document *document() const;
@@ -119,4 +122,5 @@ private:
     MarkdownHighlighter *m_highlighter;
     FindBar *m_findBar;
     GoToLineBar *m_goToLineBar;
+    EditorSpelling *m_spelling;
 };

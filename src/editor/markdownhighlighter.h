@@ -40,6 +40,10 @@ public:
     // Highlights every block again: those on screen now, the rest in the background (the
     // dictionary or the checker's language changed).
     void rehighlightEverything();
+    // Highlights `block` again now, spelling marks included (a word of it was judged anew).
+    // QSyntaxHighlighter::rehighlightBlock() would keep the block's look: only the highlighter's
+    // own passes change it.
+    void rehighlightLine(const QTextBlock &block) { highlightOne(block); }
 
     // No block waits to be highlighted.
     bool isSettled() const { return m_dirtyFrom < 0; }

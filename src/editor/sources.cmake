@@ -18,4 +18,7 @@ list(APPEND QW_UI_SOURCES
     editor/outlinetracker.cpp
     editor/textcounter.cpp
     editor/typingaids.cpp
+    editor/editorspelling.cpp
+    editor/spellmenu.cpp
+    editor/spellrefresh.cpp
 )

@@ -3,6 +3,7 @@ list(APPEND QW_CORE_SOURCES
     settings/livepreviewsetting.cpp
     settings/outlinesetting.cpp
     settings/switchfile.cpp
+    settings/spellingsetting.cpp
     settings/settingsfile.cpp
     settings/settingsstore.cpp
     settings/recentdocuments.cpp

@@ -1,0 +1,244 @@
+// Spell checking in the editor: loading a dictionary (time and memory), checking 1 MB and
+// 10 MB of prose in the background with the longest event-loop stall meanwhile, and the
+// keystroke -> character time at 1 MB with checking on and off. Figures only.
+//
+// The highlighter is the test suite's whole-block one (every block is prose): an upper bound
+// for the checker's share, since the editor's highlighter hands it less text.
+
+#include "../tests/spelling/wholeblockhighlighter.h"
+#include "editor/editorspelling.h"
+#include "editor/spellrefresh.h"
+#include "spelling/dictionaries.h"
+#include "spelling/hunspellchecker.h"
+#include "spelling/spellingwords.h"
+#include "spelling/wordtokenizer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// Notes the longest gap between the ticks of a 5 ms timer, less the 5 ms.
+class StallProbe
+{
+public:
+    StallProbe()
+    {
+        m_timer.setInterval(5);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
+    }
+    void start()
+    {
+        m_worst = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    double stop()
+    {
+        tick();
+        m_timer.stop();
+        return m_worst;
+    }
+
+private:
+    void tick()
+    {
+        const double now = m_clock.nsecsElapsed() / 1e6;
+        m_worst = std::max(m_worst, now - m_last - 5);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_last = 0;
+    double m_worst = 0;
+};
+
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Words of the dictionary itself (its flags cut off), with about one in 30 misspelt by a
+// swapped or dropped letter, in sentences and paragraphs of prose.
+QString prose(const DictionaryInfo &dictionary, qsizetype bytes)
+{
+    QFile dic(dictionary.dicPath);
+    QStringList words;
+    if (dic.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = dic.readAll().split('\n');
+        for (qsizetype i = 1; i < lines.size(); i += 7) {
+            const QString word = QString::fromUtf8(lines.at(i).split('/').value(0)).trimmed();
+            if (word.size() > 2 && !word.at(0).isUpper())
+                words << word;
+        }
+    }
+    QRandomGenerator random(19);
+    QString out;
+    out.reserve(bytes);
+    int inSentence = 0;
+    int inParagraph = 0;
+    while (out.size() < bytes) {
+        QString word = words.at(random.bounded(words.size()));
+        if (random.bounded(30) == 0 && word.size() > 3) {
+            const int at = random.bounded(word.size() - 1);
+            if (random.bounded(2))
+                std::swap(word[at], word[at + 1]);
+            else
+                word.remove(at, 1);
+        }
+        if (inSentence == 0)
+            word[0] = word.at(0).toUpper();
+        out += word;
+        if (++inSentence == 12) {
+            out += QStringLiteral(". ");
+            inSentence = 0;
+            if (++inParagraph == 5) {
+                out += QStringLiteral("\n\n");
+                inParagraph = 0;
+            }
+        } else {
+            out += QLatin1Char(' ');
+        }
+    }
+    out.truncate(bytes);
+    return out;
+}
+
+double keystroke(QPlainTextEdit *editor)
+{
+    QElapsedTimer t;
+    t.start();
+    QTest::keyClick(editor, Qt::Key_A);
+    editor->viewport()->repaint();
+    return t.nsecsElapsed() / 1e6;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const DictionaryInfo english
+        = matchDictionary(findDictionaries(dictionaryFolders()), QStringLiteral("en_US"));
+    if (english.isNull()) {
+        std::printf("no en_US dictionary installed: nothing to measure\n");
+        return 0;
+    }
+    SpellingWords words({});
+
+    // One dictionary: time to ready and what it adds to the resident memory.
+    {
+        const long before = residentKb();
+        HunspellChecker checker(words);
+        QElapsedTimer t;
+        t.start();
+        checker.setDictionary(english);
+        (void)QTest::qWaitFor([&] { return checker.isActive(); }, 60000);
+        std::printf("dictionary %s: ready in %lld ms, resident memory +%.1f MB\n",
+                    qPrintable(english.code), t.elapsed(), (residentKb() - before) / 1024.0);
+    }
+
+    // QW_BENCH_CHECKER_ONLY=1: the checker alone on 1 MB of blocks, cold then warm, without
+    // an editor.
+    if (qEnvironmentVariableIsSet("QW_BENCH_CHECKER_ONLY")) {
+        HunspellChecker checker(words);
+        checker.setDictionary(english);
+        (void)QTest::qWaitFor([&] { return checker.isActive(); }, 60000);
+        const QString text = prose(english, 1 << 20);
+        const QStringList blocks = text.split(QLatin1Char('\n'));
+        {
+            QElapsedTimer t;
+            t.start();
+            qsizetype n = 0;
+            for (const QString &block : blocks)
+                n += proseWords(block).size();
+            std::printf("words alone: %lld words in %.1f ms\n", static_cast<long long>(n),
+                        t.nsecsElapsed() / 1e6);
+        }
+        for (int round = 0; round < 3; ++round) {
+            QElapsedTimer t;
+            t.start();
+            for (const QString &block : blocks)
+                checker.misspeltWords(block);
+            std::printf("round %d: %.1f ms\n", round, t.nsecsElapsed() / 1e6);
+            (void)QTest::qWaitFor([&] { return checker.isSettled(); }, 60000);
+        }
+        return 0;
+    }
+
+    for (const qsizetype size : {qsizetype(1) << 20, qsizetype(10) << 20}) {
+        const QString text = prose(english, size);
+        for (const bool checking : {false, true}) {
+            QPlainTextEdit editor;
+            editor.setFont(QFont(QStringLiteral("Courier"), 14));
+            editor.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            editor.resize(600, 800);
+            editor.show();
+            EditorSpelling spelling(&editor, words, dictionaryFolders());
+            spelling.chooseLanguage(english.code);
+            spelling.setCheckWhileTyping(checking);
+            HunspellChecker *checker = spelling.checker();
+            if (checking)
+                (void)QTest::qWaitFor([&] { return checker->isActive(); }, 60000);
+            new WholeBlockHighlighter(editor.document(), checker);
+
+            StallProbe probe;
+            QElapsedTimer t;
+            t.start();
+            editor.setPlainText(text);
+            const double open = t.nsecsElapsed() / 1e6;
+            // The open is one call (the editor and its highlighter); the checking after it runs
+            // between events, where the probe sees it.
+            probe.start();
+            (void)QTest::qWaitFor(
+                [&] { return checker->isSettled() && spelling.refresh()->isIdle(); }, 600000);
+            const double checked = t.nsecsElapsed() / 1e6;
+            const double stall = probe.stop();
+
+            int marked = 0;
+            for (QTextBlock b = editor.document()->firstBlock(); b.isValid(); b = b.next())
+                marked += int(b.layout()->formats().size());
+
+            // Keys in the middle of the document.
+            QTextCursor middle(editor.document());
+            middle.setPosition(int(text.size() / 2));
+            editor.setTextCursor(middle);
+            editor.centerCursor();
+            QList<double> keys;
+            for (int i = 0; i < 40; ++i) {
+                keys << keystroke(&editor);
+                QCoreApplication::processEvents();
+            }
+            std::printf("%4lld KB, checking %-3s: open %.0f ms; checked in the background after "
+                        "%.0f ms, longest event-loop stall meanwhile %.1f ms; %d marks; "
+                        "keystroke -> character median %.2f ms, worst %.2f ms\n",
+                        static_cast<long long>(size / 1024), checking ? "on" : "off", open,
+                        checking ? checked : 0.0, checking ? stall : 0.0, marked, median(keys),
+                        *std::max_element(keys.begin(), keys.end()));
+        }
+    }
+    return 0;
+}
