@@ -48,6 +48,18 @@ DocumentSession::DocumentSession(DocumentHost &host, QPlainTextEdit *editor, Pre
             [this](const QString &text, const QString &detail) {
                 m_host.dialogs().showMessage(text, detail);
             });
+    connect(
+        m_document, &Document::encodingChanged, this,
+        [this](const QString &character, bool reread) {
+            QString detail
+                = tr("It was read as Latin-1, which cannot hold \u201c%1\u201d.").arg(character);
+            if (reread)
+                detail += QLatin1Char(' ')
+                    + tr("The parts of it that were UTF-8 already were kept as they were, "
+                         "and now show as the characters they stand for.");
+            m_host.dialogs().showMessage(
+                tr("\u201c%1\u201d is now saved as UTF-8.").arg(m_document->name()), detail);
+        });
     connect(m_pane, &PreviewPane::openDocumentRequested, this,
             [this](const QString &path) { openPath(path); });
     // Quitting closes no hidden window: the conversions stop here, leaving nothing behind.

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void aHugeLineIsShownBrokenAndSavedWhole();
     void sessionEnd_data();
     void sessionEnd();
+    void latin1DocumentBecomesUtf8Once_data();
+    void latin1DocumentBecomesUtf8Once();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -397,6 +399,49 @@ void TestDocument::sessionEnd()
         QCOMPARE(w->editorText(), QStringLiteral("savedtyped "));
     // The program can still show its welcome window afterwards.
     QVERIFY(!App()->isQuitting());
+}
+
+void TestDocument::latin1DocumentBecomesUtf8Once_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QByteArray>("saved"); // after typing the euro sign at the end
+    QTest::addColumn<QString>("shown"); // the editor's text after the save
+    QTest::addColumn<QString>("detail"); // in the message that tells of it
+    QTest::newRow("mixed: UTF-8 parts kept, stray bytes encoded")
+        << QByteArray("caf\xC3\xA9 \xE9\xE8\xFF\n")
+        << QByteArray("caf\xC3\xA9 \xC3\xA9\xC3\xA8\xC3\xBF\n\xE2\x82\xAC")
+        << QStringLiteral("caf\u00E9 \u00E9\u00E8\u00FF\n\u20AC")
+        << QStringLiteral("now show as the characters");
+    QTest::newRow("plain Latin-1")
+        << QByteArray("caf\xE9\n") << QByteArray("caf\xC3\xA9\n\xE2\x82\xAC")
+        << QStringLiteral("caf\u00E9\n\u20AC") << QStringLiteral("cannot hold \u201c\u20AC\u201d.");
+}
+
+void TestDocument::latin1DocumentBecomesUtf8Once()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, shown);
+    QFETCH(QString, detail);
+    auto *w = openedDocument(QStringLiteral("mixed.md"), original);
+    QTextCursor end = w->TextArea1->textCursor();
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral("\u20AC"));
+    fakeDialogs().expectMessage(QStringLiteral("\u201cmixed.md\u201d is now saved as UTF-8."));
+    QVERIFY(w->session()->save());
+    QW_VERIFY_DIALOGS();
+    QVERIFY2(fakeDialogs().messages.value(0).contains(detail),
+             qPrintable(fakeDialogs().messages.value(0)));
+    QCOMPARE(readBytes(path(QStringLiteral("mixed.md"))), saved);
+    QCOMPARE(w->document()->text(), shown);
+    QCOMPARE(w->windowTitle(), QStringLiteral("mixed.md"));
+    // Saved again, with one more edit: the same bytes and that edit, nothing encoded twice, and
+    // nothing more to tell.
+    end = w->TextArea1->textCursor();
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral("!"));
+    QVERIFY(w->session()->save());
+    QCOMPARE(readBytes(path(QStringLiteral("mixed.md"))), saved + "!");
 }
 
 QW_GUI_TEST_MAIN(TestDocument)
