@@ -258,8 +258,9 @@ void DocumentSession::exportAs(TargetFormat target)
     if (document.isNull()) {
         dialogs.showMessage(tr("There is nothing to export yet."),
                             tr("The document has no file. Save it first, then export."));
-    } else if (const QString path = dialogs.askSaveFile(
-                   exportSuggestedName(m_document->name(), format.suffix), {format.type});
+    } else if (const QString path
+               = dialogs.askSaveFile(exportSuggestedName(m_document->name(), format.suffix),
+                                     {format.type}, document.parent().path());
                !path.isEmpty()) {
         const FileItem target(path);
         if (sameFile(target, document)) {
