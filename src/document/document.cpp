@@ -176,10 +176,19 @@ QString Document::save()
         return tr("The document has no file to be saved in.");
     const QString current = text();
     const EncodedDocument out = encoded(current);
+    const bool inStep = !changedOnDisk();
     const QString error = m_file.writeAll(out.bytes, m_recovery ? m_recovery->folder() : QString());
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
+        // A write in place that failed was undone as far as the disk allowed; whatever it left
+        // is this program's doing, not another program's change, and must not be offered for
+        // reloading over the unsaved text. A change from before the save still counts.
+        if (inStep) {
+            m_identity = m_file.identity();
+            m_reportedChange = false;
+        }
         return tr("The document could not be saved to \u201c%1\u201d: %2")
             .arg(m_file.nativePath(), error);
+    }
     m_format = out.format;
     m_savedText = current;
     m_savedBytes = out.bytes;

@@ -58,7 +58,8 @@ public:
     // is followed, so the link stays a link. The file is written in place instead, after a
     // safety copy of its old content in `safetyFolder`, when it has several hard links (a
     // rename would split them) or when its folder cannot take a staging file but the file
-    // itself is writable. Returns the reason on failure, an empty string on success.
+    // itself is writable; when that fails, the old content and its times are put back. Returns
+    // the reason on failure, an empty string on success.
     QString writeAll(const QByteArray &bytes, const QString &safetyFolder = {}) const;
 
     enum class Flush { No, ToDisk };

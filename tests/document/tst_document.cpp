@@ -43,6 +43,8 @@ private Q_SLOTS:
     void aHugeLineIsShownBrokenAndSavedWhole();
     void sessionEnd_data();
     void sessionEnd();
+    void failedSaveIsNotAChange_data();
+    void failedSaveIsNotAChange();
     void latin1DocumentBecomesUtf8Once_data();
     void latin1DocumentBecomesUtf8Once();
 
@@ -442,6 +444,62 @@ void TestDocument::latin1DocumentBecomesUtf8Once()
     end.insertText(QStringLiteral("!"));
     QVERIFY(w->session()->save());
     QCOMPARE(readBytes(path(QStringLiteral("mixed.md"))), saved + "!");
+}
+
+// A save that fails on a full disk: written in place (a file with two hard links) and undone,
+// or through a staging file that never replaced the file. Either way the file holds the old
+// text, the editor the new one, and the program's own attempt raises no "changed by another
+// program" bar whose Reload would drop the edits; another program's change afterwards still
+// does.
+void TestDocument::failedSaveIsNotAChange_data()
+{
+    QTest::addColumn<bool>("hardLink");
+    QTest::newRow("in place, undone") << true;
+    QTest::newRow("through a staging file") << false;
+}
+
+void TestDocument::failedSaveIsNotAChange()
+{
+    QFETCH(bool, hardLink);
+    hostilefs::SmallDisk disk(64);
+    if (!disk.ok())
+        QSKIP(qPrintable(disk.error()));
+    const QString doc = disk.path() + QStringLiteral("/doc.md");
+    QVERIFY(writeBytes(doc, "old text"));
+    if (hardLink)
+        QCOMPARE(::link(QFile::encodeName(doc).constData(),
+                        QFile::encodeName(disk.path() + QStringLiteral("/other.md")).constData()),
+                 0);
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(doc).constData(), &before), 0);
+    disk.fill();
+
+    auto *w = Window1();
+    w->document()->load(FileItem(doc), *decodeDocument("old text"), "old text");
+    w->show();
+    auto *bar = w->findChild<QWidget *>(QStringLiteral("diskChangeBar"));
+    QVERIFY(bar);
+    const QString typed(200000, QLatin1Char('w'));
+    typeOver(w->TextArea1, typed);
+    fakeDialogs().expectMessage(FileItem(doc).nativePath());
+    QVERIFY(!w->session()->save());
+    QW_VERIFY_DIALOGS();
+
+    QCOMPARE(readBytes(doc), QByteArray("old text"));
+    struct stat after;
+    QCOMPARE(::stat(QFile::encodeName(doc).constData(), &after), 0);
+    QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QVERIFY(!w->document()->changedOnDisk());
+    QCoreApplication::processEvents();
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(w->editorText(), typed);
+    QVERIFY(w->document()->isModified());
+
+    // The watcher still tells another program's change.
+    QVERIFY(QFile::remove(disk.path() + QStringLiteral("/.filler")));
+    QVERIFY(writeBytes(doc, "theirs"));
+    QTRY_VERIFY(bar->isVisible());
 }
 
 QW_GUI_TEST_MAIN(TestDocument)
