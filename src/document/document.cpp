@@ -18,7 +18,7 @@ EncodedDocument encodedText(const QString &current, const QString &savedText,
                             const QByteArray &savedBytes, DocumentFormat format)
 {
     if (!savedBytes.isNull() && current == savedText)
-        return {savedBytes, format};
+        return {savedBytes, format, {}, {}};
     return encodeDocument(current, format);
 }
 
