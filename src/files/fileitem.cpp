@@ -15,6 +15,17 @@ FileItem::FileItem(const QString &path)
     : m_path(path.isEmpty() ? QString() : QDir::cleanPath(QDir(path).absolutePath()))
 { }
 
+bool FileItem::liesWithin(const FileItem &folder) const
+{
+    if (isNull() || folder.isNull())
+        return false;
+    const QString real = QFileInfo(m_path).canonicalFilePath();
+    const QString root = QFileInfo(folder.path()).canonicalFilePath();
+    if (real.isEmpty() || root.isEmpty())
+        return false;
+    return real.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
 QString FileItem::nativePath() const
 {
     return QDir::toNativeSeparators(m_path);

@@ -21,6 +21,11 @@ public:
     // The item called `name` in this folder, whether or not it exists.
     FileItem child(const QString &name) const;
     bool exists() const;
+    // The item, every symbolic link on its way followed, lies inside `folder` (its links
+    // followed too), at any depth. False when either does not exist.
+    //   /docs/a.md in /docs: true     /docs/link.md -> /etc/x.md in /docs: false
+    //   /docs-old/a.md in /docs: false
+    bool liesWithin(const FileItem &folder) const;
 
     // The full path as one word for a POSIX shell, with nothing expanded: the path in single
     // quotes, each quote inside written as '\'' . Works for every possible file name, e.g.
