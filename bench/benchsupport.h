@@ -19,7 +19,10 @@ class BenchDialogs : public Dialogs
 public:
     QString openPath;
     int choice = 0;
-    QString askSaveFile(const QString &, const QList<FileType> &) override { return {}; }
+    QString askSaveFile(const QString &, const QList<FileType> &, const QString &) override
+    {
+        return {};
+    }
     QString askOpenFile(const QList<FileType> &) override { return openPath; }
     SaveChoice askSaveChanges() override { return SaveChoice::DontSave; }
     int askChoice(const QString &, const QString &, const QStringList &) override { return choice; }

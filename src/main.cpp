@@ -56,6 +56,7 @@ int main(int argc, char *argv[])
         print(line.output, stderr);
         return 2;
     }
+    app.endOnSignals();
     app.Event_Open();
     app.openStartFiles(line.files);
     return app.exec();

@@ -2,12 +2,14 @@
 
 #include "app/about.h"
 #include "app/appicon.h"
+#include "app/endsignals.h"
 #include "app/filedrops.h"
 #include "app/menubar1.h"
 #include "app/newproject.h"
 #include "app/preferences.h"
 #include "app/recentmenu.h"
 #include "document/document.h"
+#include "document/livepreview.h"
 #include "document/menuenabler.h"
 #include "document/pictureinsert.h"
 #include "document/recoverystore.h"
@@ -331,6 +333,8 @@ void Quillweave::Event_Open()
     m_menuBar->item(QStringLiteral("CheckSpellingItem"))->setChecked(spelling.checkWhileTyping);
     m_menuBar->item(QStringLiteral("SkipCapitalsItem"))->setChecked(spelling.skipAllCaps);
     offerRecovery();
+    // Private folders of live previews whose programs were killed.
+    LivePreview::removeStaleFolders();
     updateMenuEnabling();
 }
 
@@ -423,6 +427,22 @@ void Quillweave::quitProgram()
         return;
     }
     closeAllWindows();
+    quit();
+}
+
+void Quillweave::endOnSignals()
+{
+    auto *ends = new EndSignals(this);
+    connect(ends, &EndSignals::received, this, &Quillweave::endForSignal);
+}
+
+void Quillweave::endForSignal()
+{
+    if (m_endingForSignal)
+        return;
+    m_endingForSignal = true;
+    // Nobody may be there to answer a question: the text is kept, not asked about.
+    commitDocument(false);
     quit();
 }
 

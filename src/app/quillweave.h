@@ -160,12 +160,19 @@ public:
     // Brings the document commands up to date for the window in front.
     void updateMenuEnabling();
 
+    // From now on SIGTERM, SIGINT and SIGHUP end the program in order: unsaved text goes to
+    // the recovery copy (offered at the next start, as after a session end that may not ask),
+    // then the program quits, its live preview folder and running conversions going with it.
+    // The program calls this at start; tests that run the application object do not.
+    void endOnSignals();
+
 private:
     class Window1 *makeDocumentWindow();
     void bindMenuHandlers();
     void applyEditCommand(const QString &name);
     void fillLanguageMenu(QMenu *menu);
     void commitData(QSessionManager &manager);
+    void endForSignal();
 
     std::unique_ptr<class MenuBar1> m_menuBar;
     std::unique_ptr<Dialogs> m_dialogs;
@@ -178,6 +185,7 @@ private:
     std::unique_ptr<SpellingWords> m_spellingWords;
     bool m_quitting = false;
     bool m_closed = false;
+    bool m_endingForSignal = false;
 };
 
 // The application object.

@@ -4,6 +4,7 @@ list(APPEND QW_CORE_SOURCES
 )
 list(APPEND QW_UI_SOURCES
     app/quillweave.cpp
+    app/endsignals.cpp
     app/menubar1.cpp
     app/fixedwindow.cpp
     app/filedrops.cpp

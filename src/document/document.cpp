@@ -4,6 +4,7 @@
 #include "document/recoverystore.h"
 
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace {
@@ -17,7 +18,7 @@ EncodedDocument encodedText(const QString &current, const QString &savedText,
                             const QByteArray &savedBytes, DocumentFormat format)
 {
     if (!savedBytes.isNull() && current == savedText)
-        return {savedBytes, format};
+        return {savedBytes, format, {}, {}};
     return encodeDocument(current, format);
 }
 
@@ -69,6 +70,18 @@ void Document::setEditorText(const QString &text)
     // One step for the whole text, and no undo history reaching into the previous document.
     m_editor->document()->setPlainText(text);
     setWholeText(QString(), 0);
+}
+
+void Document::replaceEditorText(const QString &text)
+{
+    // As an edit, not setPlainText(): the undo history stays, and the caret stays about where
+    // it was.
+    const int position = m_editor->textCursor().position();
+    QTextCursor cursor(m_editor->document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.setPosition(std::min(position, m_editor->document()->characterCount() - 1));
+    m_editor->setTextCursor(cursor);
 }
 
 void Document::setWholeText(const QString &wholeText, qsizetype longestLine)
@@ -163,16 +176,37 @@ QString Document::save()
         return tr("The document has no file to be saved in.");
     const QString current = text();
     const EncodedDocument out = encoded(current);
-    if (const QString error = writeTo(m_file, out); !error.isEmpty())
+    const bool inStep = !changedOnDisk();
+    if (const QString error = writeTo(m_file, out); !error.isEmpty()) {
+        // A write in place that failed was undone as far as the disk allowed; whatever it left
+        // is this program's doing, not another program's change, and must not be offered for
+        // reloading over the unsaved text. A change from before the save still counts.
+        if (inStep) {
+            m_identity = m_file.identity();
+            m_reportedChange = false;
+        }
         return error;
+    }
     m_format = out.format;
     m_savedText = current;
     m_savedBytes = out.bytes;
+    const bool reread = !out.text.isNull();
+    if (reread) {
+        // The file holds this text now; saving what the editor showed before would encode
+        // again what was UTF-8 already.
+        if (linesBroken())
+            m_wholeText = out.text;
+        else
+            replaceEditorText(out.text);
+        m_savedText = out.text;
+    }
     // Our own write is not another program's change.
     m_identity = m_file.identity();
     m_reportedChange = false;
     watch();
     m_editor->document()->setModified(false);
+    if (!out.newCharacter.isEmpty())
+        Q_EMIT encodingChanged(out.newCharacter, reread);
     return {};
 }
 

@@ -57,7 +57,10 @@ public:
     void bindFile(const FileItem &file);
 
     // Writes the editor's text over the file. Returns an empty string on success, otherwise
-    // a message naming the file and the reason, ready to show.
+    // a message naming the file and the reason, ready to show. A Latin-1 document whose text
+    // gained a character Latin-1 cannot hold is written as UTF-8 (see encodeDocument), and
+    // encodingChanged() says so; when parts of it that were UTF-8 already now read as their
+    // characters, the editor shows the text the file holds, as one step that can be undone.
     QString save();
     // Writes the editor's text to `target`, in the document's encoding and line ends and
     // through the same safe write as save(), and makes `target` the document's file: its name,
@@ -85,11 +88,15 @@ Q_SIGNALS:
     void changedOnDiskDetected();
     // linesBroken() changed.
     void linesBrokenChanged(bool broken);
+    // A save wrote a Latin-1 document as UTF-8, to hold `character`; `reread`: parts that were
+    // UTF-8 already now show as the characters they stand for.
+    void encodingChanged(const QString &character, bool reread);
 
 private:
     EncodedDocument encoded(const QString &current) const;
     QString writeTo(const FileItem &target, const EncodedDocument &out) const;
     void setEditorText(const QString &text);
+    void replaceEditorText(const QString &text);
     void setWholeText(const QString &wholeText, qsizetype longestLine);
     void adopt(const FileItem &file, DocumentFormat format, const QString &savedText,
                const QByteArray &savedBytes);

@@ -70,7 +70,8 @@ void DocumentConversions::startExport(const FileItem &baseFolder, TargetFormat f
                                   leftOut.join(QLatin1Char('\n')));
                 }
             });
-    run->start(baseFolder, format, input, target);
+    // An export is as private as the document it comes from, as its page is.
+    run->start(baseFolder, format, input, target, /* sameModeAsInput */ true);
 }
 
 int DocumentConversions::runningExports() const

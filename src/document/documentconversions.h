@@ -34,7 +34,8 @@ public:
 
     // Converts `input` into `target`; failed() carries `failureText` and the reason. An export
     // that left images out (the converter takes only files inside the document's folder)
-    // says which, through failed() as well, for the user must know what the file lacks.
+    // says which, through failed() as well, for the user must know what the file lacks. The
+    // export takes the input's permission bits: a private document gives a private export.
     void startExport(const FileItem &baseFolder, TargetFormat format, const FileItem &input,
                      const FileItem &target, const QString &failureText);
     int runningExports() const;

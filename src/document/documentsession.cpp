@@ -15,6 +15,7 @@
 #include "settings/recentdocuments.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 
@@ -63,8 +64,20 @@ DocumentSession::DocumentSession(DocumentHost &host, QPlainTextEdit *editor, Pre
             [this](const QString &text, const QString &detail) {
                 m_host.dialogs().showMessage(text, detail);
             });
+    connect(
+        m_document, &Document::encodingChanged, this,
+        [this](const QString &character, bool reread) {
+            QString detail
+                = tr("It was read as Latin-1, which cannot hold \u201c%1\u201d.").arg(character);
+            if (reread)
+                detail += QLatin1Char(' ')
+                    + tr("The parts of it that were UTF-8 already were kept as they were, "
+                         "and now show as the characters they stand for.");
+            m_host.dialogs().showMessage(
+                tr("\u201c%1\u201d is now saved as UTF-8.").arg(m_document->name()), detail);
+        });
     connect(m_pane, &PreviewPane::openDocumentRequested, this,
-            [this](const QString &path) { openPath(path); });
+            &DocumentSession::openLinkedDocument);
     // Quitting closes no hidden window: the conversions stop here, leaving nothing behind.
     connect(qApp, &QCoreApplication::aboutToQuit, m_conversions, &DocumentConversions::stopAll);
     connect(qApp, &QCoreApplication::aboutToQuit, m_live, &LivePreview::stop);
@@ -154,6 +167,30 @@ DocumentSession::OpenResult DocumentSession::openPath(const QString &path)
     m_textUpdated = false;
     rememberRecentDocument(file.path());
     return OpenResult::Opened;
+}
+
+void DocumentSession::openLinkedDocument(const QString &path)
+{
+    const FileItem target(path);
+    const FileItem document = m_document->file();
+    if (target.exists() && (document.isNull() || !target.liesWithin(document.parent()))) {
+        const QString real = QFileInfo(target.path()).canonicalFilePath();
+        QString detail = document.isNull()
+            ? tr("The document has no folder yet; the link leads to another file.")
+            : tr("The link leads outside the document's folder (\u201c%1\u201d).")
+                  .arg(document.parent().nativePath());
+        if (!real.isEmpty() && real != target.path())
+            detail += QLatin1Char(' ')
+                + tr("It names \u201c%1\u201d, a symbolic link to that file.")
+                      .arg(target.nativePath());
+        const int answer = m_host.dialogs().askChoice(
+            tr("Open \u201c%1\u201d in the editor?")
+                .arg(QDir::toNativeSeparators(real.isEmpty() ? target.path() : real)),
+            detail, {tr("Open"), tr("Cancel")});
+        if (answer != 0)
+            return;
+    }
+    openPath(path);
 }
 
 void DocumentSession::restore(const FileItem &file, const DecodedDocument &text)
@@ -307,8 +344,9 @@ void DocumentSession::exportAs(TargetFormat target)
     if (document.isNull()) {
         dialogs.showMessage(tr("There is nothing to export yet."),
                             tr("The document has no file. Save it first, then export."));
-    } else if (const QString path = dialogs.askSaveFile(
-                   exportSuggestedName(m_document->name(), format.suffix), {format.type});
+    } else if (const QString path
+               = dialogs.askSaveFile(exportSuggestedName(m_document->name(), format.suffix),
+                                     {format.type}, document.parent().path());
                !path.isEmpty()) {
         const FileItem target(path);
         if (sameFile(target, document)) {

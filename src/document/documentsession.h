@@ -60,6 +60,11 @@ public:
     // Opens the document at `path`. A file that cannot be read as text is refused with a
     // message before anything else happens. An opened document joins the recent documents.
     OpenResult openPath(const QString &path);
+    // A link in the page to another document: opened through openPath, after asking when the
+    // file (its symbolic links followed) lies outside the document's folder, naming it; a
+    // document without a file has no folder, so every such link asks. A link to a file that is
+    // not there gets openPath's message without a question.
+    void openLinkedDocument(const QString &path);
 
     // What a save is for: the Save command asks for a file when the document has none and
     // about another program's change, and refreshes the preview beside the document; the

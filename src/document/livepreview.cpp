@@ -4,6 +4,7 @@
 #include "document/previewpane.h"
 #include "document/scrollplaces.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -14,12 +15,18 @@
 #include <QTextBlock>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QString kTextName = QStringLiteral("text.md");
 const QString kPageName = QStringLiteral("page.html");
 const QString kShellName = QStringLiteral("view.html");
+const QString kFolderPrefix = QStringLiteral("quillweave-live-");
 
 // The <base> that makes the page's relative addresses those of the document's folder; empty
 // for a document without a file, whose relative addresses then lead nowhere.
@@ -103,6 +110,37 @@ QString LivePreview::privateRoot()
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
 }
 
+int LivePreview::removeStaleFolders(const QString &root)
+{
+    if (root.isEmpty())
+        return 0;
+    int removed = 0;
+    const QStringList names
+        = QDir(root).entryList({kFolderPrefix + QLatin1Char('*')},
+                               QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        // "quillweave-live-<pid>-XXXXXX"
+        const QStringView rest = QStringView(name).mid(kFolderPrefix.size());
+        const qsizetype dash = rest.indexOf(QLatin1Char('-'));
+        bool isNumber = false;
+        const qint64 pid = dash > 0 ? rest.left(dash).toLongLong(&isNumber) : 0;
+        if (!isNumber || pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+            continue;
+        // A process of another user answers EPERM: only a process that is gone makes a folder
+        // stale.
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        const QString path = root + QLatin1Char('/') + name;
+        struct stat info;
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)
+            || info.st_uid != ::getuid())
+            continue;
+        if (QDir(path).removeRecursively())
+            ++removed;
+    }
+    return removed;
+}
+
 void LivePreview::setEnabled(bool on)
 {
     if (on == m_enabled)
@@ -184,8 +222,12 @@ bool LivePreview::makeFolder(QString *error)
                                          : QDir::toNativeSeparators(root));
         return false;
     }
-    // QTemporaryDir makes the folder 0700.
-    auto folder = std::make_unique<QTemporaryDir>(root + QStringLiteral("/quillweave-live-XXXXXX"));
+    // QTemporaryDir makes the folder 0700. The process id in its name tells a later start
+    // whether the folder is still in use (see removeStaleFolders).
+    auto folder = std::make_unique<QTemporaryDir>(root
+                                                  + QStringLiteral("/%1%2-XXXXXX")
+                                                        .arg(kFolderPrefix)
+                                                        .arg(QCoreApplication::applicationPid()));
     if (!folder->isValid()) {
         *error
             = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(root), folder->errorString());

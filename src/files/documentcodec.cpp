@@ -28,15 +28,6 @@ LineEnding dominantLineEnding(const QByteArray &bytes)
     return LineEnding::Lf;
 }
 
-bool fitsLatin1(const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() > 0xFF)
-            return false;
-    }
-    return true;
-}
-
 // The length of the valid UTF-8 sequence that starts at `p` (at most `left` bytes), 0 when
 // none does. Overlong forms, surrogates and code points above U+10FFFF are not valid.
 int validSequenceLength(const uchar *p, qsizetype left, char32_t *codePoint)
@@ -138,6 +129,71 @@ QByteArray writeUtf8(const QString &text)
     return out;
 }
 
+// The first character of `text` that Latin-1 cannot hold (both halves of a surrogate pair);
+// empty when there is none.
+QString firstOutsideLatin1(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() > 0xFF) {
+            const bool pair
+                = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+            return text.mid(i, pair ? 2 : 1);
+        }
+    }
+    return {};
+}
+
+struct Reencoded
+{
+    QByteArray bytes;
+    QString text; // what the bytes hold
+    bool kept = false; // a sequence that was UTF-8 already was kept
+};
+
+// Latin-1 text that gained characters outside Latin-1, as UTF-8. Each run of characters Latin-1
+// holds stands for the file's own bytes: a sequence in them that is valid UTF-8 was UTF-8
+// already and is written as it is; every other byte is the Latin-1 character it was read as.
+Reencoded latin1RunsToUtf8(const QString &text)
+{
+    Reencoded out;
+    out.bytes.reserve(text.size() + text.size() / 4);
+    out.text.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        qsizetype end = i;
+        while (end < text.size() && text[end].unicode() <= 0xFF)
+            ++end;
+        if (end > i) {
+            const QByteArray bytes = QStringView(text).sliced(i, end - i).toLatin1();
+            const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+            for (qsizetype k = 0; k < bytes.size();) {
+                char32_t codePoint = 0;
+                const int length = validSequenceLength(p + k, bytes.size() - k, &codePoint);
+                if (length > 1) {
+                    out.bytes.append(bytes.constData() + k, length);
+                    out.text.append(QString::fromUcs4(&codePoint, 1));
+                    out.kept = true;
+                    k += length;
+                } else {
+                    const QChar c(char16_t(p[k]));
+                    out.bytes.append(QString(c).toUtf8());
+                    out.text.append(c);
+                    ++k;
+                }
+            }
+            i = end;
+        }
+        while (end < text.size() && text[end].unicode() > 0xFF)
+            ++end;
+        if (end > i) {
+            out.bytes.append(writeUtf8(text.mid(i, end - i)));
+            out.text.append(QStringView(text).sliced(i, end - i));
+            i = end;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<DecodedDocument> decodeDocument(const QByteArray &bytes)
@@ -170,16 +226,30 @@ std::optional<DecodedDocument> decodeDocument(const QByteArray &bytes)
 
 EncodedDocument encodeDocument(const QString &text, DocumentFormat format)
 {
+    EncodedDocument out;
+    if (format.encoding == TextEncoding::Latin1) {
+        if (QString outside = firstOutsideLatin1(text); !outside.isEmpty()) {
+            Reencoded utf8 = latin1RunsToUtf8(text);
+            // A line end is one byte in UTF-8 and never inside a sequence.
+            if (format.lineEnding == LineEnding::CrLf)
+                utf8.bytes.replace('\n', "\r\n");
+            else if (format.lineEnding == LineEnding::Cr)
+                utf8.bytes.replace('\n', '\r');
+            out.bytes = std::move(utf8.bytes);
+            out.format = {TextEncoding::Utf8, format.lineEnding};
+            out.newCharacter = std::move(outside);
+            if (utf8.kept)
+                out.text = std::move(utf8.text);
+            return out;
+        }
+    }
+
     QString withEnds = text;
     if (format.lineEnding == LineEnding::CrLf)
         withEnds.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     else if (format.lineEnding == LineEnding::Cr)
         withEnds.replace(QLatin1Char('\n'), QLatin1Char('\r'));
 
-    if (format.encoding == TextEncoding::Latin1 && !fitsLatin1(withEnds))
-        format.encoding = TextEncoding::Utf8;
-
-    EncodedDocument out;
     out.format = format;
     switch (format.encoding) {
     case TextEncoding::Latin1:

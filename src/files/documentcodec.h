@@ -39,6 +39,17 @@ struct EncodedDocument
 {
     QByteArray bytes;
     DocumentFormat format; // what was used: Latin-1 text that gained other characters is UTF-8
+    // The text the bytes hold when that is not the text given; null otherwise. A Latin-1
+    // document that must become UTF-8 keeps each of its byte sequences that was UTF-8 already
+    // ("caf\xC3\xA9" read as Latin-1 shows "cafÃ©"; it is written as "caf\xC3\xA9" again, not
+    // encoded a second time), and those now read as the characters they stand for ("café").
+    QString text;
+    // The first character that made a Latin-1 document UTF-8; empty when the encoding stayed.
+    QString newCharacter;
 };
 
+// The bytes for `text` in `format`. Latin-1 text that gains a character outside Latin-1 is
+// written as UTF-8: the characters read from the file's bytes as Latin-1 are read again from
+// those bytes, as decodeDocument() reads UTF-8 with stray bytes (valid sequences as their
+// characters, every other byte as its Latin-1 character), and then written as UTF-8 once.
 EncodedDocument encodeDocument(const QString &text, DocumentFormat format);

@@ -15,6 +15,17 @@ FileItem::FileItem(const QString &path)
     : m_path(path.isEmpty() ? QString() : QDir::cleanPath(QDir(path).absolutePath()))
 { }
 
+bool FileItem::liesWithin(const FileItem &folder) const
+{
+    if (isNull() || folder.isNull())
+        return false;
+    const QString real = QFileInfo(m_path).canonicalFilePath();
+    const QString root = QFileInfo(folder.path()).canonicalFilePath();
+    if (real.isEmpty() || root.isEmpty())
+        return false;
+    return real.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+}
+
 QString FileItem::nativePath() const
 {
     return QDir::toNativeSeparators(m_path);
@@ -117,6 +128,8 @@ QString makeSafetyCopy(const QString &path, const QString &folder)
 
 QString writeInPlace(const QString &path, const QByteArray &bytes, const QString &safetyFolder)
 {
+    struct stat before;
+    const bool known = ::stat(encoded(path).constData(), &before) == 0;
     const QString safety = makeSafetyCopy(path, safetyFolder);
     const int fd = ::open(encoded(path).constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
@@ -133,9 +146,15 @@ QString writeInPlace(const QString &path, const QByteArray &bytes, const QString
     if (!safety.isEmpty()) {
         QFile old(safety);
         const int back = ::open(encoded(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (back >= 0 && old.open(QIODevice::ReadOnly) && writeFully(back, old.readAll()) == 0)
+        if (back >= 0 && old.open(QIODevice::ReadOnly) && writeFully(back, old.readAll()) == 0) {
             QFile::remove(safety);
-        else
+            // The file is again what it was, times included: nobody watching it (this
+            // program's own document among them) takes the failed attempt for a change.
+            if (known) {
+                const struct timespec times[2] = {before.st_atim, before.st_mtim};
+                (void)::futimens(back, times);
+            }
+        } else
             reason += QObject::tr(" (the previous content is kept in %1)")
                           .arg(QDir::toNativeSeparators(safety));
         if (back >= 0)

@@ -21,6 +21,11 @@ public:
     // The item called `name` in this folder, whether or not it exists.
     FileItem child(const QString &name) const;
     bool exists() const;
+    // The item, every symbolic link on its way followed, lies inside `folder` (its links
+    // followed too), at any depth. False when either does not exist.
+    //   /docs/a.md in /docs: true     /docs/link.md -> /etc/x.md in /docs: false
+    //   /docs-old/a.md in /docs: false
+    bool liesWithin(const FileItem &folder) const;
 
     // The full path as one word for a POSIX shell, with nothing expanded: the path in single
     // quotes, each quote inside written as '\'' . Works for every possible file name, e.g.
@@ -59,7 +64,8 @@ public:
     // is followed, so the link stays a link. The file is written in place instead, after a
     // safety copy of its old content in `safetyFolder`, when it has several hard links (a
     // rename would split them) or when its folder cannot take a staging file but the file
-    // itself is writable. Returns the reason on failure, an empty string on success.
+    // itself is writable; when that fails, the old content and its times are put back. Returns
+    // the reason on failure, an empty string on success.
     QString writeAll(const QByteArray &bytes, const QString &safetyFolder = {}) const;
 
     // Whether a save may change this file for the user running the program (see saveAccess).

@@ -1,5 +1,6 @@
 #include "exporter.h"
 
+#include "texmath.h"
 #include "text.h"
 
 #include <cerrno>
@@ -168,8 +169,8 @@ std::string safeForExport(std::string_view html, const std::string &folder,
     char buffer[PATH_MAX];
     const std::string root = ::realpath(folder.c_str(), buffer) ? buffer : std::string();
     static constexpr std::string_view kDropped[]
-        = {"iframe", "object", "embed", "video", "audio",   "source", "track",
-           "svg",    "image",  "link",  "frame", "picture", "input",  "base"};
+        = {"iframe", "object", "embed", "video",   "audio", "source", "track", "svg",
+           "image",  "link",   "frame", "picture", "input", "base",   "script"};
     std::string out;
     out.reserve(html.size());
     size_t i = 0;
@@ -257,28 +258,39 @@ std::string mathForPandoc(std::string_view html)
         out.append(display ? "<script type=\"math/tex; mode=display\">"
                            : "<script type=\"math/tex\">");
         // A script's text is not HTML: the writer's escapes are undone.
-        const std::string_view tex = html.substr(start, end - start);
-        for (size_t k = 0; k < tex.size(); ++k) {
-            if (tex.substr(k, 5) == "&amp;") {
-                out.push_back('&');
+        const std::string_view escaped = html.substr(start, end - start);
+        std::string tex;
+        tex.reserve(escaped.size());
+        for (size_t k = 0; k < escaped.size(); ++k) {
+            if (escaped.substr(k, 5) == "&amp;") {
+                tex.push_back('&');
                 k += 4;
-            } else if (tex.substr(k, 4) == "&lt;") {
-                out.push_back('<');
+            } else if (escaped.substr(k, 4) == "&lt;") {
+                tex.push_back('<');
                 k += 3;
-            } else if (tex.substr(k, 4) == "&gt;") {
-                out.push_back('>');
+            } else if (escaped.substr(k, 4) == "&gt;") {
+                tex.push_back('>');
                 k += 3;
-            } else if (tex.substr(k, 6) == "&quot;") {
-                out.push_back('"');
+            } else if (escaped.substr(k, 6) == "&quot;") {
+                tex.push_back('"');
                 k += 5;
             } else {
-                out.push_back(tex[k]);
+                tex.push_back(escaped[k]);
             }
         }
+        out.append(safeTexMath(tex));
         out.append("</script>");
         i = end + close.size();
     }
     return out;
+}
+
+std::string htmlForPandoc(std::string_view page, const std::string &folder,
+                          std::vector<std::string> &leftOut)
+{
+    // The document's own script elements go first, so that the only ones pandoc reads are
+    // those made here around math that has passed safeTexMath().
+    return mathForPandoc(safeForExport(page, folder, leftOut));
 }
 
 std::vector<std::string> pandocArguments(Format format, const Converted &converted,

@@ -14,13 +14,20 @@ namespace mmd {
 // path ("//host/x") are left out, each named in `leftOut`, and their alternative text stays.
 // Elements through which a writer could fetch or embed something else (iframe, object, embed,
 // video, audio, source, track, svg, image, link, frame, picture, input, base) are dropped with
-// their attributes; pandoc reads no script or style.
+// their attributes, and so are script tags (their text stays as text): pandoc would read a
+// <script type="math/tex"> as TeX and write it into a LaTeX export as it is.
 std::string safeForExport(std::string_view html, const std::string &folder,
                           std::vector<std::string> &leftOut);
 
 // Math as pandoc's HTML reader knows it: our <span class="math">\(x\)</span> (or \[x\]) becomes
-// <script type="math/tex">x</script> (with "; mode=display"), so that exports carry real math.
+// <script type="math/tex">x</script> (with "; mode=display"), so that exports carry real math,
+// the TeX passed through safeTexMath() (texmath.h) for every format: LaTeX would run it, and
+// RTF and OpenDocument then show a refused command as the text that was typed.
 std::string mathForPandoc(std::string_view html);
+
+// The HTML pandoc reads for an export of `page`: safeForExport(), then mathForPandoc().
+std::string htmlForPandoc(std::string_view page, const std::string &folder,
+                          std::vector<std::string> &leftOut);
 
 // The arguments pandoc gets after "pandoc" for `format` (standalone; fonts for LaTeX that
 // set any script under lualatex or xelatex while pdflatex still reads the Latin text).

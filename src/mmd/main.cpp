@@ -196,7 +196,7 @@ int run(int argc, char **argv)
 
     std::vector<std::string> leftOut;
     const std::string page = mmd::htmlPage(converted, name);
-    const std::string safe = mmd::safeForExport(mmd::mathForPandoc(page), folder, leftOut);
+    const std::string safe = mmd::htmlForPandoc(page, folder, leftOut);
     // One line for the program per image (kLeftOutImagePrefix, then the address as it is),
     // and one for a person reading the terminal, which the program does not show.
     for (const std::string &image : leftOut)

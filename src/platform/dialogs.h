@@ -17,9 +17,12 @@ public:
 
     virtual ~Dialogs() = default;
 
-    // A save dialog offering `types` with `suggestedName`; the chosen absolute path, or an
-    // empty string when the user cancelled.
-    virtual QString askSaveFile(const QString &suggestedName, const QList<FileType> &types) = 0;
+    // A save dialog offering `types` with `suggestedName`, showing `startFolder` (when empty,
+    // the folder of the last file chosen, else the home folder); the chosen absolute path, or
+    // an empty string when the user cancelled.
+    virtual QString askSaveFile(const QString &suggestedName, const QList<FileType> &types,
+                                const QString &startFolder = {})
+        = 0;
     // An open dialog offering `types`; the chosen absolute path, or empty when cancelled.
     virtual QString askOpenFile(const QList<FileType> &types) = 0;
     // The caution alert before a document with unsaved changes is closed: "Save" (default)

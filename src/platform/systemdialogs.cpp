@@ -68,13 +68,14 @@ MessageDetail boundedMessageDetail(const QString &detail, int maxLines, qsizetyp
     return bounded;
 }
 
-QString SystemDialogs::askSaveFile(const QString &suggestedName, const QList<FileType> &types)
+QString SystemDialogs::askSaveFile(const QString &suggestedName, const QList<FileType> &types,
+                                   const QString &folder)
 {
     QFileDialog dialog(dialogParent());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(dialogFilter(types));
-    dialog.setDirectory(startFolder(m_lastFolder));
+    dialog.setDirectory(folder.isEmpty() ? startFolder(m_lastFolder) : folder);
     dialog.selectFile(suggestedName);
     // The dialog starts on the type of the suggested name, and a typed name without an
     // extension gets the one of the selected type.

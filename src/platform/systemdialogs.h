@@ -5,7 +5,8 @@
 class SystemDialogs : public Dialogs
 {
 public:
-    QString askSaveFile(const QString &suggestedName, const QList<FileType> &types) override;
+    QString askSaveFile(const QString &suggestedName, const QList<FileType> &types,
+                        const QString &startFolder = {}) override;
     QString askOpenFile(const QList<FileType> &types) override;
     SaveChoice askSaveChanges() override;
     int askChoice(const QString &text, const QString &detail, const QStringList &buttons) override;

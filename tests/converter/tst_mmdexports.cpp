@@ -59,8 +59,8 @@ QByteArray TestMmdExports::throughPandoc(const QByteArray &text, const QString &
         = mmd::convert(std::string_view(text.constData(), static_cast<size_t>(text.size())), folder,
                        mmd::Format::Latex);
     std::vector<std::string> leftOut;
-    const std::string html = mmd::safeForExport(
-        mmd::mathForPandoc(mmd::htmlPage(converted, "doc.md")), folder, leftOut);
+    const std::string html
+        = mmd::htmlForPandoc(mmd::htmlPage(converted, "doc.md"), folder, leftOut);
     QStringList args;
     for (const std::string &a :
          mmd::pandocArguments(mmd::Format::Latex, converted, m_filter.toStdString()))

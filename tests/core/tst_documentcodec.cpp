@@ -17,6 +17,8 @@ private Q_SLOTS:
     void binaryIsNotText_data();
     void binaryIsNotText();
     void latin1GainsCharactersOutsideIt();
+    void mixedFilesAreEncodedOnce_data();
+    void mixedFilesAreEncodedOnce();
     void strayBytesSurviveEdits();
 };
 
@@ -137,6 +139,96 @@ void TestDocumentCodec::latin1GainsCharactersOutsideIt()
     const EncodedDocument encoded = encodeDocument(QStringLiteral("\u00E9 \u20AC"), latin1);
     QCOMPARE(encoded.format.encoding, TextEncoding::Utf8);
     QCOMPARE(encoded.bytes, QByteArray("\xC3\xA9 \xE2\x82\xAC"));
+}
+
+// Files with UTF-8 sequences and stray bytes, edited. One read as Latin-1 (more stray bytes than
+// sequences) that gains a character outside Latin-1 becomes UTF-8 once: what was UTF-8 already
+// keeps its bytes and now reads as its characters, every other byte becomes its Latin-1
+// character in UTF-8. Saving again what the file then holds writes the same bytes.
+void TestDocumentCodec::mixedFilesAreEncodedOnce_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<int>("at"); // where `typed` goes into the text read; -1: at the end
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<TextEncoding>("encoding");
+    QTest::addColumn<QString>("reread"); // the text the bytes hold, when not the edited text
+    QTest::addColumn<QString>("newCharacter");
+
+    const QString euro = QStringLiteral("\u20AC");
+    QTest::newRow("read as Latin-1, gains the euro")
+        << QByteArray("caf\xC3\xA9 \xE9\xE8\xFF\n") << -1 << euro
+        << QByteArray("caf\xC3\xA9 \xC3\xA9\xC3\xA8\xC3\xBF\n\xE2\x82\xAC") << TextEncoding::Utf8
+        << QStringLiteral("caf\u00E9 \u00E9\u00E8\u00FF\n\u20AC") << euro;
+    QTest::newRow("read as Latin-1 with CRLF, gains omega")
+        << QByteArray("\xC3\xA9\r\n\xE9\xE8\r\n") << -1 << QStringLiteral("\u03A9")
+        << QByteArray("\xC3\xA9\r\n\xC3\xA9\xC3\xA8\r\n\xCE\xA9") << TextEncoding::Utf8
+        << QStringLiteral("\u00E9\n\u00E9\u00E8\n\u03A9") << QStringLiteral("\u03A9");
+    QTest::newRow("read as Latin-1 with CR, gains an emoji")
+        << QByteArray("\xC3\xA9\r\xE9\xE8\r") << 0 << QStringLiteral("\U0001F600")
+        << QByteArray("\xF0\x9F\x98\x80\xC3\xA9\r\xC3\xA9\xC3\xA8\r") << TextEncoding::Utf8
+        << QStringLiteral("\U0001F600\u00E9\n\u00E9\u00E8\n") << QStringLiteral("\U0001F600");
+    QTest::newRow("four-byte sequence kept")
+        << QByteArray("\xF0\x9F\x98\x80 \xE9\xE9") << -1 << euro
+        << QByteArray("\xF0\x9F\x98\x80 \xC3\xA9\xC3\xA9\xE2\x82\xAC") << TextEncoding::Utf8
+        << QStringLiteral("\U0001F600 \u00E9\u00E9\u20AC") << euro;
+    QTest::newRow("sequence next to a stray byte")
+        << QByteArray("\xC3\xA9\xE9 \xE8") << -1 << euro
+        << QByteArray("\xC3\xA9\xC3\xA9 \xC3\xA8\xE2\x82\xAC") << TextEncoding::Utf8
+        << QStringLiteral("\u00E9\u00E9 \u00E8\u20AC") << euro;
+    QTest::newRow("overlong and surrogate forms are stray bytes")
+        << QByteArray("\xC0\xAF \xED\xA0\x80 \xC3\xA9 \xE9") << -1 << euro
+        << QByteArray("\xC3\x80\xC2\xAF \xC3\xAD\xC2\xA0\xC2\x80 \xC3\xA9 \xC3\xA9\xE2\x82\xAC")
+        << TextEncoding::Utf8
+        << QStringLiteral("\u00C0\u00AF \u00ED\u00A0\u0080 \u00E9 \u00E9\u20AC") << euro;
+    QTest::newRow("character typed inside a sequence splits it")
+        << QByteArray("\xC3\xA9\xE9\xE9") << 1 << euro
+        << QByteArray("\xC3\x83\xE2\x82\xAC\xC2\xA9\xC3\xA9\xC3\xA9") << TextEncoding::Utf8
+        << QString() << euro;
+    QTest::newRow("pure Latin-1 gains the euro: nothing read again")
+        << QByteArray("caf\xE9\n") << -1 << euro << QByteArray("caf\xC3\xA9\n\xE2\x82\xAC")
+        << TextEncoding::Utf8 << QString() << euro;
+    QTest::newRow("read as Latin-1, gains a Latin-1 character: byte for byte")
+        << QByteArray("caf\xC3\xA9 \xE9\xE8\xFF") << -1 << QStringLiteral("!")
+        << QByteArray("caf\xC3\xA9 \xE9\xE8\xFF!") << TextEncoding::Latin1 << QString()
+        << QString();
+    QTest::newRow("read as UTF-8 with a stray byte, gains the euro")
+        << QByteArray("caf\xC3\xA9 na\xC3\xAFve \xE9") << -1 << euro
+        << QByteArray("caf\xC3\xA9 na\xC3\xAFve \xE9\xE2\x82\xAC") << TextEncoding::Utf8
+        << QString() << QString();
+    QTest::newRow("UTF-8 with BOM and stray bytes, gains the euro")
+        << QByteArray("\xEF\xBB\xBF\xE9\xE9 \xC3\xA9") << -1 << euro
+        << QByteArray("\xEF\xBB\xBF\xE9\xE9 \xC3\xA9\xE2\x82\xAC") << TextEncoding::Utf8WithBom
+        << QString() << QString();
+}
+
+void TestDocumentCodec::mixedFilesAreEncodedOnce()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(int, at);
+    QFETCH(QString, typed);
+    QFETCH(QString, reread);
+    QFETCH(QString, newCharacter);
+    const std::optional<DecodedDocument> decoded = decodeDocument(original);
+    QVERIFY(decoded);
+    QString edited = decoded->text;
+    edited.insert(at < 0 ? edited.size() : at, typed);
+    const EncodedDocument encoded = encodeDocument(edited, decoded->format);
+    QTEST(encoded.bytes, "expected");
+    QTEST(encoded.format.encoding, "encoding");
+    QCOMPARE(encoded.format.lineEnding, decoded->format.lineEnding);
+    QCOMPARE(encoded.text.isNull(), reread.isNull());
+    QCOMPARE(encoded.text, reread);
+    QCOMPARE(encoded.newCharacter, newCharacter);
+    // The file now holds this text, and it is read back as such ...
+    const QString held = encoded.text.isNull() ? edited : encoded.text;
+    const std::optional<DecodedDocument> back = decodeDocument(encoded.bytes);
+    QVERIFY(back);
+    QCOMPARE(back->text, held);
+    // ... and written again as the same bytes: nothing is encoded twice.
+    const EncodedDocument again = encodeDocument(held, encoded.format);
+    QCOMPARE(again.bytes, encoded.bytes);
+    QVERIFY(again.text.isNull());
 }
 
 QTEST_GUILESS_MAIN(TestDocumentCodec)

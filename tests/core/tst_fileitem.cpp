@@ -2,6 +2,7 @@
 
 #include "hostilefs.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -16,6 +17,8 @@ class TestFileItem : public QObject
 
 private Q_SLOTS:
     void pathParts();
+    void liesWithin_data();
+    void liesWithin();
     void readsBytesExactly();
     void readFailuresCarryTheReason_data();
     void readFailuresCarryTheReason();
@@ -225,6 +228,60 @@ void TestFileItem::readOnlyFileIsNeverReplaced()
         QCOMPARE(error, QString());
         QCOMPARE(*item.readAll().bytes, QByteArray("new text"));
     }
+}
+
+void TestFileItem::liesWithin_data()
+{
+    QTest::addColumn<QString>("item"); // below the test folder
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("within");
+    QTest::newRow("file in the folder") << "docs/a.md"
+                                        << "docs" << true;
+    QTest::newRow("file in a subfolder") << "docs/sub/b.md"
+                                         << "docs" << true;
+    QTest::newRow("up and back in") << "docs/sub/../a.md"
+                                    << "docs" << true;
+    QTest::newRow("up and out") << "docs/../secret/s.md"
+                                << "docs" << false;
+    QTest::newRow("folder sharing the name's start") << "docs-old/o.md"
+                                                     << "docs" << false;
+    QTest::newRow("the folder itself") << "docs"
+                                       << "docs" << false;
+    QTest::newRow("link out of the folder") << "docs/out.md"
+                                            << "docs" << false;
+    QTest::newRow("link to a file inside") << "docs/in.md"
+                                           << "docs" << true;
+    QTest::newRow("through a linked folder") << "docs/hole/s.md"
+                                             << "docs" << false;
+    QTest::newRow("folder reached through a link") << "docs/a.md"
+                                                   << "alias" << true;
+    QTest::newRow("missing file") << "docs/none.md"
+                                  << "docs" << false;
+    QTest::newRow("missing folder") << "docs/a.md"
+                                    << "none" << false;
+}
+
+void TestFileItem::liesWithin()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, folder);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const char *sub : {"docs/sub", "secret", "docs-old"})
+        QVERIFY(QDir().mkpath(dir.filePath(QString::fromLatin1(sub))));
+    for (const char *file : {"docs/a.md", "docs/sub/b.md", "secret/s.md", "docs-old/o.md"}) {
+        QFile f(dir.filePath(QString::fromLatin1(file)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("secret/s.md")),
+                        dir.filePath(QStringLiteral("docs/out.md"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("docs/a.md")),
+                        dir.filePath(QStringLiteral("docs/in.md"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("secret")),
+                        dir.filePath(QStringLiteral("docs/hole"))));
+    QVERIFY(
+        QFile::link(dir.filePath(QStringLiteral("docs")), dir.filePath(QStringLiteral("alias"))));
+    QTEST(FileItem(dir.filePath(item)).liesWithin(FileItem(dir.filePath(folder))), "within");
 }
 
 QTEST_GUILESS_MAIN(TestFileItem)

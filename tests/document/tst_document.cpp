@@ -43,6 +43,10 @@ private Q_SLOTS:
     void aHugeLineIsShownBrokenAndSavedWhole();
     void sessionEnd_data();
     void sessionEnd();
+    void failedSaveIsNotAChange_data();
+    void failedSaveIsNotAChange();
+    void latin1DocumentBecomesUtf8Once_data();
+    void latin1DocumentBecomesUtf8Once();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -397,6 +401,106 @@ void TestDocument::sessionEnd()
         QCOMPARE(w->editorText(), QStringLiteral("savedtyped "));
     // The program can still show its welcome window afterwards.
     QVERIFY(!App()->isQuitting());
+}
+
+void TestDocument::latin1DocumentBecomesUtf8Once_data()
+{
+    QTest::addColumn<QByteArray>("original");
+    QTest::addColumn<QByteArray>("saved"); // after typing the euro sign at the end
+    QTest::addColumn<QString>("shown"); // the editor's text after the save
+    QTest::addColumn<QString>("detail"); // in the message that tells of it
+    QTest::newRow("mixed: UTF-8 parts kept, stray bytes encoded")
+        << QByteArray("caf\xC3\xA9 \xE9\xE8\xFF\n")
+        << QByteArray("caf\xC3\xA9 \xC3\xA9\xC3\xA8\xC3\xBF\n\xE2\x82\xAC")
+        << QStringLiteral("caf\u00E9 \u00E9\u00E8\u00FF\n\u20AC")
+        << QStringLiteral("now show as the characters");
+    QTest::newRow("plain Latin-1")
+        << QByteArray("caf\xE9\n") << QByteArray("caf\xC3\xA9\n\xE2\x82\xAC")
+        << QStringLiteral("caf\u00E9\n\u20AC") << QStringLiteral("cannot hold \u201c\u20AC\u201d.");
+}
+
+void TestDocument::latin1DocumentBecomesUtf8Once()
+{
+    QFETCH(QByteArray, original);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, shown);
+    QFETCH(QString, detail);
+    auto *w = openedDocument(QStringLiteral("mixed.md"), original);
+    QTextCursor end = w->TextArea1->textCursor();
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral("\u20AC"));
+    fakeDialogs().expectMessage(QStringLiteral("\u201cmixed.md\u201d is now saved as UTF-8."));
+    QVERIFY(w->session()->save());
+    QW_VERIFY_DIALOGS();
+    QVERIFY2(fakeDialogs().messages.value(0).contains(detail),
+             qPrintable(fakeDialogs().messages.value(0)));
+    QCOMPARE(readBytes(path(QStringLiteral("mixed.md"))), saved);
+    QCOMPARE(w->document()->text(), shown);
+    QCOMPARE(w->windowTitle(), QStringLiteral("mixed.md"));
+    // Saved again, with one more edit: the same bytes and that edit, nothing encoded twice, and
+    // nothing more to tell.
+    end = w->TextArea1->textCursor();
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral("!"));
+    QVERIFY(w->session()->save());
+    QCOMPARE(readBytes(path(QStringLiteral("mixed.md"))), saved + "!");
+}
+
+// A save that fails on a full disk: written in place (a file with two hard links) and undone,
+// or through a staging file that never replaced the file. Either way the file holds the old
+// text, the editor the new one, and the program's own attempt raises no "changed by another
+// program" bar whose Reload would drop the edits; another program's change afterwards still
+// does.
+void TestDocument::failedSaveIsNotAChange_data()
+{
+    QTest::addColumn<bool>("hardLink");
+    QTest::newRow("in place, undone") << true;
+    QTest::newRow("through a staging file") << false;
+}
+
+void TestDocument::failedSaveIsNotAChange()
+{
+    QFETCH(bool, hardLink);
+    hostilefs::SmallDisk disk(64);
+    if (!disk.ok())
+        QSKIP(qPrintable(disk.error()));
+    const QString doc = disk.path() + QStringLiteral("/doc.md");
+    QVERIFY(writeBytes(doc, "old text"));
+    if (hardLink)
+        QCOMPARE(::link(QFile::encodeName(doc).constData(),
+                        QFile::encodeName(disk.path() + QStringLiteral("/other.md")).constData()),
+                 0);
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(doc).constData(), &before), 0);
+    disk.fill();
+
+    auto *w = Window1();
+    w->document()->load(FileItem(doc), *decodeDocument("old text"), "old text");
+    w->show();
+    auto *bar = w->findChild<QWidget *>(QStringLiteral("diskChangeBar"));
+    QVERIFY(bar);
+    const QString typed(200000, QLatin1Char('w'));
+    typeOver(w->TextArea1, typed);
+    // The failure names the file and offers Save As; Cancel keeps the text in the editor.
+    fakeDialogs().expectChoice(1, FileItem(doc).nativePath());
+    QVERIFY(!w->session()->save());
+    QW_VERIFY_DIALOGS();
+
+    QCOMPARE(readBytes(doc), QByteArray("old text"));
+    struct stat after;
+    QCOMPARE(::stat(QFile::encodeName(doc).constData(), &after), 0);
+    QCOMPARE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QVERIFY(!w->document()->changedOnDisk());
+    QCoreApplication::processEvents();
+    QVERIFY(!bar->isVisible());
+    QCOMPARE(w->editorText(), typed);
+    QVERIFY(w->document()->isModified());
+
+    // The watcher still tells another program's change.
+    QVERIFY(QFile::remove(disk.path() + QStringLiteral("/.filler")));
+    QVERIFY(writeBytes(doc, "theirs"));
+    QTRY_VERIFY(bar->isVisible());
 }
 
 QW_GUI_TEST_MAIN(TestDocument)

@@ -1,3 +1,4 @@
+#include "document/document.h"
 #include "document/previewpage.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
@@ -384,7 +385,9 @@ void TestPreviewPane::linkToAnotherDocumentOpensItInTheEditor()
     QVERIFY(writeBytes(path(QStringLiteral("doc/sub/other.md")), "# The other document\n"));
     QVERIFY(showPage(QStringLiteral("first.html"),
                      QStringLiteral("<a id=\"go\" href=\"sub/other.md\">other</a>")));
-    // Unsaved changes in the editor: Open's question comes first.
+    // Unsaved changes in the editor: Open's question comes first. The document lies in doc/,
+    // so a link into doc/sub/ stays inside its folder and asks nothing more.
+    Window1()->document()->bindFile(FileItem(path(QStringLiteral("doc/first.md"))));
     QTest::keyClicks(Window1()->TextArea1, QStringLiteral("changed"));
     QVERIFY(Window1()->windowTitle().endsWith(QStringLiteral(" (Unsaved)")));
     fakeDialogs().expectSaveChanges(Dialogs::SaveChoice::DontSave);

@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 class TestExportCommands : public QObject
 {
     Q_OBJECT
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void failingConverterLeavesTheTargetAlone();
     void exportSaysWhichImagesItLeftOut();
     void leftOutImageNamesArriveWhole();
+    void exportIsAsPrivateAsTheDocument_data();
+    void exportIsAsPrivateAsTheDocument();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -305,6 +309,50 @@ void TestExportCommands::failingConverterLeavesTheTargetAlone()
     QCOMPARE(readBytes(path(QStringLiteral("old.rtf"))), QByteArray("{\\rtf1 old export}"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
              (QStringList {"doc.md", "old.rtf"}));
+}
+
+// Every format, into a new file and over one readable by all: the export has the document's
+// permission bits, and its dialog opens in the document's folder.
+void TestExportCommands::exportIsAsPrivateAsTheDocument_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("oldExport"); // a file readable by all is there already
+    QTest::addColumn<int>("documentMode");
+    QTest::newRow("HTML, private") << "SaveHTML"
+                                   << "out.html" << false << 0600;
+    QTest::newRow("RTF, private, over a readable file") << "SaveRTF"
+                                                        << "out.rtf" << true << 0600;
+    QTest::newRow("LaTeX, private") << "SaveLATEX"
+                                    << "out.tex" << false << 0600;
+    QTest::newRow("ODT, private") << "ODFItem"
+                                  << "out.odt" << false << 0600;
+    QTest::newRow("HTML, group may read") << "SaveHTML"
+                                          << "out.html" << true << 0640;
+}
+
+void TestExportCommands::exportIsAsPrivateAsTheDocument()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, target);
+    QFETCH(bool, oldExport);
+    QFETCH(int, documentMode);
+    auto *w = savedDocument(QStringLiteral("diary.md"), "# Secret\n");
+    Q_UNUSED(w);
+    QCOMPARE(::chmod(QFile::encodeName(path(QStringLiteral("diary.md"))).constData(),
+                     static_cast<mode_t>(documentMode)),
+             0);
+    if (oldExport) {
+        QVERIFY(writeBytes(path(target), "old"));
+        QCOMPARE(::chmod(QFile::encodeName(path(target)).constData(), 0644), 0);
+    }
+    fakeDialogs().expectSaveFile(path(target));
+    QVERIFY(runExport(item));
+    QCOMPARE(fakeDialogs().startFolders, QStringList {m_dir->path()});
+    QVERIFY(readBytes(path(target)).size() > 3);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(path(target)).constData(), &st), 0);
+    QCOMPARE(static_cast<int>(st.st_mode & 0777), documentMode);
 }
 
 QW_GUI_TEST_MAIN(TestExportCommands)

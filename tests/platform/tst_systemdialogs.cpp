@@ -209,6 +209,24 @@ void TestSystemDialogs::saveDialogStartsOnTheSuggestedType()
     // Cancelled: an empty answer.
     whenShown<QFileDialog>([](QFileDialog *dialog) { dialog->reject(); });
     QVERIFY(dialogs.askSaveFile(QStringLiteral("notes.txt"), documentFileTypes()).isEmpty());
+
+    // Given a folder to start in (an export starts beside its document), the dialog shows it
+    // rather than the folder of the last file chosen.
+    QTemporaryDir other;
+    QString shown;
+    whenShown<QFileDialog>([&](QFileDialog *dialog) {
+        shown = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    QVERIFY(dialogs.askSaveFile(QStringLiteral("notes.rtf"), documentFileTypes(), other.path())
+                .isEmpty());
+    QCOMPARE(shown, QDir(other.path()).absolutePath());
+    whenShown<QFileDialog>([&](QFileDialog *dialog) {
+        shown = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    QVERIFY(dialogs.askSaveFile(QStringLiteral("notes.md"), documentFileTypes()).isEmpty());
+    QCOMPARE(shown, QDir(dir.path()).absolutePath());
 }
 
 void TestSystemDialogs::openDialogStartsOnMarkdownAndText()

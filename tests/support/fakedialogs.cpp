@@ -61,6 +61,7 @@ void FakeDialogs::reset()
     m_script.clear();
     m_problems.clear();
     suggestedNames.clear();
+    startFolders.clear();
     filters.clear();
     messages.clear();
 }
@@ -74,9 +75,11 @@ FakeDialogs::Expectation *FakeDialogs::next(Kind kind, const QString &what)
     return &m_script.first();
 }
 
-QString FakeDialogs::askSaveFile(const QString &suggestedName, const QList<FileType> &types)
+QString FakeDialogs::askSaveFile(const QString &suggestedName, const QList<FileType> &types,
+                                 const QString &startFolder)
 {
     suggestedNames << suggestedName;
+    startFolders << startFolder;
     filters << types;
     Expectation *e = next(Kind::SaveFile, suggestedName);
     if (!e)

@@ -43,7 +43,8 @@ public:
     QString problems() const;
     void reset();
 
-    QString askSaveFile(const QString &suggestedName, const QList<FileType> &types) override;
+    QString askSaveFile(const QString &suggestedName, const QList<FileType> &types,
+                        const QString &startFolder = {}) override;
     QString askOpenFile(const QList<FileType> &types) override;
     SaveChoice askSaveChanges() override;
     int askChoice(const QString &text, const QString &detail, const QStringList &buttons) override;
@@ -51,6 +52,7 @@ public:
 
     // What the program showed, for checks.
     QStringList suggestedNames;
+    QStringList startFolders; // of each save dialog; empty: the dialog's own choice
     QList<QList<FileType>> filters;
     QStringList messages; // text, then "\n" and the detail when there is one
 
