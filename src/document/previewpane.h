@@ -34,15 +34,15 @@ public:
     // body kept apart from the document (in a private folder), whose <base> points at
     // `documentFolder` (null for a document without a file). The shell is loaded when it is not
     // the page shown; after that each call only replaces the head (when it changed) and the
-    // body, with no reload: the reader keeps the place (see kLiveScript). Calls that come while
-    // the shell loads are kept, the newest only, and applied once it has loaded. May load the
+    // body, with no reload: the reader keeps the place (see paneLiveScript()). Calls that come
+    // while the shell loads are kept, the newest only, and applied once it has loaded. May load the
     // document's folder and the assets, nothing else.
     void showLive(const FileItem &shell, const FileItem &documentFolder, const QString &head,
                   const QString &body);
     // True while the page shown is a shell given to showLive().
     bool isLive() const { return m_live; }
     // Scroll sync: moves the page to the `fraction` (0..1) of section `section` (see
-    // kLiveScript); a page that is not live stays where it is.
+    // paneLiveScript()); a page that is not live stays where it is.
     void scrollToPlace(int section, double fraction);
 
     // The URL last asked for (empty before any page).

@@ -15,6 +15,7 @@ list(APPEND QW_UI_SOURCES
     document/documentsession.cpp
     document/livepreview.cpp
     document/noticebars.cpp
+    document/panescripts.cpp
     document/previewpage.cpp
     document/previewpane.cpp
     document/window1.cpp
