@@ -169,15 +169,15 @@ const char kMathScript[] = R"JS(
         return c.contains('katex') || c.contains('katex-error') || c.contains('katex-display');
     }
 
-    // Typesets the formulas in the text below `element`; runs of adjacent text nodes are read
-    // as one text, as the reader sees them.
-    function typesetBelow(element) {
+    // Typesets the formulas in the text below `element` (`deep`) or right in it; runs of
+    // adjacent text nodes are read as one text, as the reader sees them.
+    function typesetBelow(element, deep) {
         var node = element.firstChild;
         while (node) {
             if (node.nodeType !== Node.TEXT_NODE) {
-                if (node.nodeType === Node.ELEMENT_NODE && !kSkipped[node.localName]
+                if (deep && node.nodeType === Node.ELEMENT_NODE && !kSkipped[node.localName]
                     && !isTypeset(node))
-                    typesetBelow(node);
+                    typesetBelow(node, true);
                 node = node.nextSibling;
                 continue;
             }
@@ -233,15 +233,61 @@ const char kMathScript[] = R"JS(
         (document.head || document.documentElement).appendChild(link);
     };
 
-    window.quillweaveTypeset = function (root) {
-        if (!root || root.nodeType !== Node.ELEMENT_NODE || kSkipped[root.localName])
+    function typesetNow(root) {
+        // A live update may have taken it out of the page meanwhile.
+        if (!root.isConnected)
             return;
-        typesetBelow(root);
+        typesetBelow(root, true);
         markUnreadable(root);
         window.quillweaveLinkMathStyle();
+    }
+
+    function mayHoldMath(element) {
+        var text = element.textContent;
+        return text.indexOf('\\(') >= 0 || text.indexOf('\\[') >= 0;
+    }
+
+    // Typesetting is most of the time a long page with math takes to show, so a block is
+    // typeset when it comes near the view (a screen above or below it), unless asked for now.
+    var observer = null;
+    if (typeof IntersectionObserver === 'function') {
+        observer = new IntersectionObserver(function (entries) {
+            entries.forEach(function (entry) {
+                if (!entry.isIntersecting)
+                    return;
+                observer.unobserve(entry.target);
+                typesetNow(entry.target);
+            });
+        }, {rootMargin: '100% 0px'});
+    }
+
+    function schedule(element, now) {
+        if (kSkipped[element.localName] || !mayHoldMath(element))
+            return;
+        if (now || !observer)
+            typesetNow(element);
+        else
+            observer.observe(element);
+    }
+
+    // The math below `root`, now or when it comes near the view. For the body: its first
+    // kFirstBlocks blocks now, so that the first screen is typeset when the load ends (laying
+    // out the page to see what is on it would cost what this saves), the others later.
+    var kFirstBlocks = 60;
+    window.quillweaveTypeset = function (root, now) {
+        if (!root || root.nodeType !== Node.ELEMENT_NODE)
+            return;
+        if (root !== document.body) {
+            schedule(root, now);
+            return;
+        }
+        typesetBelow(root, false);
+        var count = 0;
+        for (var child = root.firstElementChild; child; child = child.nextElementSibling)
+            schedule(child, now || count++ < kFirstBlocks);
     };
 
-    window.quillweaveTypeset(document.body);
+    window.quillweaveTypeset(document.body, false);
 })();
 )JS";
 
@@ -293,6 +339,27 @@ const char kLiveScript[] = R"JS(
         return fresh;
     }
     window.quillweaveLive = {
+        // The page as written by the pane: its parts divided by comments `marker`, which go.
+        // False when the engine did not make `count` parts of it; the body is one part then.
+        adopt: function (marker, count) {
+            var fresh = [[]];
+            var node = document.body ? document.body.firstChild : null;
+            while (node) {
+                var following = node.nextSibling;
+                if (node.nodeType === 8 && node.nodeValue === marker) {
+                    node.parentNode.removeChild(node);
+                    fresh.push([]);
+                } else {
+                    fresh[fresh.length - 1].push(node);
+                }
+                node = following;
+            }
+            if (count === 0 && fresh.length === 1 && fresh[0].length === 0)
+                fresh = [];
+            var agreed = fresh.length === count;
+            groups = agreed ? fresh : [[].concat.apply([], fresh)];
+            return [agreed, window.scrollY];
+        },
         update: function (head, first, removed, parts) {
             var y = window.scrollY;
             if (head !== null) {
@@ -323,10 +390,12 @@ const char kLiveScript[] = R"JS(
                 });
             });
             Array.prototype.splice.apply(groups, [first, removed].concat(fresh));
-            inserted.forEach(function (node) {
+            // The first few new parts at once, as they are what is being edited; the rest, from a
+            // large paste, as they come near the view.
+            inserted.forEach(function (node, index) {
                 try {
                     if (window.quillweaveTypeset)
-                        window.quillweaveTypeset(node);
+                        window.quillweaveTypeset(node, index < 20);
                 } catch (e) {
                 }
             });
@@ -362,7 +431,45 @@ const char kLiveScript[] = R"JS(
 })();
 )JS";
 
+// The page's top-level blocks are laid out and painted only near the view (CSS
+// content-visibility), each counting as a few lines until then and as its own height once it
+// has been seen: the engine lays out what it has parsed again and again while a page loads, so
+// a long page costs time that grows with the square of its length otherwise. Only long pages,
+// where this pays: a short page is laid out whole, exactly as it reads, and its scroll height
+// is exact from the start. A stylesheet of the pane's own (adopted, not in the page's DOM), so
+// the page's own rules cannot see or remove it.
+const char kLayoutScript[] = R"JS(
+(function () {
+    'use strict';
+    var sheet = new CSSStyleSheet();
+    sheet.replaceSync('body > * { content-visibility: auto; contain-intrinsic-size: auto 3em; }');
+    document.adoptedStyleSheets = [sheet];
+    window.quillweaveLayoutSheet = sheet;
+})();
+)JS";
+
+const char kLayoutEndScript[] = R"JS(
+(function () {
+    'use strict';
+    var kLongPage = 1000; // top-level blocks
+    if (document.body && document.body.childElementCount < kLongPage)
+        document.adoptedStyleSheets = document.adoptedStyleSheets.filter(function (s) {
+            return s !== window.quillweaveLayoutSheet;
+        });
+})();
+)JS";
+
 } // namespace
+
+QString paneLayoutScript()
+{
+    return QString::fromUtf8(kLayoutScript);
+}
+
+QString paneLayoutEndScript()
+{
+    return QString::fromUtf8(kLayoutEndScript);
+}
 
 QString paneMathScript(const QString &katexCssUrl)
 {

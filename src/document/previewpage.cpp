@@ -99,6 +99,20 @@ PreviewProfile::PreviewProfile(QObject *parent)
     setSpellCheckEnabled(false);
     setUrlRequestInterceptor(m_guard);
     lockDown(settings());
+    QWebEngineScript layout;
+    layout.setName(QStringLiteral("quillweave-layout"));
+    layout.setWorldId(QWebEngineScript::ApplicationWorld);
+    layout.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    layout.setRunsOnSubFrames(false);
+    layout.setSourceCode(paneLayoutScript());
+    scripts()->insert(layout);
+    QWebEngineScript layoutEnd;
+    layoutEnd.setName(QStringLiteral("quillweave-layout-end"));
+    layoutEnd.setWorldId(QWebEngineScript::ApplicationWorld);
+    layoutEnd.setInjectionPoint(QWebEngineScript::DocumentReady);
+    layoutEnd.setRunsOnSubFrames(false);
+    layoutEnd.setSourceCode(paneLayoutEndScript());
+    scripts()->insert(layoutEnd);
     if (!mathScript().isEmpty()) {
         QWebEngineScript math;
         math.setName(QStringLiteral("quillweave-math"));

@@ -1,3 +1,4 @@
+#include "document/htmlparts.h"
 #include "document/previewpage.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
@@ -555,12 +556,15 @@ void TestPreviewPane::formulaThatFailsFailsAlone()
     };
     const QString shell = path(QStringLiteral("view.html"));
     if (live) {
-        QVERIFY(writeBytes(shell,
-                           "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\" />"
-                           "</head><body></body></html>\n"));
+        // The formulas come in an update of a page already shown, as typing brings them.
         QSignalSpy updated(pane(), &PreviewPane::liveUpdated);
-        pane()->showLive(FileItem(shell), FileItem(path(QStringLiteral("doc"))), QString(),
-                         body(QStringLiteral("Last paragraph.")));
+        QCOMPARE(pane()->showLive(FileItem(shell), FileItem(path(QStringLiteral("doc"))), QString(),
+                                  topLevelParts(QStringLiteral("<p>Typing starts.</p>"))),
+                 QString());
+        QVERIFY(updated.wait(60000));
+        QCOMPARE(pane()->showLive(FileItem(shell), FileItem(path(QStringLiteral("doc"))), QString(),
+                                  topLevelParts(body(QStringLiteral("Last paragraph.")))),
+                 QString());
         QVERIFY(updated.wait(60000));
     } else {
         QVERIFY(showPage(QStringLiteral("failing.html"),
@@ -607,8 +611,9 @@ void TestPreviewPane::formulaThatFailsFailsAlone()
 
     // An edit after the failing formula shows once, and nothing else moves.
     QSignalSpy updated(pane(), &PreviewPane::liveUpdated);
-    pane()->showLive(FileItem(shell), FileItem(path(QStringLiteral("doc"))), QString(),
-                     body(QStringLiteral("Last paragraph, edited.")));
+    QCOMPARE(pane()->showLive(FileItem(shell), FileItem(path(QStringLiteral("doc"))), QString(),
+                              topLevelParts(body(QStringLiteral("Last paragraph, edited.")))),
+             QString());
     QVERIFY(updated.wait(60000));
     check();
     if (QTest::currentTestFailed())
