@@ -20,6 +20,7 @@ namespace {
 //   the next; KaTeX's own bookkeeping entries, whose names hold an "@", pass;
 // - a formula has a time budget, checked at each macro lookup (KaTeX makes one per token it
 //   reads), and at most kMaxExpand macro expansions.
+// A long page's blocks are typeset as they come near the view (see quillweaveTypeset below).
 // KaTeX's stylesheet (and through it its fonts) is linked only into pages that show math.
 const char kMathScript[] = R"JS(
 (function () {
