@@ -1,6 +1,18 @@
-// Preview While Typing: how long from a keystroke until the page shows the new text, at 10 KB,
-// 100 KB and 1 MB, next to the converter's own time on the same text; and how much CPU the
-// program uses while idle with the switch on. Figures only; nothing is asserted.
+// Preview While Typing and the pane on big documents. Figures only; nothing is asserted.
+//   first   the first live page of a 1 MB and a 4 MB document, from the switch until the page
+//           is in place and laid out (with --big also 10 MB)
+//   save    Save (the switch off) until the page has loaded and is laid out, 1 MB and 5 MB
+//   keys    a keystroke until the page shows the new text, at 10 KB, 100 KB and 1 MB, next to
+//           the converter's own time on the same text; each keystroke comes after a quiet
+//           spell longer than the pause, as a writer's first key after reading does
+//   typing  keystroke to character in the editor while typing at 8 keys a second into 1 MB,
+//           with the switch off and on
+//   memory  the pane's renderer processes after the first live page of 10 MB, and idle
+//   idle    the CPU the program uses while idle with the switch on and off
+//   bench_livepreview [SECTION ...] [--big]: the sections named, else all of them.
+//
+// "Laid out" is read in the pane's own world (the page's scroll height), which makes the
+// engine lay out everything it has not skipped; the first screen is painted at the next frame.
 //
 // "Shown" is when the pane's update has put the new text into the page and laid it out (the
 // update reads the layout to keep the reader's place) and its answer is back in the program;
@@ -12,6 +24,8 @@
 #include "app/menubar1.h"
 #include "app/quillweave.h"
 #include "benchsupport.h"
+#include "document/document.h"
+#include "document/documentconversions.h"
 #include "document/documentsession.h"
 #include "document/livepreview.h"
 #include "document/previewpane.h"
@@ -20,6 +34,7 @@
 #include <QAction>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -28,6 +43,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
@@ -56,29 +72,56 @@ double converterMs(const QString &path)
     return median(times);
 }
 
-bool pageContains(PreviewPane *pane, const QString &word)
+QVariant evaluate(PreviewPane *pane, const QString &script)
 {
     bool done = false;
-    bool found = false;
-    pane->view()->page()->runJavaScript(
-        QStringLiteral("document.body.textContent.indexOf('%1') >= 0").arg(word),
-        QWebEngineScript::ApplicationWorld, [&](const QVariant &v) {
-            found = v.toBool();
-            done = true;
-        });
-    return QTest::qWaitFor([&] { return done; }, 60000) && found;
+    QVariant result;
+    pane->view()->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld,
+                                        [&](const QVariant &v) {
+                                            result = v;
+                                            done = true;
+                                        });
+    if (!QTest::qWaitFor([&] { return done; }, 600000))
+        std::fprintf(stderr, "the pane did not answer\n");
+    return result;
 }
 
-// CPU time (user + system) in ms of this process and, separately, of all its descendants (the
-// web engine's zygote, renderer and utility processes), from /proc.
-std::pair<double, double> cpuMs()
+bool pageContains(PreviewPane *pane, const QString &word)
 {
-    struct Entry
-    {
-        QByteArray parent;
-        double ticks = 0;
-    };
-    QHash<QByteArray, Entry> processes;
+    return evaluate(pane, QStringLiteral("document.body.textContent.indexOf('%1') >= 0").arg(word))
+        .toBool();
+}
+
+// Where a page's load went, from the engine's own timing: ms after the navigation began.
+QString loadPhases(PreviewPane *pane)
+{
+    return evaluate(pane,
+                    QStringLiteral(
+                        "(function () { var t = performance.timing, s = t.navigationStart;"
+                        " return 'response ' + (t.responseEnd - s) + ', parsed '"
+                        " + (t.domInteractive - s) + ', scripts run ' + "
+                        "(t.domContentLoadedEventEnd - s) + ', loaded ' + (t.loadEventEnd - s)"
+                        " + ', now ' + (Date.now() - s); })()"))
+        .toString();
+}
+
+// Reads the page's height, which lays out what the engine has not skipped.
+void layOut(PreviewPane *pane)
+{
+    evaluate(pane, QStringLiteral("document.documentElement.scrollHeight"));
+}
+
+struct Process
+{
+    QByteArray pid;
+    QByteArray parent;
+    double cpuTicks = 0;
+};
+
+// Every process of the machine, from /proc.
+QList<Process> processes()
+{
+    QList<Process> out;
     for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!stat.open(QIODevice::ReadOnly))
@@ -86,23 +129,339 @@ std::pair<double, double> cpuMs()
         const QByteArray line = stat.readAll();
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
         if (fields.size() > 12)
-            processes.insert(pid.toUtf8(),
-                             {fields[1], fields[11].toDouble() + fields[12].toDouble()});
+            out.append({pid.toUtf8(), fields[1], fields[11].toDouble() + fields[12].toDouble()});
     }
-    const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    return out;
+}
+
+// The processes below this one: the web engine's zygote, renderers and utility processes.
+QList<Process> descendants(const QList<Process> &all)
+{
+    QHash<QByteArray, QByteArray> parents;
+    for (const Process &p : all)
+        parents.insert(p.pid, p.parent);
     const QByteArray me = QByteArray::number(QCoreApplication::applicationPid());
-    double descendants = 0;
-    for (auto it = processes.cbegin(); it != processes.cend(); ++it) {
-        QByteArray up = it->parent;
+    QList<Process> out;
+    for (const Process &p : all) {
+        QByteArray up = p.parent;
         for (int depth = 0; depth < 16 && !up.isEmpty() && up != "0"; ++depth) {
             if (up == me) {
-                descendants += it->ticks * tick;
+                out << p;
                 break;
             }
-            up = processes.value(up).parent;
+            up = parents.value(up);
         }
     }
-    return {processes.value(me).ticks * tick, descendants};
+    return out;
+}
+
+// The resident memory in MB of this program's web renderers: the processes the engine's zygotes
+// (this program's children) forked, which keep the zygote's command line.
+double rendererMb()
+{
+    double kb = 0;
+    const QByteArray me = QByteArray::number(QCoreApplication::applicationPid());
+    for (const Process &p : descendants(processes())) {
+        if (p.parent == me)
+            continue;
+        QFile status(QStringLiteral("/proc/%1/status").arg(QString::fromLatin1(p.pid)));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                kb += line.mid(6).trimmed().split(' ').value(0).toDouble();
+        }
+    }
+    return kb / 1024;
+}
+
+// CPU time (user + system) in ms of this process and, separately, of all its descendants.
+std::pair<double, double> cpuMs()
+{
+    const QList<Process> all = processes();
+    const double tick = 1000.0 / double(sysconf(_SC_CLK_TCK));
+    const QByteArray me = QByteArray::number(QCoreApplication::applicationPid());
+    double own = 0;
+    double below = 0;
+    for (const Process &p : all) {
+        if (p.pid == me)
+            own = p.cpuTicks * tick;
+    }
+    for (const Process &p : descendants(all))
+        below += p.cpuTicks * tick;
+    return {own, below};
+}
+
+QString sizeName(qsizetype size)
+{
+    return size >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(size / (1024 * 1024))
+                               : QStringLiteral("%1 KB").arg(size / 1024);
+}
+
+class Bench
+{
+public:
+    Bench(Quillweave *app, QTemporaryDir *dir)
+        : m_app(app),
+          m_dir(dir),
+          m_w(Window1()),
+          m_live(app->menuBar1()->item(QStringLiteral("PreviewWhileTypingItem")))
+    { }
+
+    void firstPages(const QList<qsizetype> &sizes);
+    void saves(const QList<qsizetype> &sizes);
+    void keys(const QList<qsizetype> &sizes);
+    void typing(qsizetype size);
+    void memory(qsizetype size);
+    void idle();
+
+private:
+    // Opens a new document of `size` bytes with the switch off.
+    bool open(qsizetype size);
+    bool settle();
+    LivePreview *live() const { return m_w->session()->live(); }
+    PreviewPane *pane() const { return m_w->HTMLViewer1; }
+    // Switches the live preview on and waits until its first page is in place: the ms it took
+    // until the converter's page was handed over and until the page was in place and laid out.
+    std::pair<double, double> firstLivePage();
+
+    Quillweave *m_app;
+    QTemporaryDir *m_dir;
+    class Window1 *m_w;
+    QAction *m_live;
+    int m_opened = 0;
+};
+
+bool Bench::open(qsizetype size)
+{
+    m_live->setChecked(false);
+    m_w->session()->forget();
+    const QString path = m_dir->filePath(QStringLiteral("bench%1.md").arg(++m_opened));
+    FileItem(path).writeAll(benchDocument(size));
+    if (m_app->openDocumentPath(path) != DocumentSession::OpenResult::Opened) {
+        std::fprintf(stderr, "could not open %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+bool Bench::settle()
+{
+    if (QTest::qWaitFor([&] { return !live()->isConverting() && !live()->isWaiting(); }, 600000))
+        return true;
+    std::fprintf(stderr, "the preview did not settle\n");
+    return false;
+}
+
+std::pair<double, double> Bench::firstLivePage()
+{
+    QSignalSpy handed(live(), &LivePreview::pageShown);
+    QSignalSpy updated(pane(), &PreviewPane::liveUpdated);
+    QElapsedTimer t;
+    t.start();
+    m_live->setChecked(true);
+    if (!handed.wait(600000))
+        return {-1, -1};
+    const double converted = t.nsecsElapsed() / 1e6;
+    if (updated.isEmpty() && !updated.wait(600000))
+        return {converted, -1};
+    layOut(pane());
+    return {converted, t.nsecsElapsed() / 1e6};
+}
+
+void Bench::firstPages(const QList<qsizetype> &sizes)
+{
+    std::printf("\nThe first live page\n%-8s %18s %18s %10s\n", "size", "converted ms",
+                "page in place ms", "end shown");
+    for (const qsizetype size : sizes) {
+        if (!open(size))
+            return;
+        const auto [converted, shown] = firstLivePage();
+        // The document's last heading is in the page.
+        const QString text = m_w->TextArea1->toPlainText();
+        const qsizetype at = text.lastIndexOf(QStringLiteral("\n## "));
+        const QString last = text.mid(at + 4, text.indexOf(u'\n', at + 1) - at - 4);
+        std::printf("%-8s %18.0f %18.0f %10s\n", qPrintable(sizeName(size)), converted, shown,
+                    pageContains(pane(), last) ? "yes" : "NO");
+        std::fflush(stdout);
+        settle();
+    }
+}
+
+void Bench::saves(const QList<qsizetype> &sizes)
+{
+    std::printf("\nSave to page shown, the switch off\n%-8s %18s %18s %18s\n", "size",
+                "converted ms", "loaded ms", "laid out ms");
+    for (const qsizetype size : sizes) {
+        QList<double> converted, loaded, shown;
+        for (int run = 0; run < 3; ++run) {
+            if (!open(size))
+                return;
+            QSignalSpy handed(m_w->session()->conversions(), &DocumentConversions::previewShown);
+            QSignalSpy load(pane(), &PreviewPane::loadFinished);
+            QElapsedTimer t;
+            t.start();
+            m_w->session()->save();
+            if (!handed.wait(600000))
+                break;
+            converted << t.nsecsElapsed() / 1e6;
+            if (load.isEmpty() && !load.wait(600000))
+                break;
+            loaded << t.nsecsElapsed() / 1e6;
+            layOut(pane());
+            shown << t.nsecsElapsed() / 1e6;
+            std::printf("    %s\n", qPrintable(loadPhases(pane())));
+        }
+        std::printf("%-8s %18.0f %18.0f %18.0f\n", qPrintable(sizeName(size)), median(converted),
+                    median(loaded), median(shown));
+        std::fflush(stdout);
+    }
+}
+
+void Bench::keys(const QList<qsizetype> &sizes)
+{
+    std::printf("\nKeystroke to page, the switch on\n%-8s %14s %18s %18s %10s %6s\n", "size",
+                "converter ms", "key to converted ms", "key to page ms", "pause ms", "runs");
+    for (const qsizetype size : sizes) {
+        if (!open(size))
+            return;
+        firstLivePage();
+        // The keys go into the first paragraph, on the page's first screen.
+        QTextCursor cursor = m_w->TextArea1->document()->find(QStringLiteral("Some prose"));
+        m_w->TextArea1->setTextCursor(cursor);
+        QList<double> times;
+        QList<double> convertedTimes; // until the page was handed to the pane
+        for (int run = 0; run < kRuns; ++run) {
+            // A quiet spell longer than the pause.
+            QTest::qWait(live()->pause() + 100);
+            settle();
+            const QString word = QStringLiteral("Zq%1x").arg(run);
+            QElapsedTimer t;
+            double converted = -1;
+            QList<double> updates; // each in-place update's end, in ms after the key
+            const auto noteConverted = QObject::connect(
+                live(), &LivePreview::pageShown, m_w, [&] { converted = t.nsecsElapsed() / 1e6; });
+            const auto noteUpdated = QObject::connect(pane(), &PreviewPane::liveUpdated, m_w,
+                                                      [&] { updates << t.nsecsElapsed() / 1e6; });
+            t.start();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, word);
+            QCoreApplication::sendEvent(m_w->TextArea1, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier, word);
+            QCoreApplication::sendEvent(m_w->TextArea1, &release);
+            // The first update that brought the word; checked after it, outside the time.
+            qsizetype checked = 0;
+            double shownAt = -1;
+            while (shownAt < 0 && t.elapsed() < 120000) {
+                if (!QTest::qWaitFor([&] { return updates.size() > checked; }, 120000))
+                    break;
+                const double at = updates.at(checked++);
+                if (pageContains(pane(), word))
+                    shownAt = at;
+            }
+            if (shownAt >= 0) {
+                times << shownAt;
+                convertedTimes << converted;
+            }
+            QObject::disconnect(noteUpdated);
+            QObject::disconnect(noteConverted);
+        }
+        std::printf("%-8s %14.1f %18.1f %18.1f %10d %6lld\n", qPrintable(sizeName(size)),
+                    converterMs(m_w->document()->file().path()), median(convertedTimes),
+                    median(times), live()->pause(), qlonglong(times.size()));
+        std::fflush(stdout);
+    }
+}
+
+void Bench::typing(qsizetype size)
+{
+    constexpr int kBursts = 6;
+    constexpr int kKeysInBurst = 8;
+    constexpr int kInterval = 125;
+    std::printf("\nKeystroke to character, typing into %s in %d bursts of %d keys 8 a second\n"
+                "%-10s %12s %12s %12s %8s\n",
+                qPrintable(sizeName(size)), kBursts, kKeysInBurst, "switch", "median ms",
+                "90th pct ms", "worst ms", "keys");
+    for (const bool on : {false, true}) {
+        if (!open(size))
+            return;
+        if (on)
+            firstLivePage();
+        settle();
+        QTextCursor cursor = m_w->TextArea1->document()->find(QStringLiteral("Some prose"));
+        m_w->TextArea1->setTextCursor(cursor);
+        m_w->TextArea1->setFocus();
+        QTest::qWait(500);
+        // Each key is due at a fixed time; the time from then until the editor has painted it
+        // counts, including any wait for the event loop. Between bursts, a little more than
+        // the live preview's pause: the next burst meets the conversion and the page update.
+        const int gap = std::max(live()->pause(), 1000) + 200;
+        QList<double> latencies;
+        QElapsedTimer clock;
+        clock.start();
+        for (int key = 0; key < kBursts * kKeysInBurst; ++key) {
+            const double due = key * kInterval + (key / kKeysInBurst) * gap;
+            const double wait = due - clock.nsecsElapsed() / 1e6;
+            if (wait > 0) {
+                QEventLoop loop;
+                QTimer::singleShot(int(wait), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QCoreApplication::sendEvent(m_w->TextArea1, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QCoreApplication::sendEvent(m_w->TextArea1, &release);
+            m_w->TextArea1->viewport()->repaint();
+            latencies << clock.nsecsElapsed() / 1e6 - due;
+        }
+        std::sort(latencies.begin(), latencies.end());
+        std::printf("%-10s %12.1f %12.1f %12.1f %8lld\n", on ? "on" : "off",
+                    latencies[latencies.size() / 2], latencies[latencies.size() * 9 / 10],
+                    latencies.last(), qlonglong(latencies.size()));
+        std::fflush(stdout);
+        settle();
+    }
+}
+
+void Bench::memory(qsizetype size)
+{
+    std::printf("\nThe pane's renderer\n");
+    if (!open(1024))
+        return;
+    firstLivePage();
+    settle();
+    QTest::qWait(1000);
+    std::printf("%-28s %8.0f MB\n", "idle, a 1 KB live page", rendererMb());
+    if (!open(size))
+        return;
+    const auto [converted, shown] = firstLivePage();
+    settle();
+    QTest::qWait(1000);
+    std::printf("%-28s %8.0f MB  (first live page %.0f ms, converted at %.0f ms)\n",
+                qPrintable(QStringLiteral("%1 live page").arg(sizeName(size))), rendererMb(), shown,
+                converted);
+    const qsizetype pageBytes = QFileInfo(live()->pageFile().path()).size();
+    std::printf("%-28s %8.1f MB\n", "its page", pageBytes / 1048576.0);
+    std::fflush(stdout);
+}
+
+void Bench::idle()
+{
+    // The 100 KB document open with the switch on, nothing typed.
+    if (!open(100 * 1024))
+        return;
+    m_live->setChecked(true);
+    settle();
+    QTest::qWait(2000);
+    std::printf("\n");
+    for (const bool on : {true, true, false, false}) {
+        m_live->setChecked(on);
+        QTest::qWait(1000);
+        const auto before = cpuMs();
+        QTest::qWait(5000);
+        const auto after = cpuMs();
+        std::printf("idle 5 s, switch %-3s: program %.0f ms CPU, its child processes %.0f ms CPU\n",
+                    on ? "on" : "off", after.first - before.first, after.second - before.second);
+    }
 }
 
 } // namespace
@@ -122,97 +481,26 @@ int main(int argc, char **argv)
     w->show();
     if (!QTest::qWaitForWindowExposed(w))
         std::fprintf(stderr, "the window was not exposed\n");
-    QAction *live = app.menuBar1()->item(QStringLiteral("PreviewWhileTypingItem"));
-    live->setChecked(true);
 
-    std::printf("%-8s %14s %18s %18s %10s %6s\n", "size", "converter ms", "key to converted ms",
-                "key to page ms", "pause ms", "runs");
-    const bool idleOnly = app.arguments().contains(QStringLiteral("--idle-only"));
-    for (const qsizetype size : {10 * 1024, 100 * 1024, 1024 * 1024}) {
-        if (idleOnly)
-            break;
-        const QString path = dir.filePath(QStringLiteral("bench%1.md").arg(size));
-        FileItem(path).writeAll(benchDocument(size));
-        QSignalSpy first(w->session()->live(), &LivePreview::pageShown);
-        if (App()->openDocumentPath(path) != DocumentSession::OpenResult::Opened) {
-            std::fprintf(stderr, "could not open %s\n", qPrintable(path));
-            return 1;
-        }
-        if (first.isEmpty() && !first.wait(120000))
-            std::fprintf(stderr, "no first page\n");
-        // The keys go into the first paragraph, on the page's first screen.
-        QTextCursor cursor = w->TextArea1->document()->find(QStringLiteral("Some prose"));
-        w->TextArea1->setTextCursor(cursor);
-        QList<double> times;
-        QList<double> convertedTimes; // until the page was handed to the pane
-        for (int run = 0; run < kRuns; ++run) {
-            // A quiet spell longer than the pause.
-            QTest::qWait(w->session()->live()->pause() + 100);
-            if (!QTest::qWaitFor(
-                    [&] {
-                        return !w->session()->live()->isConverting()
-                            && !w->session()->live()->isWaiting();
-                    },
-                    60000))
-                std::fprintf(stderr, "the preview did not settle\n");
-            const QString word = QStringLiteral("Zq%1x").arg(run);
-            QElapsedTimer t;
-            double converted = -1;
-            QList<double> updates; // each in-place update's end, in ms after the key
-            const auto noteConverted
-                = QObject::connect(w->session()->live(), &LivePreview::pageShown, w,
-                                   [&] { converted = t.nsecsElapsed() / 1e6; });
-            const auto noteUpdated = QObject::connect(w->HTMLViewer1, &PreviewPane::liveUpdated, w,
-                                                      [&] { updates << t.nsecsElapsed() / 1e6; });
-            t.start();
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, word);
-            QCoreApplication::sendEvent(w->TextArea1, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier, word);
-            QCoreApplication::sendEvent(w->TextArea1, &release);
-            // The first update that brought the word; checked after it, outside the time.
-            qsizetype checked = 0;
-            double shownAt = -1;
-            while (shownAt < 0 && t.elapsed() < 120000) {
-                if (!QTest::qWaitFor([&] { return updates.size() > checked; }, 120000))
-                    break;
-                const double at = updates.at(checked++);
-                if (pageContains(w->HTMLViewer1, word))
-                    shownAt = at;
-            }
-            if (shownAt >= 0) {
-                times << shownAt;
-                convertedTimes << converted;
-            }
-            QObject::disconnect(noteUpdated);
-            QObject::disconnect(noteConverted);
-        }
-        std::printf("%-8s %14.1f %18.1f %18.1f %10d %6lld\n",
-                    qPrintable(QStringLiteral("%1 KB").arg(size / 1024)), converterMs(path),
-                    median(convertedTimes), median(times), w->session()->live()->pause(),
-                    qlonglong(times.size()));
-        std::fflush(stdout);
-        w->session()->forget();
-    }
-
-    // Idle: the 100 KB document open with the switch on, nothing typed.
-    const QString idlePath = dir.filePath(QStringLiteral("idle.md"));
-    FileItem(idlePath).writeAll(benchDocument(100 * 1024));
-    App()->openDocumentPath(idlePath);
-    if (!QTest::qWaitFor(
-            [&] {
-                return !w->session()->live()->isConverting() && !w->session()->live()->isWaiting();
-            },
-            60000))
-        std::fprintf(stderr, "the preview did not settle\n");
-    QTest::qWait(2000);
-    for (const bool on : {true, true, false, false}) {
-        live->setChecked(on);
-        QTest::qWait(1000);
-        const auto before = cpuMs();
-        QTest::qWait(5000);
-        const auto after = cpuMs();
-        std::printf("idle 5 s, switch %-3s: program %.0f ms CPU, its child processes %.0f ms CPU\n",
-                    on ? "on" : "off", after.first - before.first, after.second - before.second);
-    }
+    QStringList sections = app.arguments().mid(1);
+    const bool big = sections.removeAll(QStringLiteral("--big")) > 0;
+    if (sections.isEmpty())
+        sections = {QStringLiteral("first"),  QStringLiteral("save"),   QStringLiteral("keys"),
+                    QStringLiteral("typing"), QStringLiteral("memory"), QStringLiteral("idle")};
+    constexpr qsizetype kMB = 1024 * 1024;
+    Bench bench(&app, &dir);
+    if (sections.contains(QStringLiteral("first")))
+        bench.firstPages(big ? QList<qsizetype> {kMB, 4 * kMB, 10 * kMB}
+                             : QList<qsizetype> {kMB, 4 * kMB});
+    if (sections.contains(QStringLiteral("save")))
+        bench.saves({kMB, 5 * kMB});
+    if (sections.contains(QStringLiteral("keys")))
+        bench.keys({10 * 1024, 100 * 1024, kMB});
+    if (sections.contains(QStringLiteral("typing")))
+        bench.typing(kMB);
+    if (sections.contains(QStringLiteral("memory")))
+        bench.memory(10 * kMB);
+    if (sections.contains(QStringLiteral("idle")))
+        bench.idle();
     return 0;
 }

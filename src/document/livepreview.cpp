@@ -1,6 +1,7 @@
 #include "document/livepreview.h"
 
 #include "document/document.h"
+#include "document/htmlparts.h"
 #include "document/previewpane.h"
 #include "document/scrollplaces.h"
 
@@ -25,7 +26,7 @@ namespace {
 
 const QString kTextName = QStringLiteral("text.md");
 const QString kPageName = QStringLiteral("page.html");
-const QString kShellName = QStringLiteral("view.html");
+const QString kShownName = QStringLiteral("view.html");
 const QString kFolderPrefix = QStringLiteral("quillweave-live-");
 
 // The <base> that makes the page's relative addresses those of the document's folder; empty
@@ -73,6 +74,8 @@ LivePreview::LivePreview(Document *document, QPlainTextEdit *editor, PreviewPane
       m_baseFolder(std::move(baseFolder)),
       m_run(new ConverterRun(this))
 {
+    // One page at a time, in the order they came.
+    m_reader.setMaxThreadCount(1);
     m_pause.setSingleShot(true);
     connect(&m_pause, &QTimer::timeout, this, &LivePreview::pauseEnded);
     connect(m_run, &ConverterRun::finished, this, &LivePreview::conversionFinished);
@@ -100,6 +103,9 @@ bool LivePreview::eventFilter(QObject *watched, QEvent *event)
 LivePreview::~LivePreview()
 {
     stop();
+    // A page being read posts to this object: it ends first.
+    m_reader.clear();
+    m_reader.waitForDone();
 }
 
 QString LivePreview::privateRoot()
@@ -162,7 +168,8 @@ void LivePreview::stop()
     m_run->stop();
     m_changedDuringRun = false;
     m_changedWhileHidden = false;
-    m_shellWritten = false;
+    // A page being read now belongs to what went.
+    ++m_generation;
     m_folder.reset();
 }
 
@@ -178,7 +185,7 @@ FileItem LivePreview::pageFile() const
 
 FileItem LivePreview::shellFile() const
 {
-    return m_folder ? FileItem(m_folder->filePath(kShellName)) : FileItem();
+    return m_folder ? FileItem(m_folder->filePath(kShownName)) : FileItem();
 }
 
 int LivePreview::pause() const
@@ -234,7 +241,6 @@ bool LivePreview::makeFolder(QString *error)
         return false;
     }
     m_folder = std::move(folder);
-    m_shellWritten = false;
     return true;
 }
 
@@ -252,19 +258,6 @@ void LivePreview::convertNow()
     }
     const FileItem documentFolder
         = m_document->file().isNull() ? FileItem() : m_document->file().parent();
-    if (!m_shellWritten || documentFolder != m_shellFolder) {
-        const QString shell
-            = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\" "
-                             "/>\n%1</head>\n<body></body>\n</html>\n")
-                  .arg(baseTag(documentFolder));
-        error = writePrivate(shellFile(), shell.toUtf8());
-        if (!error.isEmpty()) {
-            fail(tr("The page cannot follow the typing."), error);
-            return;
-        }
-        m_shellWritten = true;
-        m_shellFolder = documentFolder;
-    }
     error = writePrivate(textFile(), m_document->bytesToWrite());
     if (!error.isEmpty()) {
         fail(tr("The page cannot follow the typing."), error);
@@ -288,16 +281,40 @@ void LivePreview::conversionFinished(const ConverterResult &result)
                  QStringLiteral("%1: %2").arg(pageFile().nativePath(), page.errorString()));
         } else {
             m_lastConversionMs = took;
-            m_failureShown = false;
-            QString head, body;
-            splitPage(QString::fromUtf8(page.readAll()), &head, &body);
-            m_pane->showLive(shellFile(), m_runFolder, baseTag(m_runFolder) + head, body);
-            Q_EMIT pageShown();
+            // Read here, before the next conversion may write the page again; decoded and cut
+            // into parts beside the event loop, which a large page would hold up.
+            readPage(page.readAll());
         }
     }
     // What changed meanwhile, once the typing has paused.
     if (m_changedDuringRun && !m_pause.isActive())
         convertNow();
+}
+
+void LivePreview::readPage(const QByteArray &bytes)
+{
+    const quint64 generation = m_generation;
+    const FileItem folder = m_runFolder;
+    m_reader.start([this, bytes, generation, folder] {
+        QString head, body;
+        splitPage(QString::fromUtf8(bytes), &head, &body);
+        const QStringList parts = topLevelParts(body);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, folder, head, parts] {
+                if (generation != m_generation || !m_enabled)
+                    return;
+                const QString error
+                    = m_pane->showLive(shellFile(), folder, baseTag(folder) + head, parts);
+                if (!error.isEmpty()) {
+                    fail(tr("The page cannot follow the typing."), error);
+                    return;
+                }
+                m_failureShown = false;
+                Q_EMIT pageShown();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void LivePreview::fail(const QString &text, const QString &detail)

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -19,7 +20,8 @@ class QTemporaryDir;
 // Preview While Typing: the page follows the editor's text, not only Save.
 //
 // A moment after typing stops (the pause) the editor's text is written to a private copy and
-// converted, and the pane updates its page in place (PreviewPane::showLive). The first change
+// converted; the converter's page is decoded and cut into its top-level parts on a thread of
+// its own, and the pane updates its page in place (PreviewPane::showLive). The first change
 // after a quiet spell converts at once, so a single keystroke shows without waiting for the
 // pause; changes that follow wait for the typing to pause. At most one conversion runs; a
 // change during it is converted when it ends, the newest text only. The pause is
@@ -54,8 +56,8 @@ public:
     // change starts again.
     void stop();
 
-    // The private copy of the text, its converted page and the page the pane loads; null
-    // while there is no private folder.
+    // The private copy of the text, its converted page and the page the pane writes and
+    // loads; null while there is no private folder.
     FileItem textFile() const;
     FileItem pageFile() const;
     FileItem shellFile() const;
@@ -93,6 +95,8 @@ private:
     void pauseEnded();
     void convertNow();
     void conversionFinished(const ConverterResult &result);
+    // Hands the converter's page, `bytes`, to the pane once cut into parts.
+    void readPage(const QByteArray &bytes);
     bool makeFolder(QString *error);
     void fail(const QString &text, const QString &detail);
     void syncPreviewToEditor();
@@ -111,9 +115,9 @@ private:
     bool m_changedDuringRun = false;
     bool m_failureShown = false;
     std::unique_ptr<QTemporaryDir> m_folder;
-    FileItem m_shellFolder; // the document's folder the shell's <base> was written for
-    bool m_shellWritten = false;
     FileItem m_runFolder; // the document's folder of the running conversion
+    QThreadPool m_reader; // cuts pages into parts
+    quint64 m_generation = 0; // pages read before the last stop() are not shown
     // Headings of the editor's text for scroll sync; made again after a change.
     QList<int> m_headings;
     bool m_headingsKnown = false;

@@ -1,6 +1,5 @@
 #include "document/previewpane.h"
 
-#include "document/htmlparts.h"
 #include "document/previewpage.h"
 #include "document/scriptliteral.h"
 
@@ -11,6 +10,7 @@
 #include <QOpenGLWidget>
 #include <QPainter>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QToolTip>
 #include <QWebEngineLoadingInfo>
@@ -98,10 +98,8 @@ void PreviewPane::attachLockedPage()
             if (info.url().adjusted(QUrl::RemoveFragment) != m_url.adjusted(QUrl::RemoveFragment))
                 return;
             if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
-                if (m_live) {
-                    m_liveLoaded = true;
-                    applyLiveUpdate();
-                }
+                if (m_live)
+                    adoptLivePage();
                 Q_EMIT loadFinished(true);
             } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
                 Q_EMIT loadFinished(false);
@@ -144,27 +142,68 @@ void PreviewPane::load()
     m_view->load(m_url);
 }
 
-void PreviewPane::showLive(const FileItem &shell, const FileItem &documentFolder,
-                           const QString &head, const QString &body)
+QString PreviewPane::showLive(const FileItem &page, const FileItem &documentFolder,
+                              const QString &head, const QStringList &parts)
 {
-    m_pendingHead = head;
-    m_pendingBody = body;
-    m_livePending = true;
-    const QUrl url = pageUrl(shell, {});
+    const QUrl url = pageUrl(page, {});
     if (m_live && m_url == url && documentFolder == m_liveFolder) {
+        m_pendingHead = head;
+        m_pendingParts = parts;
+        m_livePending = true;
         if (m_liveLoaded)
             applyLiveUpdate();
-        return;
+        return {};
     }
+    // The whole page, the parts divided by a comment the document cannot know, so that the
+    // page can tell which nodes make which part once the engine has parsed it. Nothing follows
+    // </body>: the parser would add it to the body.
+    const QString marker
+        = QStringLiteral("quillweave-part-%1")
+              .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+    const QString text = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\" "
+                                        "/>\n%1</head>\n<body>%2</body></html>")
+                             .arg(head, parts.join(QStringLiteral("<!--%1-->").arg(marker)));
+    const QString error = page.writePrivate(text.toUtf8(), FileItem::Flush::No);
+    if (!error.isEmpty())
+        return QStringLiteral("%1: %2").arg(page.nativePath(), error);
     m_live = true;
     m_liveLoaded = false;
+    m_livePending = false;
+    m_pendingHead.clear();
+    m_pendingParts.clear();
     m_liveFolder = documentFolder;
-    m_shownHead.clear();
-    m_shownParts.clear();
+    m_shownHead = head;
+    m_shownParts = parts;
+    m_partMarker = marker;
     m_url = url;
     view();
     load();
     m_view->show();
+    return {};
+}
+
+void PreviewPane::adoptLivePage()
+{
+    m_page->runJavaScript(
+        QStringLiteral("window.quillweaveLive.adopt(%1, %2);")
+            .arg(jsString(m_partMarker))
+            .arg(m_shownParts.size()),
+        QWebEngineScript::ApplicationWorld,
+        [pane = QPointer<PreviewPane>(this), url = m_url](const QVariant &answer) {
+            if (!pane || !pane->m_live || pane->m_url != url)
+                return;
+            const QVariantList values = answer.toList();
+            // The engine made other nodes of the parts than they read alone (a document that
+            // ends inside an element, say): the page holds the body as one part, and the next
+            // update replaces it whole.
+            if (values.size() != 2 || !values.at(0).toBool())
+                pane->m_shownParts = {pane->m_shownParts.join(QString())};
+            pane->m_liveLoaded = true;
+            const double scrollY = values.value(1).toDouble();
+            pane->m_placedY = scrollY;
+            Q_EMIT pane->liveUpdated(scrollY);
+            pane->applyLiveUpdate();
+        });
 }
 
 void PreviewPane::applyLiveUpdate()
@@ -176,7 +215,7 @@ void PreviewPane::applyLiveUpdate()
     const bool newHead = m_pendingHead != m_shownHead;
     m_shownHead = m_pendingHead;
     // Only the parts between the unchanged start and the unchanged end go to the page.
-    const QStringList parts = topLevelParts(m_pendingBody);
+    const QStringList &parts = m_pendingParts;
     const qsizetype common = std::min(parts.size(), m_shownParts.size());
     qsizetype first = 0;
     while (first < common && parts.at(first) == m_shownParts.at(first))
@@ -196,7 +235,7 @@ void PreviewPane::applyLiveUpdate()
                                .arg(removed)
                                .arg(QString::fromUtf8(partsJson));
     m_pendingHead.clear();
-    m_pendingBody.clear();
+    m_pendingParts.clear();
     m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
                           [pane = QPointer<PreviewPane>(this)](const QVariant &scrollY) {
                               if (!pane)

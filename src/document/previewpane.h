@@ -30,19 +30,22 @@ public:
     // Back to the hint, as before the first page: the page shown belongs to no open document.
     void clearPage();
 
-    // Shows a page of the text being typed, updated in place: `shell` is a page with an empty
-    // body kept apart from the document (in a private folder), whose <base> points at
-    // `documentFolder` (null for a document without a file). The shell is loaded when it is not
-    // the page shown; after that each call only replaces the head (when it changed) and the
-    // body, with no reload: the reader keeps the place (see kLiveScript). Calls that come while
-    // the shell loads are kept, the newest only, and applied once it has loaded. May load the
-    // document's folder and the assets, nothing else.
-    void showLive(const FileItem &shell, const FileItem &documentFolder, const QString &head,
-                  const QString &body);
-    // True while the page shown is a shell given to showLive().
+    // Shows a page of the text being typed, updated in place. `page` is where the pane writes
+    // the page it loads: a file in a private folder kept apart from the document. `head` is
+    // the inside of the page's head, with a <base> pointing at `documentFolder` (null for a
+    // document without a file); `parts` is the body as topLevelParts(). The first call, and
+    // one with another file or folder, writes the whole page and loads it, the way a saved page
+    // loads; after that each call only replaces the head (when it changed) and the parts that
+    // changed, with no reload: the reader keeps the place (see paneLiveScript()). Calls that
+    // come while the page loads are kept, the newest only, and applied once it has loaded. The
+    // page may load the document's folder and the assets, nothing else. Returns the reason,
+    // naming the file, when the page could not be written; empty on success.
+    QString showLive(const FileItem &page, const FileItem &documentFolder, const QString &head,
+                     const QStringList &parts);
+    // True while the page shown is one written by showLive().
     bool isLive() const { return m_live; }
     // Scroll sync: moves the page to the `fraction` (0..1) of section `section` (see
-    // kLiveScript); a page that is not live stays where it is.
+    // paneLiveScript()); a page that is not live stays where it is.
     void scrollToPlace(int section, double fraction);
 
     // The URL last asked for (empty before any page).
@@ -76,6 +79,8 @@ private:
     // Any other link does nothing but show where it leads.
     void showLinkTarget(const QUrl &url);
     void applyLiveUpdate();
+    // Tells the live page that has just loaded which of its nodes make which part.
+    void adoptLivePage();
     void reportLivePlace();
 
     PreviewProfile *m_profile = nullptr;
@@ -85,12 +90,14 @@ private:
 
     bool m_live = false;
     FileItem m_liveFolder; // the document's folder the live page's <base> points at
-    bool m_liveLoaded = false; // the shell has loaded: updates go in at once
+    // The live page has loaded and knows its parts: updates go in at once.
+    bool m_liveLoaded = false;
     bool m_livePending = false;
     QString m_pendingHead;
-    QString m_pendingBody;
+    QStringList m_pendingParts;
     QString m_shownHead; // the head the live page holds now
     QStringList m_shownParts; // and its body, as topLevelParts()
+    QString m_partMarker; // the comment between the parts of the page as written
     // Where the pane's last update or sync left the page: a scroll report of that place is
     // the echo of the pane's own move, not the reader's.
     double m_placedY = -1;

@@ -3,6 +3,7 @@
 #include "document/documentsession.h"
 #include "document/livepreview.h"
 #include "document/panenotice.h"
+#include "document/previewpage.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
 #include "settings/livepreviewsetting.h"
@@ -49,6 +50,8 @@ private Q_SLOTS:
     void untitledDocumentPreviewsToo();
     void hiddenWindowWaitsUntilShown();
     void scrollSyncBothWays();
+    void longPageIsRightWhereverItIsRead();
+    void formulaNearTheEndIsTypesetOnceScrolledTo();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -563,6 +566,86 @@ void TestLivePreview::scrollSyncBothWays()
     w->TextArea1->verticalScrollBar()->setValue(0);
     // A scroll would have been sent before this question, which the page answers in order.
     QCOMPARE(scrollY(w->HTMLViewer1), before);
+}
+
+void TestLivePreview::longPageIsRightWhereverItIsRead()
+{
+    // Long enough that the pane lays out only what is near the view.
+    auto *w = openDocument(QStringLiteral("long.md"), longDocument(400));
+    QVERIFY(w);
+    setSwitch(true);
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(w->HTMLViewer1, QStringLiteral("document.body.textContent"))
+                                 .toString()
+                                 .contains(QStringLiteral("Paragraph 399.5 with")),
+                             30000);
+    QTRY_VERIFY(!w->session()->live()->isConverting() && !w->session()->live()->isWaiting());
+
+    // The reader goes far down: the section is there, laid out and painted where it is read,
+    // with its own text.
+    const QString shownThere = QStringLiteral(
+        "(function () {"
+        "  var h = document.getElementsByTagName('h1')[%1];"
+        "  var p = h.nextElementSibling;"
+        "  var box = p.getBoundingClientRect();"
+        "  var seen = document.elementFromPoint(box.left + 2, box.top + 2);"
+        "  return box.top >= 0 && box.bottom <= innerHeight && box.height > 0"
+        "      && (seen === p || p.contains(seen)) ? h.innerText + '|' + p.innerText"
+        "      : 'not in view';"
+        "})()");
+    evaluate(w->HTMLViewer1,
+             QStringLiteral("document.getElementsByTagName('h1')[371].scrollIntoView()"));
+    QTRY_COMPARE(evaluate(w->HTMLViewer1, shownThere.arg(371)).toString(),
+                 QStringLiteral("Section 371|Paragraph 371.0 with enough words in it to fill a "
+                                "line of the page and a bit more."));
+
+    // An edit there shows there, once.
+    QSignalSpy updated(w->HTMLViewer1, &PreviewPane::liveUpdated);
+    typeReplace(w->TextArea1, QStringLiteral("Paragraph 371.0 with"),
+                QStringLiteral("Paragraph 371.0 edited with"));
+    QVERIFY(updated.wait(20000));
+    QTRY_COMPARE(evaluate(w->HTMLViewer1, shownThere.arg(371)).toString(),
+                 QStringLiteral("Section 371|Paragraph 371.0 edited with enough words in it to "
+                                "fill a line of the page and a bit more."));
+    QCOMPARE(evaluate(w->HTMLViewer1,
+                      QStringLiteral("document.body.innerText.split('Paragraph 371.0').length"))
+                 .toInt(),
+             2);
+
+    // And the very end, past everything never seen.
+    evaluate(w->HTMLViewer1,
+             QStringLiteral("document.getElementsByTagName('h1')[399].scrollIntoView()"));
+    QTRY_COMPARE(evaluate(w->HTMLViewer1, shownThere.arg(399)).toString(),
+                 QStringLiteral("Section 399|Paragraph 399.0 with enough words in it to fill a "
+                                "line of the page and a bit more."));
+}
+
+void TestLivePreview::formulaNearTheEndIsTypesetOnceScrolledTo()
+{
+    if (!QFile::exists(katexFolder() + QStringLiteral("/katex.min.js")))
+        QSKIP("KaTeX is not installed (scripts/install-deps.sh installs libjs-katex)");
+    auto *w = openDocument(QStringLiteral("math.md"),
+                           "# Math\n\nThe start: \\\\(a^2\\\\)\n\n" + longDocument(400)
+                               + "The end: \\\\(e^{i\\pi} + 1 = 0\\\\)\n");
+    QVERIFY(w);
+    setSwitch(true);
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(w->HTMLViewer1, QStringLiteral("document.body.textContent"))
+                                 .toString()
+                                 .contains(QStringLiteral("The end:")),
+                             30000);
+    const QString typeset = QStringLiteral(
+        "Array.from(document.querySelectorAll('.katex annotation')).map(a => a.textContent)"
+        ".join('|')");
+    // The formula on the first screen is typeset with the page.
+    QTRY_VERIFY(evaluate(w->HTMLViewer1, typeset).toString().startsWith(QStringLiteral("a^2")));
+
+    evaluate(w->HTMLViewer1, QStringLiteral("document.body.lastElementChild.scrollIntoView()"));
+    QTRY_COMPARE(evaluate(w->HTMLViewer1, typeset).toString(),
+                 QStringLiteral("a^2|e^{i\\pi} + 1 = 0"));
+    QCOMPARE(evaluate(w->HTMLViewer1,
+                      QStringLiteral("document.querySelectorAll('.katex-error')"
+                                     ".length"))
+                 .toInt(),
+             0);
 }
 
 QW_GUI_TEST_MAIN(TestLivePreview)

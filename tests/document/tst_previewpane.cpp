@@ -1,4 +1,5 @@
 #include "document/document.h"
+#include "document/htmlparts.h"
 #include "document/previewpage.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
@@ -36,6 +37,8 @@ private Q_SLOTS:
     void math_data();
     void math();
     void mathFontsComeFromTheProgramsAssets();
+    void formulaThatFailsFailsAlone_data();
+    void formulaThatFailsFailsAlone();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -106,6 +109,30 @@ public:
 };
 
 const char kSecret[] = "SECRET-4711-OUTSIDE";
+
+// How often `needle` occurs in the text the page shows.
+int occurrences(PreviewPane *pane, const QString &needle)
+{
+    return evaluate(pane,
+                    QStringLiteral("document.body.innerText.split(%1).length - 1")
+                        .arg(QLatin1Char('"') + needle + QLatin1Char('"')))
+        .toInt();
+}
+
+// A chain of definitions, each expanding the one before `width` times: `levels` levels make
+// width^levels tokens from a few hundred bytes of TeX.
+QString definitionChain(const QString &define, int levels, int width)
+{
+    QString tex = define + QStringLiteral("\\qwa{") + QString(width, u'x') + u'}';
+    for (int level = 1; level < levels; ++level) {
+        const QString before = QStringLiteral("\\qw") + QChar(u'a' + level - 1);
+        tex += define + QStringLiteral("\\qw") + QChar(u'a' + level) + u'{';
+        for (int n = 0; n < width; ++n)
+            tex += before;
+        tex += u'}';
+    }
+    return tex + QStringLiteral("\\qw") + QChar(u'a' + levels - 1);
+}
 
 } // namespace
 
@@ -480,6 +507,123 @@ void TestPreviewPane::mathFontsComeFromTheProgramsAssets()
                                                      " && f.status === 'loaded')"))
                                  .toBool(),
                              20000);
+}
+
+void TestPreviewPane::formulaThatFailsFailsAlone_data()
+{
+    QTest::addColumn<QString>("tex");
+    QTest::addColumn<QString>("reason"); // in the failing formula's tooltip
+    QTest::addColumn<bool>("live"); // shown by Preview While Typing, else a saved page
+
+    // Over a million tokens with no macro at all: seconds of work, many times the budget.
+    QString longSum;
+    for (int n = 0; n < 200000; ++n)
+        longSum += QStringLiteral("x_{%1}+").arg(n % 10);
+    const struct
+    {
+        const char *name;
+        QString tex;
+        QString reason;
+    } cases[] = {
+        // Each definition expands the last ten times: ten million tokens, 400 bytes.
+        {"macro bomb of \\edef", definitionChain(QStringLiteral("\\edef"), 7, 10),
+         QStringLiteral("Macros cannot be defined")},
+        // A long body used again and again, within KaTeX's default limit of expansions.
+        {"macro bomb of \\def", definitionChain(QStringLiteral("\\def"), 2, 900),
+         QStringLiteral("Macros cannot be defined")},
+        {"one harmless \\newcommand", QStringLiteral("\\newcommand{\\qwR}{\\mathbb{R}}\\qwR"),
+         QStringLiteral("Macros cannot be defined")},
+        {"4000 nested braces", QString(4000, u'{') + u'x' + QString(4000, u'}'),
+         QStringLiteral("RangeError")},
+        {"over the time budget", longSum, QStringLiteral("too long")},
+    };
+    for (const auto &c : cases) {
+        for (const bool live : {false, true})
+            QTest::addRow("%s, %s", c.name, live ? "live" : "saved page")
+                << c.tex << c.reason << live;
+    }
+}
+
+void TestPreviewPane::formulaThatFailsFailsAlone()
+{
+    if (!QFile::exists(katexFolder() + QStringLiteral("/katex.min.js")))
+        QSKIP("KaTeX is not installed (scripts/install-deps.sh installs libjs-katex)");
+    QFETCH(QString, tex);
+    QFETCH(QString, reason);
+    QFETCH(bool, live);
+    const auto body = [&tex](const QString &last) {
+        return QStringLiteral("<p>Before \\(a+b\\) it.</p>\n<p>Hostile <span class=\"math "
+                              "inline\">\\(%1\\)</span> formula.</p>\n<p>After "
+                              "\\(c^2\\) it.</p>\n<p>%2</p>\n")
+            .arg(tex, last);
+    };
+    const QString shell = path(QStringLiteral("view.html"));
+    if (live) {
+        // The formulas come in an update of a page already shown, as typing brings them.
+        QSignalSpy updated(pane(), &PreviewPane::liveUpdated);
+        QCOMPARE(pane()->showLive(FileItem(shell), FileItem(path(QStringLiteral("doc"))), QString(),
+                                  topLevelParts(QStringLiteral("<p>Typing starts.</p>"))),
+                 QString());
+        QVERIFY(updated.wait(60000));
+        QCOMPARE(pane()->showLive(FileItem(shell), FileItem(path(QStringLiteral("doc"))), QString(),
+                                  topLevelParts(body(QStringLiteral("Last paragraph.")))),
+                 QString());
+        QVERIFY(updated.wait(60000));
+    } else {
+        QVERIFY(showPage(QStringLiteral("failing.html"),
+                         QStringLiteral("<!DOCTYPE html><html><head></head><body>%1</body></html>")
+                             .arg(body(QStringLiteral("Last paragraph.")))));
+    }
+
+    // The formulas before and after are typeset, KaTeX's stylesheet is linked, and the failing
+    // one shows its own source in red with the reason.
+    const auto check = [this, &tex, &reason] {
+        QCOMPARE(evaluate(pane(),
+                          QStringLiteral("Array.from(document.querySelectorAll('.katex "
+                                         "annotation')).map(a => a.textContent).join('|')"))
+                     .toString(),
+                 QStringLiteral("a+b|c^2"));
+        QVERIFY(
+            evaluate(pane(), QStringLiteral("!!document.getElementById('quillweave-katex-css')"))
+                .toBool());
+        QCOMPARE(
+            evaluate(pane(), QStringLiteral("document.querySelectorAll('.katex-error').length"))
+                .toInt(),
+            1);
+        QCOMPARE(
+            evaluate(pane(), QStringLiteral("document.querySelector('.katex-error').textContent"))
+                .toString(),
+            tex);
+        const QString title
+            = evaluate(pane(), QStringLiteral("document.querySelector('.katex-error').title"))
+                  .toString();
+        QVERIFY2(title.contains(reason), qPrintable(title));
+        QCOMPARE(evaluate(pane(),
+                          QStringLiteral("getComputedStyle(document.querySelector('.katex-error'))"
+                                         ".color"))
+                     .toString(),
+                 QStringLiteral("rgb(204, 0, 0)"));
+        QCOMPARE(occurrences(pane(), QStringLiteral("formula.")), 1);
+    };
+    check();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(occurrences(pane(), QStringLiteral("Last paragraph.")), 1);
+    if (!live)
+        return;
+
+    // An edit after the failing formula shows once, and nothing else moves.
+    QSignalSpy updated(pane(), &PreviewPane::liveUpdated);
+    QCOMPARE(pane()->showLive(FileItem(shell), FileItem(path(QStringLiteral("doc"))), QString(),
+                              topLevelParts(body(QStringLiteral("Last paragraph, edited.")))),
+             QString());
+    QVERIFY(updated.wait(60000));
+    check();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(occurrences(pane(), QStringLiteral("Last paragraph")), 1);
+    QCOMPARE(occurrences(pane(), QStringLiteral("Last paragraph, edited.")), 1);
+    QCOMPARE(occurrences(pane(), QStringLiteral("After")), 1);
 }
 
 QW_GUI_TEST_MAIN(TestPreviewPane)

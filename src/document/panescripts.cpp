@@ -1,0 +1,483 @@
+#include "document/panescripts.h"
+
+#include "document/scriptliteral.h"
+
+namespace {
+
+// Typesets the math the converters leave in the page as text: inline \( ... \) and display
+// \[ ... \]. Dollar signs are not math delimiters here: both converters turn $...$ math into the
+// bracket forms, and a "$5" in ordinary text must stay as it is. Code, preformatted text, SVG
+// and MathML are left alone. KaTeX refuses pages in quirks mode (no doctype); the converters
+// always write one.
+//
+// A document comes from anywhere, so no formula may hang the page or stop the rest:
+// - each formula is typeset on its own, and whatever it throws (a TeX error, a RangeError from
+//   thousands of nested braces) makes only that formula show as its source, in red, with the
+//   reason as its tooltip;
+// - a formula may not define macros (\def, \gdef, \edef, \let, \newcommand, ...): a few
+//   kilobytes of such definitions expand to millions of tokens under any expansion limit. Each
+//   formula gets a fresh macro table that refuses them, so nothing carries from one formula to
+//   the next; KaTeX's own bookkeeping entries, whose names hold an "@", pass;
+// - a formula has a time budget, checked at each macro lookup (KaTeX makes one per token it
+//   reads), and at most kMaxExpand macro expansions.
+// A long page's blocks are typeset as they come near the view (see quillweaveTypeset below).
+// KaTeX's stylesheet (and through it its fonts) is linked only into pages that show math.
+const char kMathScript[] = R"JS(
+(function () {
+    'use strict';
+    if (typeof katex === 'undefined')
+        return;
+    var kBudgetMs = 250;
+    var kMaxExpand = 300;
+    var kErrorColor = '#cc0000';
+    var kSkipped = {script: 1, noscript: 1, style: 1, textarea: 1, pre: 1, code: 1, option: 1,
+                    svg: 1, math: 1};
+    var kCssUrl = %1;
+    var anyTypeset = false;
+
+    function Refusal(message) {
+        this.message = message;
+    }
+
+    function macroTable(deadline) {
+        var lookups = 0;
+        function tick() {
+            if ((++lookups & 63) === 0 && performance.now() > deadline)
+                throw new Refusal('This formula takes too long to typeset.');
+        }
+        function allow(name) {
+            if (typeof name !== 'string' || name.indexOf('@') < 0)
+                throw new Refusal('Macros cannot be defined in a formula here ('
+                                  + String(name) + ').');
+        }
+        return new Proxy({}, {
+            get: function (target, name, receiver) {
+                tick();
+                return Reflect.get(target, name, receiver);
+            },
+            has: function (target, name) {
+                tick();
+                return Reflect.has(target, name);
+            },
+            getOwnPropertyDescriptor: function (target, name) {
+                tick();
+                return Reflect.getOwnPropertyDescriptor(target, name);
+            },
+            set: function (target, name, value) {
+                allow(name);
+                target[name] = value;
+                return true;
+            },
+            defineProperty: function (target, name, descriptor) {
+                allow(name);
+                return Reflect.defineProperty(target, name, descriptor);
+            },
+            deleteProperty: function (target, name) {
+                return Reflect.deleteProperty(target, name);
+            }
+        });
+    }
+
+    // KaTeX's own HTML commands (\htmlClass, \htmlId, ...) are errors; the checks of LaTeX
+    // faithfulness (letters of other scripts in math, \\ in display math) stay quiet, so that
+    // readable formulas stay readable.
+    function strictness(code) {
+        return code === 'htmlExtension' ? 'error' : 'ignore';
+    }
+
+    function errorSpan(tex, reason) {
+        var span = document.createElement('span');
+        span.className = 'katex-error';
+        span.title = reason;
+        span.style.color = kErrorColor;
+        span.textContent = tex;
+        return span;
+    }
+
+    function formula(tex, display) {
+        var span = document.createElement('span');
+        try {
+            katex.render(tex, span, {
+                displayMode: display,
+                throwOnError: true,
+                errorColor: kErrorColor,
+                trust: false,
+                strict: strictness,
+                maxSize: 100,
+                maxExpand: kMaxExpand,
+                macros: macroTable(performance.now() + kBudgetMs)
+            });
+            anyTypeset = true;
+            return span;
+        } catch (e) {
+            var reason;
+            try {
+                reason = e instanceof Refusal ? e.message : String(e);
+            } catch (f) {
+                reason = 'This TeX could not be read.';
+            }
+            return errorSpan(tex, reason);
+        }
+    }
+
+    // The index of `right` closing a formula whose TeX starts at `from`: the first one outside
+    // braces, a backslash taking the next character with it; -1 when the formula does not close.
+    function closing(text, right, from) {
+        var depth = 0;
+        for (var i = from; i < text.length; ++i) {
+            var c = text.charCodeAt(i);
+            if (depth <= 0 && c === 92 && text.startsWith(right, i))
+                return i;
+            if (c === 92)
+                ++i;
+            else if (c === 123)
+                ++depth;
+            else if (c === 125)
+                --depth;
+        }
+        return -1;
+    }
+
+    // `text` as strings and formulas ({tex, display}); from a delimiter that does not close
+    // on, the rest is text.
+    function pieces(text) {
+        var out = [];
+        var at = 0;
+        var inline = text.indexOf('\\(');
+        var display = text.indexOf('\\[');
+        while (inline >= 0 || display >= 0) {
+            var isDisplay = inline < 0 || (display >= 0 && display < inline);
+            var start = isDisplay ? display : inline;
+            var end = closing(text, isDisplay ? '\\]' : '\\)', start + 2);
+            if (end < 0)
+                break;
+            if (start > at)
+                out.push(text.slice(at, start));
+            out.push({tex: text.slice(start + 2, end), display: isDisplay});
+            at = end + 2;
+            if (inline >= 0 && inline < at)
+                inline = text.indexOf('\\(', at);
+            if (display >= 0 && display < at)
+                display = text.indexOf('\\[', at);
+        }
+        if (at < text.length)
+            out.push(text.slice(at));
+        return out;
+    }
+
+    function isTypeset(element) {
+        var c = element.classList;
+        return c.contains('katex') || c.contains('katex-error') || c.contains('katex-display');
+    }
+
+    // Typesets the formulas in the text below `element` (`deep`) or right in it; runs of
+    // adjacent text nodes are read as one text, as the reader sees them.
+    function typesetBelow(element, deep) {
+        var node = element.firstChild;
+        while (node) {
+            if (node.nodeType !== Node.TEXT_NODE) {
+                if (deep && node.nodeType === Node.ELEMENT_NODE && !kSkipped[node.localName]
+                    && !isTypeset(node))
+                    typesetBelow(node, true);
+                node = node.nextSibling;
+                continue;
+            }
+            var last = node;
+            var text = node.nodeValue;
+            while (last.nextSibling && last.nextSibling.nodeType === Node.TEXT_NODE) {
+                last = last.nextSibling;
+                text += last.nodeValue;
+            }
+            var next = last.nextSibling;
+            if (text.indexOf('\\(') >= 0 || text.indexOf('\\[') >= 0) {
+                var parts = pieces(text);
+                if (parts.length > 1 || typeof parts[0] !== 'string') {
+                    var fragment = document.createDocumentFragment();
+                    parts.forEach(function (part) {
+                        fragment.appendChild(typeof part === 'string'
+                                                 ? document.createTextNode(part)
+                                                 : formula(part.tex, part.display));
+                    });
+                    while (node !== last) {
+                        var following = node.nextSibling;
+                        element.removeChild(node);
+                        node = following;
+                    }
+                    element.replaceChild(fragment, last);
+                }
+            }
+            node = next;
+        }
+    }
+
+    // Math the converter marked whose TeX could not even be delimited (an unclosed brace).
+    function markUnreadable(root) {
+        var marked = Array.prototype.slice.call(root.querySelectorAll('.math'));
+        if (root.classList.contains('math'))
+            marked.push(root);
+        marked.forEach(function (e) {
+            if (e.querySelector('.katex, .katex-error'))
+                return;
+            e.classList.add('katex-error');
+            e.style.color = kErrorColor;
+            e.title = 'This TeX could not be read.';
+        });
+    }
+
+    window.quillweaveLinkMathStyle = function () {
+        if (!anyTypeset || document.getElementById('quillweave-katex-css'))
+            return;
+        var link = document.createElement('link');
+        link.id = 'quillweave-katex-css';
+        link.rel = 'stylesheet';
+        link.href = kCssUrl;
+        (document.head || document.documentElement).appendChild(link);
+    };
+
+    function typesetNow(root) {
+        // A live update may have taken it out of the page meanwhile.
+        if (!root.isConnected)
+            return;
+        typesetBelow(root, true);
+        markUnreadable(root);
+        window.quillweaveLinkMathStyle();
+    }
+
+    function mayHoldMath(element) {
+        var text = element.textContent;
+        return text.indexOf('\\(') >= 0 || text.indexOf('\\[') >= 0;
+    }
+
+    // Typesetting is most of the time a long page with math takes to show, so a block is
+    // typeset when it comes near the view (a screen above or below it), unless asked for now.
+    var observer = null;
+    if (typeof IntersectionObserver === 'function') {
+        observer = new IntersectionObserver(function (entries) {
+            entries.forEach(function (entry) {
+                if (!entry.isIntersecting)
+                    return;
+                observer.unobserve(entry.target);
+                typesetNow(entry.target);
+            });
+        }, {rootMargin: '100% 0px'});
+    }
+
+    function schedule(element, now) {
+        if (kSkipped[element.localName] || !mayHoldMath(element))
+            return;
+        if (now || !observer)
+            typesetNow(element);
+        else
+            observer.observe(element);
+    }
+
+    // The math below `root`, now or when it comes near the view. For the body: its first
+    // kFirstBlocks blocks now, so that the first screen is typeset when the load ends (laying
+    // out the page to see what is on it would cost what this saves), the others later.
+    var kFirstBlocks = 60;
+    window.quillweaveTypeset = function (root, now) {
+        if (!root || root.nodeType !== Node.ELEMENT_NODE)
+            return;
+        if (root !== document.body) {
+            schedule(root, now);
+            return;
+        }
+        typesetBelow(root, false);
+        var count = 0;
+        for (var child = root.firstElementChild; child; child = child.nextElementSibling)
+            schedule(child, now || count++ < kFirstBlocks);
+    };
+
+    window.quillweaveTypeset(document.body, false);
+})();
+)JS";
+
+// The pane's side of a page updated in place (PreviewPane::showLive). The body is kept as
+// groups of nodes, one group for each part of topLevelParts(); an update names the first group
+// that changed, how many groups go, and the parts that come in their place. The new parts are
+// parsed together into an inert template, with a marker comment of this page's own between
+// them to tell their nodes apart, so that only the part being edited is parsed, laid out and
+// painted again. Parsing into a template and inserting the nodes runs no script of the
+// document: the page has JavaScript off for its own world, which holds for event-handler
+// attributes too. The reader's place stays: the scroll position is put back after the change,
+// and when the changed part is out of sight the page scrolls to it. The new nodes are typeset
+// after the body and the groups agree again, so that nothing a formula does can leave them
+// apart.
+//
+// Scroll sync works by sections: section k runs from the k-th heading (0-based) to the next,
+// section -1 from the top to the first heading; a place is a section and the fraction of it.
+const char kLiveScript[] = R"JS(
+(function () {
+    var groups = [];
+    var marker = 'quillweave-part-' + Math.random().toString(36).slice(2);
+    function headings() {
+        return document.body ? document.body.querySelectorAll('h1, h2, h3, h4, h5, h6') : [];
+    }
+    function topOf(e) {
+        return e.getBoundingClientRect().top + window.scrollY;
+    }
+    function pageEnd() {
+        return Math.max(document.documentElement.scrollHeight - window.innerHeight, 0);
+    }
+    // The range of section k in page coordinates: [start, end).
+    function section(k, hs) {
+        var start = k < 0 ? 0 : topOf(hs[k]);
+        var end = k + 1 < hs.length ? topOf(hs[k + 1]) : document.documentElement.scrollHeight;
+        return [start, end];
+    }
+    function parse(parts) {
+        if (parts.length === 0)
+            return [];
+        var template = document.createElement('template');
+        template.innerHTML = parts.join('<!--' + marker + '-->');
+        var fresh = [[]];
+        Array.prototype.forEach.call(template.content.childNodes, function (node) {
+            if (node.nodeType === 8 && node.nodeValue === marker)
+                fresh.push([]);
+            else
+                fresh[fresh.length - 1].push(node);
+        });
+        return fresh;
+    }
+    window.quillweaveLive = {
+        // The page as written by the pane: its parts divided by comments `marker`, which go.
+        // False when the engine did not make `count` parts of it; the body is one part then.
+        adopt: function (marker, count) {
+            var fresh = [[]];
+            var node = document.body ? document.body.firstChild : null;
+            while (node) {
+                var following = node.nextSibling;
+                if (node.nodeType === 8 && node.nodeValue === marker) {
+                    node.parentNode.removeChild(node);
+                    fresh.push([]);
+                } else {
+                    fresh[fresh.length - 1].push(node);
+                }
+                node = following;
+            }
+            if (count === 0 && fresh.length === 1 && fresh[0].length === 0)
+                fresh = [];
+            var agreed = fresh.length === count;
+            groups = agreed ? fresh : [[].concat.apply([], fresh)];
+            return [agreed, window.scrollY];
+        },
+        update: function (head, first, removed, parts) {
+            var y = window.scrollY;
+            if (head !== null) {
+                document.head.innerHTML = head;
+                if (window.quillweaveLinkMathStyle)
+                    window.quillweaveLinkMathStyle();
+            }
+            var fresh = parse(parts);
+            var next = null;
+            for (var g = first + removed; g < groups.length && !next; ++g) {
+                for (var n = 0; n < groups[g].length && !next; ++n) {
+                    if (groups[g][n].parentNode === document.body)
+                        next = groups[g][n];
+                }
+            }
+            for (var r = first; r < first + removed && r < groups.length; ++r) {
+                groups[r].forEach(function (node) {
+                    if (node.parentNode)
+                        node.parentNode.removeChild(node);
+                });
+            }
+            var inserted = [];
+            fresh.forEach(function (group) {
+                group.forEach(function (node) {
+                    document.body.insertBefore(node, next);
+                    if (node.nodeType === 1)
+                        inserted.push(node);
+                });
+            });
+            Array.prototype.splice.apply(groups, [first, removed].concat(fresh));
+            // The first few new parts at once, as they are what is being edited; the rest, from a
+            // large paste, as they come near the view.
+            inserted.forEach(function (node, index) {
+                try {
+                    if (window.quillweaveTypeset)
+                        window.quillweaveTypeset(node, index < 20);
+                } catch (e) {
+                }
+            });
+            window.scrollTo(window.scrollX, y);
+            var changed = inserted.length > 0 ? inserted[0] : null;
+            if (changed) {
+                var box = changed.getBoundingClientRect();
+                if (box.top >= window.innerHeight || box.bottom <= 0)
+                    changed.scrollIntoView({block: 'center'});
+            }
+            return window.scrollY;
+        },
+        // The place at the top of the view, and the scroll position.
+        place: function () {
+            var hs = headings();
+            var y = window.scrollY;
+            var k = -1;
+            while (k + 1 < hs.length && topOf(hs[k + 1]) <= y + 1)
+                ++k;
+            var range = section(k, hs);
+            var fraction = range[1] > range[0] ? (y - range[0]) / (range[1] - range[0]) : 0;
+            return [k, Math.min(Math.max(fraction, 0), 1), y];
+        },
+        scrollToPlace: function (k, fraction) {
+            var hs = headings();
+            k = Math.min(k, hs.length - 1);
+            var range = section(k, hs);
+            var y = range[0] + fraction * (range[1] - range[0]);
+            window.scrollTo(window.scrollX, Math.min(Math.round(y), pageEnd()));
+            return window.scrollY;
+        }
+    };
+})();
+)JS";
+
+// The page's top-level blocks are laid out and painted only near the view (CSS
+// content-visibility), each counting as a few lines until then and as its own height once it
+// has been seen: the engine lays out what it has parsed again and again while a page loads, so
+// a long page costs time that grows with the square of its length otherwise. Only long pages,
+// where this pays: a short page is laid out whole, exactly as it reads, and its scroll height
+// is exact from the start. A stylesheet of the pane's own (adopted, not in the page's DOM), so
+// the page's own rules cannot see or remove it.
+const char kLayoutScript[] = R"JS(
+(function () {
+    'use strict';
+    var sheet = new CSSStyleSheet();
+    sheet.replaceSync('body > * { content-visibility: auto; contain-intrinsic-size: auto 3em; }');
+    document.adoptedStyleSheets = [sheet];
+    window.quillweaveLayoutSheet = sheet;
+})();
+)JS";
+
+const char kLayoutEndScript[] = R"JS(
+(function () {
+    'use strict';
+    var kLongPage = 1000; // top-level blocks
+    if (document.body && document.body.childElementCount < kLongPage)
+        document.adoptedStyleSheets = document.adoptedStyleSheets.filter(function (s) {
+            return s !== window.quillweaveLayoutSheet;
+        });
+})();
+)JS";
+
+} // namespace
+
+QString paneLayoutScript()
+{
+    return QString::fromUtf8(kLayoutScript);
+}
+
+QString paneLayoutEndScript()
+{
+    return QString::fromUtf8(kLayoutEndScript);
+}
+
+QString paneMathScript(const QString &katexCssUrl)
+{
+    return QString::fromUtf8(kMathScript).arg(jsString(katexCssUrl));
+}
+
+QString paneLiveScript()
+{
+    return QString::fromUtf8(kLiveScript);
+}
