@@ -73,12 +73,17 @@ FindBar::FindBar(QPlainTextEdit *editor, QWidget *parent) : QWidget(parent), m_e
     auto *findButtons = new QHBoxLayout;
     findButtons->addWidget(previous);
     findButtons->addWidget(next);
-    findButtons->addWidget(m_matchCase);
-    findButtons->addWidget(m_wholeWords);
-    findButtons->addWidget(m_regularExpression);
     findButtons->addWidget(m_status, 1);
     findButtons->addWidget(close);
     grid->addLayout(findButtons, 0, 2);
+    // The options on a line of their own under the fields: beside them, in an editor half a
+    // window wide, the find field would have no room left.
+    auto *options = new QHBoxLayout;
+    options->addWidget(m_matchCase);
+    options->addWidget(m_wholeWords);
+    options->addWidget(m_regularExpression);
+    options->addStretch(1);
+    grid->addLayout(options, 2, 1, 1, 2);
     m_replaceRow = new QWidget(this);
     auto *replaceButtons = new QHBoxLayout(m_replaceRow);
     replaceButtons->setContentsMargins(0, 0, 0, 0);
