@@ -34,44 +34,6 @@
 
 namespace {
 
-// Notes the longest gap between the ticks of a 10 ms timer, less the 10 ms.
-class LatenessProbe
-{
-public:
-    LatenessProbe()
-    {
-        m_timer.setInterval(10);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
-    }
-    void start()
-    {
-        m_worst = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    // Also counts the time since the last tick, for a probe stopped inside a long call.
-    double stop()
-    {
-        tick();
-        m_timer.stop();
-        return m_worst;
-    }
-
-private:
-    void tick()
-    {
-        const double now = m_clock.nsecsElapsed() / 1e6;
-        m_worst = std::max(m_worst, now - m_last - 10);
-        m_last = now;
-    }
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    double m_last = 0;
-    double m_worst = 0;
-};
-
 QByteArray singleLine(qsizetype bytes)
 {
     QByteArray out;

@@ -6,6 +6,7 @@
 // for the checker's share, since the editor's highlighter hands it less text.
 
 #include "../tests/spelling/wholeblockhighlighter.h"
+#include "benchsupport.h"
 #include "editor/editorspelling.h"
 #include "editor/spellrefresh.h"
 #include "spelling/dictionaries.h"
@@ -25,43 +26,6 @@
 #include <cstdio>
 
 namespace {
-
-// Notes the longest gap between the ticks of a 5 ms timer, less the 5 ms.
-class StallProbe
-{
-public:
-    StallProbe()
-    {
-        m_timer.setInterval(5);
-        m_timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
-    }
-    void start()
-    {
-        m_worst = 0;
-        m_clock.start();
-        m_last = 0;
-        m_timer.start();
-    }
-    double stop()
-    {
-        tick();
-        m_timer.stop();
-        return m_worst;
-    }
-
-private:
-    void tick()
-    {
-        const double now = m_clock.nsecsElapsed() / 1e6;
-        m_worst = std::max(m_worst, now - m_last - 5);
-        m_last = now;
-    }
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    double m_last = 0;
-    double m_worst = 0;
-};
 
 long residentKb()
 {
@@ -128,12 +92,6 @@ double keystroke(QPlainTextEdit *editor)
     QTest::keyClick(editor, Qt::Key_A);
     editor->viewport()->repaint();
     return t.nsecsElapsed() / 1e6;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values.at(values.size() / 2);
 }
 
 } // namespace
@@ -205,7 +163,7 @@ int main(int argc, char **argv)
                 (void)QTest::qWaitFor([&] { return checker->isActive(); }, 60000);
             new WholeBlockHighlighter(editor.document(), checker);
 
-            StallProbe probe;
+            LatenessProbe probe(5);
             QElapsedTimer t;
             t.start();
             editor.setPlainText(text);

@@ -6,8 +6,10 @@
 #include "platform/dialogs.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,3 +59,43 @@ inline double median(QList<double> values)
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? -1 : values[values.size() / 2];
 }
+
+// Notes the longest gap between the ticks of a timer of `intervalMs`, less the interval: how
+// long the event loop stood still while the probe ran.
+class LatenessProbe
+{
+public:
+    explicit LatenessProbe(int intervalMs = 10) : m_interval(intervalMs)
+    {
+        m_timer.setInterval(intervalMs);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
+    }
+    void start()
+    {
+        m_worst = 0;
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+    // Also counts the time since the last tick, for a probe stopped inside a long call.
+    double stop()
+    {
+        tick();
+        m_timer.stop();
+        return m_worst;
+    }
+
+private:
+    void tick()
+    {
+        const double now = m_clock.nsecsElapsed() / 1e6;
+        m_worst = std::max(m_worst, now - m_last - m_interval);
+        m_last = now;
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    int m_interval;
+    double m_last = 0;
+    double m_worst = 0;
+};
