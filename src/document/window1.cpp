@@ -76,7 +76,7 @@ Window1::Window1(DocumentHost &host) : m_host(host)
     editorColours.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
     editorColours.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
     TextArea1->setPalette(editorColours);
-    new TypingAids(TextArea1);
+    auto *typingAids = new TypingAids(TextArea1);
     m_zoom = new EditorZoom(TextArea1);
 
     m_status = new EditorStatusBar(TextArea1, this);
@@ -88,6 +88,9 @@ Window1::Window1(DocumentHost &host) : m_host(host)
 
     // Attached while the editor is empty: it never highlights a whole document at once.
     m_highlighter = new MarkdownHighlighter(TextArea1);
+    typingAids->setCodeTest([highlighter = m_highlighter](const QTextBlock &block) {
+        return highlighter->isInsideFence(block);
+    });
 
     m_session = new DocumentSession(host, TextArea1, HTMLViewer1, this);
     Document *document = m_session->document();

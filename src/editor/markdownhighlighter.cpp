@@ -111,6 +111,12 @@ void MarkdownHighlighter::rehighlightEverything()
     scheduleFrom(0);
 }
 
+bool MarkdownHighlighter::isInsideFence(const QTextBlock &block) const
+{
+    const int state = block.userState();
+    return state >= 0 && stateBefore(state) != kUnknown && stateIsCode(stateBefore(state));
+}
+
 bool MarkdownHighlighter::isStale(const QTextBlock &block) const
 {
     const int state = block.userState();

@@ -45,6 +45,10 @@ public:
     // own passes change it.
     void rehighlightLine(const QTextBlock &block) { highlightOne(block); }
 
+    // `block` lies inside a fenced code block, as far as it has been highlighted (a block not
+    // highlighted yet is not).
+    bool isInsideFence(const QTextBlock &block) const;
+
     // No block waits to be highlighted.
     bool isSettled() const { return m_dirtyFrom < 0; }
 

@@ -28,6 +28,15 @@ constexpr int kTildeBit = 0x10;
 constexpr int kFenceShift = 5;
 constexpr int kMaxFence = 31;
 
+} // namespace
+
+bool stateIsCode(int state)
+{
+    return (state & kKindMask) == Fence;
+}
+
+namespace {
+
 int makeState(int kind, QChar fenceChar = {}, qsizetype fenceLength = 0)
 {
     return kind | (fenceChar == u'~' ? kTildeBit : 0)

@@ -82,5 +82,9 @@ struct ScannedLine
 // the end: a line of "=" or "-" under a paragraph line makes it a heading.
 ScannedLine scanLine(QStringView line, int state, QStringView nextLine = {});
 
+// True when a line that starts in `state` is inside a fenced code block (its closing fence
+// included).
+bool stateIsCode(int state);
+
 // True when `line` underlines the paragraph line above it as a heading ("===" or "---").
 bool isSetextUnderline(QStringView line);

@@ -96,6 +96,8 @@ bool TypingAids::enter()
     if (cursor.hasSelection())
         return false;
     const QTextBlock block = cursor.block();
+    if (m_isCode && m_isCode(block))
+        return false;
     const std::optional<LineEdit> edit = enterEdit(block.text(), cursor.positionInBlock());
     if (!edit)
         return false;

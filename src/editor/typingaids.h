@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QTextBlock>
+
+#include <functional>
 
 class QKeyEvent;
 class QPlainTextEdit;
@@ -22,6 +25,13 @@ class TypingAids : public QObject
 public:
     explicit TypingAids(QPlainTextEdit *editor);
 
+    // Says whether a line is code, where Enter only starts a new line: a "- " in a code block
+    // is text, not a list.
+    void setCodeTest(std::function<bool(const QTextBlock &)> isCode)
+    {
+        m_isCode = std::move(isCode);
+    }
+
     static constexpr int kTabWidth = 4;
 
 protected:
@@ -36,4 +46,5 @@ private:
     bool usesTabs(const QTextBlock &block) const;
 
     QPlainTextEdit *m_editor;
+    std::function<bool(const QTextBlock &)> m_isCode;
 };

@@ -4,6 +4,7 @@
 #include "document/window1.h"
 #include "editor/editorstatusbar.h"
 #include "editor/editorzoom.h"
+#include "editor/markdownhighlighter.h"
 #include "editor/outlinepanel.h"
 #include "settings/outlinesetting.h"
 #include "settings/settingsfile.h"
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void f11AndEscapeLeaveFullScreen();
     void escapeForAPopupLeavesFullScreenOn();
     void aidKeysReachTheEditorBesideTheShortcuts();
+    void enterInFencedCodeIsAPlainNewLine_data();
+    void enterInFencedCodeIsAPlainNewLine();
 
 private:
     QTemporaryDir m_dir;
@@ -263,6 +266,40 @@ void TestEditorWindow::aidKeysReachTheEditorBesideTheShortcuts()
     QTest::keyClick(w->TextArea1, Qt::Key_Return);
     QTest::keyClick(w->TextArea1, Qt::Key_B, Qt::ControlModifier);
     QCOMPARE(w->TextArea1->toPlainText(), before);
+}
+
+void TestEditorWindow::enterInFencedCodeIsAPlainNewLine_data()
+{
+    // The text, and the line whose end Enter is pressed at; what Enter adds there.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("added");
+    QTest::newRow("a list marker inside a fence") << "```\n- item\n```\n" << 1 << "\n";
+    QTest::newRow("a numbered line inside a tilde fence") << "~~~ sh\n1. step\n~~~\n" << 1 << "\n";
+    QTest::newRow("the same item after the fence closed") << "```\ncode\n```\n- item\n"
+                                                          << 3 << "\n- ";
+    QTest::newRow("a fence opened inside the code's own text stays code")
+        << "````\n```\n- item\n````\n"
+        << 2 << "\n";
+}
+
+void TestEditorWindow::enterInFencedCodeIsAPlainNewLine()
+{
+    QFETCH(QString, text);
+    QFETCH(int, line);
+    QFETCH(QString, added);
+    auto *w = activeDocumentWindow();
+    QTRY_VERIFY(w->TextArea1->hasFocus());
+    typeOver(w->TextArea1, text);
+    QTRY_VERIFY(w->highlighter()->isSettled());
+    QTextCursor cursor(w->TextArea1->document()->findBlockByNumber(line));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    w->TextArea1->setTextCursor(cursor);
+    const int at = cursor.position();
+    QTest::keyClick(w->TextArea1, Qt::Key_Return);
+    QString expected = text;
+    expected.insert(at, added);
+    QCOMPARE(w->editorText(), expected);
 }
 
 QW_GUI_TEST_MAIN(TestEditorWindow)
