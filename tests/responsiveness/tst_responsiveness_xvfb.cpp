@@ -175,7 +175,17 @@ bool TestResponsiveness::startWithDocument(const QString &document)
     xdo::run({"windowfocus", "--sync", QString::number(dialog)});
     type(document);
     key(QStringLiteral("Return"));
-    m_documentWindow = waitForWindow(QRegularExpression::escape(QFileInfo(document).fileName()));
+    // The window may be mapped again while it settles (the preview's engine comes right after
+    // the first paint): keys and checks go to the window that stays, the same for a second.
+    const QString title = QRegularExpression::escape(QFileInfo(document).fileName());
+    m_documentWindow = waitForWindow(title);
+    QDeadlineTimer deadline(15000);
+    for (int same = 0; m_documentWindow != 0 && same < 10 && !deadline.hasExpired();) {
+        QTest::qWait(100);
+        const quint32 now = waitForWindow(title);
+        same = now == m_documentWindow ? same + 1 : 0;
+        m_documentWindow = now;
+    }
     return m_documentWindow != 0 && focusEditor();
 }
 
