@@ -512,21 +512,11 @@ bool Scanner::bracket(qsizetype &i, qsizetype to)
         return true;
     }
     const SpanKind textKind = isImage ? SpanKind::Image : SpanKind::LinkText;
-    if (close + 1 < to && m_s[close + 1] == u'(') {
-        const qsizetype end = matchingBracket(m_s, close + 1, to, u'(', u')');
-        if (end < 0)
-            return false;
-        add(i + 1, close - i - 1, textKind);
-        add(start, i + 1 - start, SpanKind::Markup);
-        scanInline(i + 1, close);
-        add(close, 2, SpanKind::Markup);
-        add(close + 2, end - close - 2, SpanKind::LinkTarget);
-        add(end, 1, SpanKind::Markup);
-        i = end + 1;
-        return true;
-    }
-    if (close + 1 < to && m_s[close + 1] == u'[') {
-        const qsizetype end = matchingBracket(m_s, close + 1, to, u'[', u']');
+    // [text](target) or [text][label]: the same spans, with the target's own brackets.
+    if (close + 1 < to && (m_s[close + 1] == u'(' || m_s[close + 1] == u'[')) {
+        const QChar opening = m_s[close + 1];
+        const qsizetype end
+            = matchingBracket(m_s, close + 1, to, opening, opening == u'(' ? u')' : u']');
         if (end < 0)
             return false;
         add(i + 1, close - i - 1, textKind);
