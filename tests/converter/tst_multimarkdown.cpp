@@ -1,4 +1,5 @@
 #include "converter/convertercommand.h"
+#include "filefixtures.h"
 #include "formats/outputformats.h"
 
 #include <QDir>
@@ -63,14 +64,12 @@ private Q_SLOTS:
     void exportOpensInLibreOffice();
 
 private:
-    struct Run
+    using Run = ProgramRun;
+    static Run run(const QString &program, const QStringList &args, const QString &workingFolder,
+                   const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
     {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-    };
-    Run run(const QString &program, const QStringList &args, const QString &workingFolder,
-            const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
+        return runProgram(program, args, workingFolder, env);
+    }
     QString writeDoc(const QString &name, const QByteArray &text);
     // The page's body for `text` (converted as page.md in the test folder).
     QByteArray body(const QByteArray &text);
@@ -102,23 +101,6 @@ void TestMultiMarkdown::initTestCase()
     m_script = QStringLiteral(QW_STAGE_DIR "/libexec/quillweave/multimarkdown");
     QVERIFY2(QFileInfo(m_script).isExecutable(), qPrintable(m_script));
     QVERIFY(writeFile(m_dir.filePath(QStringLiteral("doc.md")), "# Doc\n"));
-}
-
-TestMultiMarkdown::Run TestMultiMarkdown::run(const QString &program, const QStringList &args,
-                                              const QString &workingFolder,
-                                              const QProcessEnvironment &env)
-{
-    QProcess process;
-    process.setWorkingDirectory(workingFolder);
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    Run result;
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
 }
 
 QString TestMultiMarkdown::writeDoc(const QString &name, const QByteArray &text)

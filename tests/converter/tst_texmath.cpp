@@ -1,3 +1,4 @@
+#include "filefixtures.h"
 #include "texmath.h"
 
 #include <QDir>
@@ -29,13 +30,11 @@ private Q_SLOTS:
     void lualatexReadsNoFileAndWritesNone();
 
 private:
-    struct Run
+    using Run = ProgramRun;
+    static Run run(const QString &program, const QStringList &args, const QString &folder)
     {
-        int exitCode = -1;
-        QByteArray out;
-        QByteArray err;
-    };
-    static Run run(const QString &program, const QStringList &args, const QString &folder);
+        return runProgram(program, args, folder);
+    }
 
     QString m_converter;
 };
@@ -152,21 +151,6 @@ void TestTexMath::initTestCase()
     QCOMPARE(dangerousIn(QStringLiteral("\\inp^^75t{a}")), QStringLiteral("input"));
     QCOMPARE(dangerousIn(QStringLiteral("^^^^005cdirectlua{}")), QStringLiteral("directlua"));
     QCOMPARE(dangerousIn(QStringLiteral("\\text{\\textbackslash{}input}")), QString());
-}
-
-TestTexMath::Run TestTexMath::run(const QString &program, const QStringList &args,
-                                  const QString &folder)
-{
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(program, args);
-    Run result;
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.out = process.readAllStandardOutput();
-    result.err = process.readAllStandardError();
-    return result;
 }
 
 void TestTexMath::keepsWhatKatexTypesets_data()

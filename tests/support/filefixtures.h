@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 
 inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {
@@ -35,4 +37,30 @@ inline bool processGone(qint64 pid)
     const QByteArray line = stat.readAll();
     const qsizetype close = line.lastIndexOf(')');
     return close < 0 || line.mid(close + 2, 1) == "Z";
+}
+
+// What a program run to its end gave; exitCode -1 when it did not end normally.
+struct ProgramRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs `program` with `args` in `workingFolder` and waits for it, however long it takes.
+inline ProgramRun
+runProgram(const QString &program, const QStringList &args, const QString &workingFolder,
+           const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setWorkingDirectory(workingFolder);
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    ProgramRun result;
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
 }
