@@ -20,6 +20,48 @@
 
 Q_DECLARE_METATYPE(Dialogs::SaveChoice)
 
+namespace {
+
+// `doc.md` in a place where writing it fails, holding "old text" unless its folder is gone:
+// "vanished" (the folder is gone), "full" (a full disk) or "read-only" (the file is).
+struct FailingPlace
+{
+    FailingPlace(const QString &situation, const QString &testFolder)
+    {
+        folder = testFolder;
+        if (situation == QLatin1String("full")) {
+            disk = std::make_unique<hostilefs::SmallDisk>(32);
+            if (!disk->ok()) {
+                skip = disk->error();
+                return;
+            }
+            folder = disk->path();
+        } else if (situation == QLatin1String("vanished")) {
+            folder = testFolder + QStringLiteral("/gone");
+        }
+        doc = folder + QStringLiteral("/doc.md");
+        if (situation != QLatin1String("vanished") && !writeBytes(doc, "old text")) {
+            skip = QStringLiteral("cannot write the starting file");
+            return;
+        }
+        if (disk)
+            disk->fill();
+        if (situation == QLatin1String("read-only")) {
+            readOnly = std::make_unique<hostilefs::ReadOnly>(doc);
+            if (!readOnly->ok())
+                skip = readOnly->error();
+        }
+    }
+
+    QString folder;
+    QString doc;
+    QString skip; // why the place cannot be made on this machine
+    std::unique_ptr<hostilefs::SmallDisk> disk;
+    std::unique_ptr<hostilefs::ReadOnly> readOnly;
+};
+
+} // namespace
+
 class TestFileCommands : public QObject
 {
     Q_OBJECT
@@ -479,7 +521,7 @@ void TestFileCommands::saveWithAFailingConverterKeepsTheOldPreview()
 void TestFileCommands::failedWriteKeepsTheFileAndTheMarker_data()
 {
     QTest::addColumn<QString>("situation");
-    QTest::newRow("read-only file") << QStringLiteral("rofile");
+    QTest::newRow("read-only file") << QStringLiteral("read-only");
     QTest::newRow("vanished folder") << QStringLiteral("vanished");
     QTest::newRow("full disk") << QStringLiteral("full");
 }
@@ -487,28 +529,11 @@ void TestFileCommands::failedWriteKeepsTheFileAndTheMarker_data()
 void TestFileCommands::failedWriteKeepsTheFileAndTheMarker()
 {
     QFETCH(QString, situation);
-    std::unique_ptr<hostilefs::SmallDisk> disk;
-    QString folder = m_dir->path();
-    if (situation == QLatin1String("full")) {
-        disk = std::make_unique<hostilefs::SmallDisk>(32);
-        if (!disk->ok())
-            QSKIP(qPrintable(disk->error()));
-        folder = disk->path();
-    } else if (situation == QLatin1String("vanished")) {
-        folder = path(QStringLiteral("gone"));
-    }
-    const QString doc = folder + QStringLiteral("/doc.md");
-    if (situation != QLatin1String("vanished"))
-        QVERIFY(writeBytes(doc, "old text"));
-    if (disk)
-        disk->fill();
-    std::unique_ptr<hostilefs::ReadOnly> readOnly;
-    if (situation.startsWith(QLatin1String("ro"))) {
-        readOnly = std::make_unique<hostilefs::ReadOnly>(
-            situation == QLatin1String("rofile") ? doc : folder);
-        if (!readOnly->ok())
-            QSKIP(qPrintable(readOnly->error()));
-    }
+    FailingPlace place(situation, m_dir->path());
+    if (!place.skip.isEmpty())
+        QSKIP(qPrintable(place.skip));
+    const QString &doc = place.doc;
+    const QString &folder = place.folder;
 
     auto *w = Window1();
     w->document()->bindFile(FileItem(doc));
@@ -649,34 +674,17 @@ void TestFileCommands::failedSaveOffersSaveAs_data()
     QTest::newRow("vanished folder, Close with Save")
         << QStringLiteral("vanished") << QStringLiteral("close");
     QTest::newRow("full disk, Save") << QStringLiteral("full") << QStringLiteral("save");
-    QTest::newRow("unwritable file, Save") << QStringLiteral("immutable") << QStringLiteral("save");
+    QTest::newRow("read-only file, Save") << QStringLiteral("read-only") << QStringLiteral("save");
 }
 
 void TestFileCommands::failedSaveOffersSaveAs()
 {
     QFETCH(QString, situation);
     QFETCH(QString, command);
-    std::unique_ptr<hostilefs::SmallDisk> disk;
-    std::unique_ptr<hostilefs::ReadOnly> readOnly;
-    QString folder = m_dir->path();
-    if (situation == QLatin1String("full")) {
-        disk = std::make_unique<hostilefs::SmallDisk>(32);
-        if (!disk->ok())
-            QSKIP(qPrintable(disk->error()));
-        folder = disk->path();
-    } else if (situation == QLatin1String("vanished")) {
-        folder = path(QStringLiteral("gone"));
-    }
-    const QString doc = folder + QStringLiteral("/doc.md");
-    if (situation != QLatin1String("vanished"))
-        QVERIFY(writeBytes(doc, "old text"));
-    if (disk)
-        disk->fill();
-    if (situation == QLatin1String("immutable")) {
-        readOnly = std::make_unique<hostilefs::ReadOnly>(doc);
-        if (!readOnly->ok())
-            QSKIP(qPrintable(readOnly->error()));
-    }
+    FailingPlace place(situation, m_dir->path());
+    if (!place.skip.isEmpty())
+        QSKIP(qPrintable(place.skip));
+    const QString &doc = place.doc;
     auto *w = Window1();
     w->document()->bindFile(FileItem(doc));
     typeOver(w->TextArea1, QStringLiteral("words worth keeping"));
