@@ -7,6 +7,7 @@
 #include "testapp.h"
 
 #include "docfixtures.h"
+#include "dropevents.h"
 #include "hostilefs.h"
 
 #include <QAction>
@@ -68,47 +69,6 @@ QWidget *widgetFor(DropTarget target)
         return NewProject()->centralWidget();
     }
     return nullptr;
-}
-
-struct DropOutcome
-{
-    bool enterAccepted = false;
-    bool dropAccepted = false;
-    Qt::DropAction action = Qt::IgnoreAction;
-};
-
-// A drag from another program entering `widget`, moving and dropping, as the window system
-// delivers it.
-DropOutcome dragAndDrop(QWidget *widget, const QMimeData &data,
-                        Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction)
-{
-    const QPoint pos(widget->width() / 2, widget->height() / 2);
-    DropOutcome outcome;
-    QDragEnterEvent enter(pos, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &enter);
-    outcome.enterAccepted = enter.isAccepted();
-    QDragMoveEvent move(pos, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &move);
-    QDropEvent drop(pos, actions, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &drop);
-    outcome.dropAccepted = drop.isAccepted();
-    outcome.action = drop.dropAction();
-    return outcome;
-}
-
-QMimeData *fileDrag(const QStringList &paths)
-{
-    auto *data = new QMimeData;
-    QList<QUrl> urls;
-    for (const QString &path : paths)
-        urls << QUrl::fromLocalFile(path);
-    data->setUrls(urls);
-    // File managers also offer the paths as text, which an editor would insert.
-    QStringList lines;
-    for (const QUrl &url : urls)
-        lines << url.toString();
-    data->setText(lines.join(QLatin1Char('\n')));
-    return data;
 }
 
 } // namespace
@@ -223,8 +183,8 @@ void TestOpenFromElsewhere::droppedFileOpens()
     if (target == DropTarget::WelcomeWindow)
         w->setVisible(false);
 
-    const std::unique_ptr<QMimeData> data(
-        fileDrag({path(QStringLiteral("dropped.md")), path(QStringLiteral("second.md"))}));
+    const auto data
+        = fileDrag({path(QStringLiteral("dropped.md")), path(QStringLiteral("second.md"))});
     const DropOutcome outcome = dragAndDrop(widgetFor(target), *data);
     QVERIFY(outcome.enterAccepted);
     QVERIFY(outcome.dropAccepted);
@@ -258,7 +218,7 @@ void TestOpenFromElsewhere::dropAsksAboutUnsavedChanges()
 
     bool asked = false;
     fakeDialogs().expectSaveChanges(choice, [&asked] { asked = true; });
-    const std::unique_ptr<QMimeData> data(fileDrag({path(QStringLiteral("dropped.md"))}));
+    const auto data = fileDrag({path(QStringLiteral("dropped.md"))});
     QVERIFY(dragAndDrop(w->TextArea1->viewport(), *data).dropAccepted);
     QTRY_VERIFY(asked);
 
@@ -299,7 +259,7 @@ void TestOpenFromElsewhere::moveOnlyDragIsRefused()
     auto *w = Window1();
     const QString text = w->editorText();
     const QString title = w->windowTitle();
-    const std::unique_ptr<QMimeData> data(fileDrag({path(QStringLiteral("moved.md"))}));
+    const auto data = fileDrag({path(QStringLiteral("moved.md"))});
     const DropOutcome outcome = dragAndDrop(w->TextArea1->viewport(), *data, Qt::MoveAction);
     QVERIFY(!outcome.enterAccepted);
     QVERIFY(!outcome.dropAccepted);
@@ -314,7 +274,7 @@ void TestOpenFromElsewhere::unreadableDropLeavesEverything()
     auto *w = Window1(ShowIfNew::No);
     w->setVisible(false);
     fakeDialogs().expectMessage(QStringLiteral("The selected file is not a text file."));
-    const std::unique_ptr<QMimeData> data(fileDrag({path(QStringLiteral("gone.md"))}));
+    const auto data = fileDrag({path(QStringLiteral("gone.md"))});
     QVERIFY(dragAndDrop(welcome->centralWidget(), *data).dropAccepted);
     QTRY_COMPARE(fakeDialogs().messages.size(), 1);
     QVERIFY(welcome->isVisible());

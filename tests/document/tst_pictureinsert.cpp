@@ -2,6 +2,7 @@
 #include "document/document.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
+#include "dropevents.h"
 #include "testapp.h"
 #include "windowfixtures.h"
 
@@ -58,16 +59,6 @@ QByteArray pngBytes(const QColor &colour)
     return bytes;
 }
 
-QMimeData *urlsOf(const QStringList &paths)
-{
-    auto *data = new QMimeData;
-    QList<QUrl> urls;
-    for (const QString &path : paths)
-        urls << QUrl::fromLocalFile(path);
-    data->setUrls(urls);
-    return data;
-}
-
 } // namespace
 
 void TestPictureInsert::init()
@@ -104,19 +95,11 @@ class Window1 *TestPictureInsert::documentWindow(bool withFile)
 void TestPictureInsert::drop(class Window1 *w, const QMimeData &data)
 {
     // At the end of the text, where the caret is, as the user drops it.
-    QWidget *viewport = w->TextArea1->viewport();
-    const QPointF at = w->TextArea1->cursorRect().center();
-    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
-                          Qt::NoModifier);
-    QApplication::sendEvent(viewport, &enter);
-    QVERIFY(enter.isAccepted());
-    QDragMoveEvent move(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(viewport, &move);
-    QDropEvent dropped(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(viewport, &dropped);
-    QVERIFY(dropped.isAccepted());
-    QCOMPARE(dropped.dropAction(), Qt::CopyAction); // read, never moved away
+    const DropOutcome outcome
+        = dragAndDrop(w->TextArea1->viewport(), data, w->TextArea1->cursorRect().center());
+    QVERIFY(outcome.enterAccepted);
+    QVERIFY(outcome.dropAccepted);
+    QCOMPARE(outcome.action, Qt::CopyAction); // read, never moved away
 }
 
 void TestPictureInsert::droppedPicturesAreLinked_data()
@@ -169,7 +152,7 @@ void TestPictureInsert::droppedPicturesAreLinked()
     QVERIFY(w);
     if (copyAnswer != -2)
         fakeDialogs().expectChoice(copyAnswer, QStringLiteral("outside the document's folder"));
-    std::unique_ptr<QMimeData> data(urlsOf(paths));
+    const auto data = fileDrag(paths);
     drop(w, *data);
     // The question comes once the drop has ended.
     QTRY_VERIFY2(fakeDialogs().problems().isEmpty(), qPrintable(fakeDialogs().problems()));
@@ -206,13 +189,13 @@ void TestPictureInsert::droppedDocumentsStillOpen()
     QVERIFY(writeBytes(path(QStringLiteral("elsewhere/cat.png")), pngBytes(Qt::red)));
     auto *w = documentWindow(false);
     fakeDialogs().expectMessage(QStringLiteral("Save the document first"));
-    std::unique_ptr<QMimeData> picture(urlsOf({path(QStringLiteral("elsewhere/cat.png"))}));
+    const auto picture = fileDrag({path(QStringLiteral("elsewhere/cat.png"))});
     drop(w, *picture);
     QTRY_VERIFY(fakeDialogs().problems().isEmpty());
     QCOMPARE(w->editorText(), QStringLiteral("See "));
 
     fakeDialogs().expectSaveChanges(Dialogs::SaveChoice::DontSave);
-    std::unique_ptr<QMimeData> document(urlsOf({path(QStringLiteral("elsewhere/other.md"))}));
+    const auto document = fileDrag({path(QStringLiteral("elsewhere/other.md"))});
     drop(w, *document);
     QTRY_COMPARE(w->editorText(), QStringLiteral("# Other"));
     QCOMPARE(w->openFile().path(), path(QStringLiteral("elsewhere/other.md")));
@@ -233,7 +216,7 @@ void TestPictureInsert::pastedPictureFileIsLinked()
     QTRY_COMPARE(QApplication::activeWindow(), w);
     QTRY_VERIFY(w->TextArea1->hasFocus());
     QGuiApplication::clipboard()->setMimeData(
-        urlsOf({path(QStringLiteral("book/my pics/cat.png"))}));
+        fileDrag({path(QStringLiteral("book/my pics/cat.png"))}).release());
     if (how == QLatin1String("keys"))
         QTest::keySequence(w->TextArea1, QKeySequence::Paste);
     else
@@ -289,7 +272,7 @@ void TestPictureInsert::previewShowsTheLinkedPicture()
     const QString picture = path(QStringLiteral("book/my pics/a (1) & b.png"));
     QVERIFY(writeBytes(picture, pngBytes(Qt::red)));
     auto *w = documentWindow(true);
-    std::unique_ptr<QMimeData> data(urlsOf({picture}));
+    const auto data = fileDrag({picture});
     drop(w, *data);
     QTRY_VERIFY(w->editorText().contains(QLatin1String("![")));
     QSignalSpy loaded(w->HTMLViewer1, &PreviewPane::loadFinished);
