@@ -175,6 +175,7 @@ int main(int argc, char **argv)
                 [&] { return checker->isSettled() && spelling.refresh()->isIdle(); }, 600000);
             const double checked = t.nsecsElapsed() / 1e6;
             const double stall = probe.stop();
+            const double stallCpu = probe.worstCpu();
 
             int marked = 0;
             for (QTextBlock b = editor.document()->firstBlock(); b.isValid(); b = b.next())
@@ -191,10 +192,11 @@ int main(int argc, char **argv)
                 QCoreApplication::processEvents();
             }
             std::printf("%4lld KB, checking %-3s: open %.0f ms; checked in the background after "
-                        "%.0f ms, longest event-loop stall meanwhile %.1f ms; %d marks; "
-                        "keystroke -> character median %.2f ms, worst %.2f ms\n",
+                        "%.0f ms, longest event-loop stall meanwhile %.1f ms (CPU %.1f ms); %d "
+                        "marks; keystroke -> character median %.2f ms, worst %.2f ms\n",
                         static_cast<long long>(size / 1024), checking ? "on" : "off", open,
-                        checking ? checked : 0.0, checking ? stall : 0.0, marked, median(keys),
+                        checking ? checked : 0.0, checking ? stall : 0.0,
+                        checking ? stallCpu : 0.0, marked, median(keys),
                         *std::max_element(keys.begin(), keys.end()));
         }
     }
