@@ -195,9 +195,8 @@ int main(int argc, char **argv)
                         "%.0f ms, longest event-loop stall meanwhile %.1f ms (CPU %.1f ms); %d "
                         "marks; keystroke -> character median %.2f ms, worst %.2f ms\n",
                         static_cast<long long>(size / 1024), checking ? "on" : "off", open,
-                        checking ? checked : 0.0, checking ? stall : 0.0,
-                        checking ? stallCpu : 0.0, marked, median(keys),
-                        *std::max_element(keys.begin(), keys.end()));
+                        checking ? checked : 0.0, checking ? stall : 0.0, checking ? stallCpu : 0.0,
+                        marked, median(keys), *std::max_element(keys.begin(), keys.end()));
         }
     }
     return 0;

@@ -1,11 +1,10 @@
 #include "editor/spellrefresh.h"
 
-#include "editor/markdownhighlighter.h"
-
 #include "spelling/wordtokenizer.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -65,10 +64,10 @@ void SpellRefresh::refreshBlock(QSyntaxHighlighter *highlighter, const QTextBloc
 {
     if (!m_all && !mentionsAnyWord(block.text(), m_words))
         return;
-    if (auto *markdown = qobject_cast<MarkdownHighlighter *>(highlighter))
-        markdown->rehighlightLine(block);
-    else
-        highlighter->rehighlightBlock(block);
+    // New formats are no change of the text: nothing that follows the text (the live preview,
+    // the save tick, the counts) hears of them. The layout is told directly, not by signal.
+    const QSignalBlocker quiet(m_editor->document());
+    highlighter->rehighlightBlock(block);
 }
 
 void SpellRefresh::step()
