@@ -113,13 +113,22 @@ std::pair<int, int> MarkdownHighlighter::visibleBlocks() const
     const int last = m_editor->cursorForPosition(QPoint(0, m_editor->viewport()->height()))
                          .block()
                          .blockNumber();
-    return {first, last};
+    return {first, qMax(first, last)};
 }
 
 bool MarkdownHighlighter::isVisible(int blockNumber) const
 {
-    const auto [first, last] = visibleBlocks();
-    return blockNumber >= first && blockNumber <= last;
+    // Asked for every block of a refresh: the screen is measured again only when it may have
+    // moved. A guess off by a block is harmless, as the paint gives any block on screen its
+    // look (see eventFilter()).
+    const int scroll = m_editor->verticalScrollBar()->value();
+    const int height = m_editor->viewport()->height();
+    const int blocks = document()->blockCount();
+    if (scroll != m_visibleKey[0] || height != m_visibleKey[1] || blocks != m_visibleKey[2]) {
+        m_visible = visibleBlocks();
+        m_visibleKey = {scroll, height, blocks};
+    }
+    return blockNumber >= m_visible.first && blockNumber <= m_visible.second;
 }
 
 void MarkdownHighlighter::rehighlightVisible()
@@ -200,6 +209,7 @@ void MarkdownHighlighter::contentsChanged(int from, int removed, int added)
     if (m_applying)
         return;
     m_marked = QTextBlock();
+    m_visibleKey = {-1, -1, -1};
     const QScopedValueRollback inChange(m_inChange, true);
     QTextDocument *doc = document();
     QTextBlock first = doc->findBlock(from);
@@ -362,10 +372,14 @@ void MarkdownHighlighter::highlightBlock(const QString &text)
     if (isVisible(block.blockNumber())) {
         giveLook(block, text);
     } else {
-        // Off screen: the state now, the look when the block comes into view.
+        // Off screen: the look when the block comes into view. A state not up to date is left
+        // to the background pass: found here, the base class would go on through every block
+        // after it whose state is not known yet, all in this one call.
         keepLook();
-        scanOne(block);
-        setCurrentBlockState(block.userState());
+        if (old < 0 || isStale(block))
+            scheduleFrom(block.blockNumber());
+        else
+            setCurrentBlockState(old | kLookWaits);
     }
     if (block.userState() != old)
         m_marked = block;

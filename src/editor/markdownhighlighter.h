@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <array>
 #include <utility>
 
 class QPlainTextEdit;
@@ -102,6 +103,10 @@ private:
     QTimer m_worker;
     int m_dirtyFrom = -1; // the first block that may be stale; -1: none
     bool m_inVisible = false; // inside highlightVisible()
+    // What isVisible() last measured, and the scroll position, viewport height and block count
+    // it was measured for.
+    mutable std::pair<int, int> m_visible;
+    mutable std::array<int, 3> m_visibleKey {-1, -1, -1};
     QTextBlock m_target; // the one block highlightBlock() highlights; others keep their look
     // The block an outside request just marked (its user state changed), so that the base
     // class goes on to the next one; see highlightBlock().

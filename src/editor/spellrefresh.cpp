@@ -86,13 +86,12 @@ void SpellRefresh::step()
         m_visibleFirst = false;
         const int bottom = m_editor->viewport()->height();
         QTextBlock block = m_editor->cursorForPosition(QPoint(0, 0)).block();
-        const QTextBlock last = m_editor->cursorForPosition(QPoint(0, bottom)).block();
-        while (block.isValid()) {
+        const int last = m_editor->cursorForPosition(QPoint(0, bottom)).blockNumber();
+        // By number: while the editor lays a new text out, the block it says is at the bottom
+        // may lie above the one at the top, and a walk until it would go through every block.
+        for (int number = block.blockNumber(); block.isValid() && number <= last;
+             block = block.next(), ++number)
             refreshBlock(syntax, block);
-            if (block == last)
-                break;
-            block = block.next();
-        }
     }
     if (!m_all && m_settled && !m_settled()) {
         // The screen is up to date; the rest waits for the worker's last answers.
