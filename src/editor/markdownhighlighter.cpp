@@ -27,7 +27,10 @@ constexpr int kChangeBudgetMs = 8; // what an edit may spend on the blocks after
 // Done after an edit however long they take (the first layout of a font can take 25 ms): a
 // screenful, so that the top of a document just loaded shows highlighted at once.
 constexpr int kChangeMinimumBlocks = 80;
-constexpr int kSliceMs = 10; // one slice of background work
+// One slice of background work. The editor's other background workers (the spelling refresh,
+// the counts, the outline, a search) may each run a slice in the same pass of the event loop,
+// one after the other: together they stay well under a stall a writer notices.
+constexpr int kSliceMs = 4;
 
 int packed(int before, int after)
 {

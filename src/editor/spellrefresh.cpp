@@ -11,7 +11,7 @@
 
 namespace {
 // Work done between two events; well below a frame, so typing and scrolling stay smooth.
-constexpr qint64 kSliceMs = 8;
+constexpr qint64 kSliceMs = 4;
 // How often a pass waiting for the checker to settle looks again.
 constexpr int kWaitMs = 50;
 } // namespace
