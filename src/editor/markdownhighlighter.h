@@ -52,8 +52,8 @@ public:
     // Highlights the blocks on screen again now, for instance after a word was added to the
     // dictionary; the others keep their look until they are highlighted for another reason.
     void rehighlightVisible();
-    // Highlights every block again: those on screen now, the rest in the background (the
-    // dictionary or the checker's language changed).
+    // Highlights every block again: those on screen now, the rest when they come into view
+    // (the dictionary or the checker's language changed).
     void rehighlightEverything();
     // `block` lies inside a fenced code block, as far as it has been highlighted (a block not
     // highlighted yet is not).
@@ -66,7 +66,8 @@ public:
     bool hasLook(const QTextBlock &block) const;
 
 Q_SIGNALS:
-    // Every block is highlighted (emitted when the background work ends).
+    // Every block's state is up to date and the screen has its look (emitted when the
+    // background work ends).
     void settled();
 
 protected:
