@@ -111,6 +111,7 @@ void benchAids(class Window1 *w, LatenessProbe &probe)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         const double settle = t.nsecsElapsed() / 1e6 - load;
         const double loadStall = probe.stop();
+        const double loadStallCpu = probe.worstCpu();
         t.restart();
         bare.setPlainText(text);
         const double bareLoad = t.nsecsElapsed() / 1e6;
@@ -145,12 +146,15 @@ void benchAids(class Window1 *w, LatenessProbe &probe)
         while (!settled())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         const double typingStall = probe.stop();
+        const double typingStallCpu = probe.worstCpu();
 
         std::printf("%-8s %10.0f %10.0f %10.0f %10.0f %12.2f %12.2f %12.2f %12.2f %12.0f\n",
                     qPrintable(size >= 1024 * 1024 ? QStringLiteral("%1 MB").arg(size >> 20)
                                                    : QStringLiteral("%1 KB").arg(size >> 10)),
                     load, bareLoad, settle, loadStall, median(keys), median(bareKeys),
                     median(enters), worstKey, typingStall);
+        std::printf("         (CPU within the worst stalls: load %.0f ms, typing %.0f ms)\n",
+                    loadStallCpu, typingStallCpu);
     }
     std::printf("load: setPlainText; settle: from there until the counts and the outline are "
                 "complete; stall: the longest event-loop stall meanwhile; typing stall: the "
@@ -192,6 +196,7 @@ void benchEditor(class Window1 *w, LatenessProbe &probe)
         waitSettled(highlighter);
         const double highlighted = t.nsecsElapsed() / 1e6;
         const double loadStall = probe.stop();
+        const double loadStallCpu = probe.worstCpu();
 
         // A keystroke in the middle: painted, and highlighting settled.
         editor->setFocus();
@@ -225,6 +230,7 @@ void benchEditor(class Window1 *w, LatenessProbe &probe)
         waitSettled(highlighter);
         const double fenceAll = f.nsecsElapsed() / 1e6;
         const double fenceStall = probe.stop();
+        const double fenceStallCpu = probe.worstCpu();
 
         // Searching: a word found in every section, counted to the end.
         FindBar *bar = w->findBar();
@@ -242,6 +248,7 @@ void benchEditor(class Window1 *w, LatenessProbe &probe)
             counted.wait(300000);
         const double found = s.nsecsElapsed() / 1e6;
         const double findStall = probe.stop();
+        const double findStallCpu = probe.worstCpu();
         bar->closeBar();
 
         std::printf("%-7s %11.0f %12.0f %11.0f %11.2f %13.2f %12.2f %11.0f %12.0f %11.0f\n",
@@ -249,7 +256,9 @@ void benchEditor(class Window1 *w, LatenessProbe &probe)
                                                   : QStringLiteral("%1 MB").arg(size >> 20)),
                     loaded, highlighted, loadStall, median(painted), median(settled), fencePainted,
                     fenceAll, std::max(fenceStall, 0.0), found);
-        std::printf("        (find worst stall %.0f ms)\n", findStall);
+        std::printf("        (find worst stall %.0f ms; CPU within the worst stalls: load %.0f ms, "
+                    "fence %.0f ms, find %.0f ms)\n",
+                    findStall, loadStallCpu, fenceStallCpu, findStallCpu);
     }
     std::printf(
         "load: setPlainText returns; highlight: until every block is highlighted; stall: "
@@ -343,15 +352,16 @@ int main(int argc, char **argv)
             QCoreApplication::processEvents();
             const double shown = t.nsecsElapsed() / 1e6;
             const double stall = probe.stop();
+            const double stallCpu = probe.worstCpu();
             w->TextArea1->setFocus();
             const double first = keystroke(w);
             QList<double> keys;
             for (int key = 0; key < 5; ++key)
                 keys << keystroke(w);
             std::sort(keys.begin(), keys.end());
-            std::printf("%s: open %.0f ms, shown %.0f ms, worst stall %.0f ms; first keystroke "
-                        "%.1f ms, then %.1f ms (median of 5)\n",
-                        big.name, opened, shown, stall, first, keys[2]);
+            std::printf("%s: open %.0f ms, shown %.0f ms, worst stall %.0f ms (CPU %.0f ms); first "
+                        "keystroke %.1f ms, then %.1f ms (median of 5)\n",
+                        big.name, opened, shown, stall, stallCpu, first, keys[2]);
         }
     }
     if (!args.contains(QStringLiteral("--no-aids")))

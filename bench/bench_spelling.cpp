@@ -3,11 +3,15 @@
 // keystroke -> character time at 1 MB with checking on and off. Figures only.
 //
 // The highlighter is the test suite's whole-block one (every block is prose): an upper bound
-// for the checker's share, since the editor's highlighter hands it less text.
+// for the checker's share, since the editor's highlighter hands it less text. With --markdown
+// it is the editor's own (MarkdownHighlighter, which gives blocks off screen their look only
+// when they are scrolled into view). --1mb leaves out 10 MB.
+//   bench_spelling [--markdown] [--1mb]
 
 #include "../tests/spelling/wholeblockhighlighter.h"
 #include "benchsupport.h"
 #include "editor/editorspelling.h"
+#include "editor/markdownhighlighter.h"
 #include "editor/spellrefresh.h"
 #include "spelling/dictionaries.h"
 #include "spelling/hunspellchecker.h"
@@ -147,7 +151,13 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    for (const qsizetype size : {qsizetype(1) << 20, qsizetype(10) << 20}) {
+    const QStringList args = app.arguments();
+    const bool markdown = args.contains(QStringLiteral("--markdown"));
+    std::printf("highlighter: %s\n", markdown ? "the editor's (Markdown)" : "whole blocks");
+    QList<qsizetype> sizes {qsizetype(1) << 20};
+    if (!args.contains(QStringLiteral("--1mb")))
+        sizes << (qsizetype(10) << 20);
+    for (const qsizetype size : sizes) {
         const QString text = prose(english, size);
         for (const bool checking : {false, true}) {
             QPlainTextEdit editor;
@@ -161,7 +171,13 @@ int main(int argc, char **argv)
             HunspellChecker *checker = spelling.checker();
             if (checking)
                 (void)QTest::qWaitFor([&] { return checker->isActive(); }, 60000);
-            new WholeBlockHighlighter(editor.document(), checker);
+            MarkdownHighlighter *highlighter = nullptr;
+            if (markdown) {
+                highlighter = new MarkdownHighlighter(&editor, checker);
+                spelling.refresh()->setHighlighter(highlighter);
+            } else {
+                new WholeBlockHighlighter(editor.document(), checker);
+            }
 
             LatenessProbe probe(5);
             QElapsedTimer t;
@@ -172,9 +188,14 @@ int main(int argc, char **argv)
             // between events, where the probe sees it.
             probe.start();
             (void)QTest::qWaitFor(
-                [&] { return checker->isSettled() && spelling.refresh()->isIdle(); }, 600000);
+                [&] {
+                    return checker->isSettled() && spelling.refresh()->isIdle()
+                        && (!highlighter || highlighter->isSettled());
+                },
+                600000);
             const double checked = t.nsecsElapsed() / 1e6;
             const double stall = probe.stop();
+            const double stallCpu = probe.worstCpu();
 
             int marked = 0;
             for (QTextBlock b = editor.document()->firstBlock(); b.isValid(); b = b.next())
@@ -191,11 +212,11 @@ int main(int argc, char **argv)
                 QCoreApplication::processEvents();
             }
             std::printf("%4lld KB, checking %-3s: open %.0f ms; checked in the background after "
-                        "%.0f ms, longest event-loop stall meanwhile %.1f ms; %d marks; "
-                        "keystroke -> character median %.2f ms, worst %.2f ms\n",
+                        "%.0f ms, longest event-loop stall meanwhile %.1f ms (CPU %.1f ms); %d "
+                        "marks; keystroke -> character median %.2f ms, worst %.2f ms\n",
                         static_cast<long long>(size / 1024), checking ? "on" : "off", open,
-                        checking ? checked : 0.0, checking ? stall : 0.0, marked, median(keys),
-                        *std::max_element(keys.begin(), keys.end()));
+                        checking ? checked : 0.0, checking ? stall : 0.0, checking ? stallCpu : 0.0,
+                        marked, median(keys), *std::max_element(keys.begin(), keys.end()));
         }
     }
     return 0;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 // Answers the open dialog with `openPath`, a choice with `choice`, the save-changes question
 // with Don't Save; messages go to standard error.
@@ -60,8 +61,18 @@ inline double median(QList<double> values)
     return values.isEmpty() ? -1 : values[values.size() / 2];
 }
 
+// The CPU time this thread has used, in milliseconds.
+inline double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 // Notes the longest gap between the ticks of a timer of `intervalMs`, less the interval: how
-// long the event loop stood still while the probe ran.
+// long the event loop stood still while the probe ran. On a busy machine a gap may be another
+// program's turn on the processor: worstCpu() says how much of the worst gap the event loop's
+// own thread spent working (the program's share of the stall).
 class LatenessProbe
 {
 public:
@@ -74,8 +85,10 @@ public:
     void start()
     {
         m_worst = 0;
+        m_worstCpu = 0;
         m_clock.start();
         m_last = 0;
+        m_lastCpu = threadCpuMs();
         m_timer.start();
     }
     // Also counts the time since the last tick, for a probe stopped inside a long call.
@@ -85,17 +98,26 @@ public:
         m_timer.stop();
         return m_worst;
     }
+    // The thread's own CPU time within the worst gap of the last run (ms).
+    double worstCpu() const { return m_worstCpu; }
 
 private:
     void tick()
     {
         const double now = m_clock.nsecsElapsed() / 1e6;
-        m_worst = std::max(m_worst, now - m_last - m_interval);
+        const double cpu = threadCpuMs();
+        if (now - m_last - m_interval > m_worst) {
+            m_worst = now - m_last - m_interval;
+            m_worstCpu = cpu - m_lastCpu;
+        }
         m_last = now;
+        m_lastCpu = cpu;
     }
     QTimer m_timer;
     QElapsedTimer m_clock;
     int m_interval;
     double m_last = 0;
     double m_worst = 0;
+    double m_lastCpu = 0;
+    double m_worstCpu = 0;
 };

@@ -21,7 +21,7 @@ class BlockTracker : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int kSliceMs = 5;
+    static constexpr int kSliceMs = 4;
 
     // Nothing runs until start(): the subclass is complete by then.
     explicit BlockTracker(QTextDocument *document, QObject *parent = nullptr);

@@ -36,6 +36,9 @@ EditorSpelling::EditorSpelling(QPlainTextEdit *editor, SpellingWords &words,
     m_refresh->setSliceStart([checker = m_checker] { checker->startBurst(); });
     m_editor->installEventFilter(this);
     m_editor->viewport()->installEventFilter(this);
+    // The document window is made at start-up, hidden, before any document is open: the
+    // dictionary is read when the editor is first shown (see eventFilter()).
+    m_checker->setLoadingHeld(!m_editor->isVisible());
     applyDictionary(chooseDictionary(m_installed, {}, m_lastChosen, QLocale::system().name()));
 }
 
@@ -106,6 +109,8 @@ void EditorSpelling::documentSaved()
 
 bool EditorSpelling::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Show && watched == m_editor)
+        m_checker->setLoadingHeld(false);
     if (event->type() == QEvent::ContextMenu) {
         auto *menuEvent = static_cast<QContextMenuEvent *>(event);
         const bool fromKeyboard = menuEvent->reason() == QContextMenuEvent::Keyboard;

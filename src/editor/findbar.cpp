@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kSliceMs = 8; // one slice of counting
+constexpr int kSliceMs = 4; // one slice of counting (with the editor's other background work)
 constexpr int kRecountDelayMs = 150; // after an edit, while typing goes on
 constexpr int kMaxMarks = 3000; // matches marked at a time, around the screen
 
@@ -476,8 +476,13 @@ void FindBar::showStatus()
     }
     m_status->setText(text);
     m_status->setToolTip(bad ? text : QString());
-    m_findField->setStyleSheet(bad ? QStringLiteral("color: #c0392b") : QString());
-    m_status->setStyleSheet(bad ? QStringLiteral("color: #c0392b") : QString());
+    // Set only when it changes: a style sheet set polishes the widget again, even the same one,
+    // and the status is shown after every slice of a count.
+    const QString style = bad ? QStringLiteral("color: #c0392b") : QString();
+    if (m_findField->styleSheet() != style)
+        m_findField->setStyleSheet(style);
+    if (m_status->styleSheet() != style)
+        m_status->setStyleSheet(style);
 }
 
 void FindBar::updateMarks()

@@ -9,20 +9,28 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <QEvent>
+
 namespace {
 
-// A block's user state holds the state its line ends in (the low bits) and the state of the
-// line before as it was when the block was highlighted (the high bits).
+// A block's user state holds the state its line ends in (the low bits), the state of the line
+// before as it was when the block was highlighted (the bits above), and whether its look still
+// waits (the top bit used).
 constexpr int kShift = 10;
 constexpr int kOutMask = (1 << kShift) - 1;
 // Recorded as the state before when the block before was not highlighted yet.
 constexpr int kUnknown = kOutMask;
+// The state is up to date but the formats are not: given when the block comes into view.
+constexpr int kLookWaits = 1 << (2 * kShift);
 
 constexpr int kChangeBudgetMs = 8; // what an edit may spend on the blocks after its own
 // Done after an edit however long they take (the first layout of a font can take 25 ms): a
 // screenful, so that the top of a document just loaded shows highlighted at once.
 constexpr int kChangeMinimumBlocks = 80;
-constexpr int kSliceMs = 10; // one slice of background work
+// One slice of background work. The editor's other background workers (the spelling refresh,
+// the counts, the outline, a search) may each run a slice in the same pass of the event loop,
+// one after the other: together they stay well under a stall a writer notices.
+constexpr int kSliceMs = 4;
 
 int packed(int before, int after)
 {
@@ -31,7 +39,7 @@ int packed(int before, int after)
 
 int stateBefore(int userState)
 {
-    return userState >> kShift;
+    return (userState >> kShift) & kOutMask;
 }
 
 int stateAfter(int userState)
@@ -66,17 +74,27 @@ MarkdownHighlighter::MarkdownHighlighter(QPlainTextEdit *editor, SpellChecker *s
         // now (each block kept as it is: quick, and the editor's document is empty while the
         // window is made) takes that sweep's place. Quiet, as in highlightOne().
         const QSignalBlocker quiet(document);
+        const QScopedValueRollback keeping(m_keeping, true);
         rehighlight();
     }
 
     m_worker.setSingleShot(true);
     m_worker.setInterval(0);
     connect(&m_worker, &QTimer::timeout, this, &MarkdownHighlighter::work);
-    // Scrolled to blocks not highlighted yet: they come first.
+    // Scrolled to blocks without their look: given it before they are painted. The paint
+    // itself is watched too, for whatever else brings blocks into view (a resize, a zoom,
+    // blocks above growing or shrinking).
     connect(editor->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        highlightVisible();
         if (!isSettled())
             m_worker.start();
     });
+    // The editor scrolls itself to the caret without a word from its scroll bar.
+    connect(editor, &QPlainTextEdit::updateRequest, this, [this](const QRect &, int dy) {
+        if (dy != 0)
+            highlightVisible();
+    });
+    editor->viewport()->installEventFilter(this);
     scheduleFrom(0);
 }
 
@@ -92,23 +110,59 @@ void MarkdownHighlighter::setTheme(const HighlightTheme &theme)
     rehighlightEverything();
 }
 
-void MarkdownHighlighter::rehighlightVisible()
+std::pair<int, int> MarkdownHighlighter::visibleBlocks() const
 {
-    QTextBlock block = m_editor->cursorForPosition(QPoint(0, 0)).block();
+    const int first = m_editor->cursorForPosition(QPoint(0, 0)).block().blockNumber();
     const int last = m_editor->cursorForPosition(QPoint(0, m_editor->viewport()->height()))
                          .block()
                          .blockNumber();
+    return {first, qMax(first, last)};
+}
+
+bool MarkdownHighlighter::isVisible(int blockNumber) const
+{
+    // Asked for every block of a refresh: the screen is measured again only when it may have
+    // moved. A guess off by a block is harmless, as the paint gives any block on screen its
+    // look (see eventFilter()).
+    const int scroll = m_editor->verticalScrollBar()->value();
+    const int height = m_editor->viewport()->height();
+    const int blocks = document()->blockCount();
+    if (scroll != m_visibleKey[0] || height != m_visibleKey[1] || blocks != m_visibleKey[2]) {
+        m_visible = visibleBlocks();
+        m_visibleKey = {scroll, height, blocks};
+    }
+    return blockNumber >= m_visible.first && blockNumber <= m_visible.second;
+}
+
+void MarkdownHighlighter::rehighlightVisible()
+{
+    const auto [first, last] = visibleBlocks();
+    QTextBlock block = document()->findBlockByNumber(first);
     for (; block.isValid() && block.blockNumber() <= last; block = block.next())
         highlightOne(block);
 }
 
 void MarkdownHighlighter::rehighlightEverything()
 {
-    // Marked stale, then done as after a change of the whole text.
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
-        block.setUserState(-1);
+    // The states hold (the text is the same); every look waits, and those on screen are given
+    // now. A block with no state yet is left to the background pass.
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block.userState() >= 0)
+            block.setUserState(block.userState() | kLookWaits);
+    }
     rehighlightVisible();
-    scheduleFrom(0);
+}
+
+bool MarkdownHighlighter::hasLook(const QTextBlock &block) const
+{
+    return block.userState() >= 0 && !(block.userState() & kLookWaits) && !isStale(block);
+}
+
+bool MarkdownHighlighter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == m_editor->viewport())
+        highlightVisible();
+    return QSyntaxHighlighter::eventFilter(watched, event);
 }
 
 bool MarkdownHighlighter::isInsideFence(const QTextBlock &block) const
@@ -131,6 +185,7 @@ void MarkdownHighlighter::highlightOne(const QTextBlock &block)
     // preview, the save tick): nothing did. Within an edit's own contentsChange they are part
     // of that edit's signals (modificationChanged among them), which must all go out.
     const QSignalBlocker quiet(m_inChange ? nullptr : document());
+    m_marked = QTextBlock();
     m_target = block;
     m_applying = true;
     rehighlightBlock(block);
@@ -138,11 +193,26 @@ void MarkdownHighlighter::highlightOne(const QTextBlock &block)
     m_target = QTextBlock();
 }
 
+void MarkdownHighlighter::scanOne(QTextBlock block)
+{
+    const int before = stateAfterBlock(block.previous());
+    const QTextBlock next = block.next();
+    const QString text = block.text();
+    const QString nextText = next.isValid() ? next.text() : QString();
+    const QStringView nextLine = next.isValid() ? QStringView(nextText) : QStringView();
+    const ScannedLine line
+        = scanLine(text, before == kUnknown ? kBlankLineState : before,
+                   nextLine.isNull() && next.isValid() ? QStringView(u"") : nextLine);
+    block.setUserState(packed(before, line.state) | kLookWaits);
+}
+
 void MarkdownHighlighter::contentsChanged(int from, int removed, int added)
 {
     Q_UNUSED(removed);
     if (m_applying)
         return;
+    m_marked = QTextBlock();
+    m_visibleKey = {-1, -1, -1};
     const QScopedValueRollback inChange(m_inChange, true);
     QTextDocument *doc = document();
     QTextBlock first = doc->findBlock(from);
@@ -183,8 +253,12 @@ QTextBlock MarkdownHighlighter::catchUp(QTextBlock block, int through, int atLea
             return QTextBlock();
         if (deadline.hasExpired() && number > atLeast)
             return block;
-        if (stale)
+        // Past the first screenful only the state: the screen is given its look before it is
+        // painted (see highlightVisible()).
+        if (stale && number <= atLeast)
             highlightOne(block);
+        else if (stale)
+            scanOne(block);
         block = block.next();
         ++number;
     }
@@ -193,15 +267,21 @@ QTextBlock MarkdownHighlighter::catchUp(QTextBlock block, int through, int atLea
 
 void MarkdownHighlighter::highlightVisible(const QDeadlineTimer &deadline)
 {
-    QTextBlock block = m_editor->cursorForPosition(QPoint(0, 0)).block();
-    const int last = m_editor->cursorForPosition(QPoint(0, m_editor->viewport()->height()))
-                         .block()
-                         .blockNumber();
-    for (int number = block.blockNumber();
-         block.isValid() && number <= last && !deadline.hasExpired();
+    // Highlighting changes the layout, which may scroll, which calls this again.
+    if (m_inVisible || !document())
+        return;
+    const QScopedValueRollback inVisible(m_inVisible, true);
+    const auto [first, last] = visibleBlocks();
+    QTextBlock block = document()->findBlockByNumber(first);
+    for (int number = first; block.isValid() && number <= last && !deadline.hasExpired();
          block = block.next(), ++number) {
-        if (isStale(block))
-            highlightOne(block);
+        if (hasLook(block))
+            continue;
+        const int after = stateAfterBlock(block);
+        highlightOne(block);
+        // The blocks below depend on this one's end: the background pass goes there.
+        if (stateAfterBlock(block) != after)
+            scheduleFrom(number + 1);
     }
 }
 
@@ -218,12 +298,20 @@ void MarkdownHighlighter::work()
     const QDeadlineTimer deadline(kSliceMs, Qt::PreciseTimer);
     // The screen first: its blocks may be far from where the work stands.
     highlightVisible(deadline);
+    const auto [first, last] = visibleBlocks();
     QTextBlock block = document()->findBlockByNumber(m_dirtyFrom);
-    // Up-to-date blocks are passed quickly; only stale ones are highlighted.
+    int number = m_dirtyFrom;
+    // Up-to-date blocks are passed quickly; stale ones are given their state, and their look
+    // when on screen.
     while (block.isValid() && !deadline.hasExpired()) {
-        if (isStale(block))
-            highlightOne(block);
+        if (isStale(block)) {
+            if (number >= first && number <= last)
+                highlightOne(block);
+            else
+                scanOne(block);
+        }
         block = block.next();
+        ++number;
     }
     if (block.isValid()) {
         m_dirtyFrom = block.blockNumber();
@@ -252,17 +340,56 @@ void MarkdownHighlighter::mergeFormat(int start, int length, const QTextCharForm
     }
 }
 
+void MarkdownHighlighter::keepLook()
+{
+    // Formats not set are cleared by the base class: the current ones are set again.
+    const QList<QTextLayout::FormatRange> kept = currentBlock().layout()->formats();
+    for (const QTextLayout::FormatRange &range : kept)
+        setFormat(range.start, range.length, range.format);
+}
+
 void MarkdownHighlighter::highlightBlock(const QString &text)
 {
     const QTextBlock block = currentBlock();
-    if (block != m_target) {
-        // Reached by the base class's own sweep, or after a block whose state changed: it
-        // keeps its look and state, and waits its turn.
-        const QList<QTextLayout::FormatRange> kept = block.layout()->formats();
-        for (const QTextLayout::FormatRange &range : kept)
-            setFormat(range.start, range.length, range.format);
+    if (m_applying || m_keeping) {
+        if (block != m_target) {
+            // Reached by the base class's own sweep, or after a block whose state changed: it
+            // keeps its look and state, and waits its turn.
+            keepLook();
+            return;
+        }
+        giveLook(block, text);
         return;
     }
+    // Asked from outside (rehighlightBlock(), rehighlight()). The base class goes on to the
+    // next block whenever a block's user state changes, as marking a look as waiting does: a
+    // next block that is reached only for that keeps everything, or one request would walk
+    // the rest of the document.
+    const bool forcedByMark = m_marked.isValid() && block.previous() == m_marked;
+    m_marked = QTextBlock();
+    const int old = block.userState();
+    if (forcedByMark && !isStale(block)) {
+        keepLook();
+        return;
+    }
+    if (isVisible(block.blockNumber())) {
+        giveLook(block, text);
+    } else {
+        // Off screen: the look when the block comes into view. A state not up to date is left
+        // to the background pass: found here, the base class would go on through every block
+        // after it whose state is not known yet, all in this one call.
+        keepLook();
+        if (old < 0 || isStale(block))
+            scheduleFrom(block.blockNumber());
+        else
+            setCurrentBlockState(old | kLookWaits);
+    }
+    if (block.userState() != old)
+        m_marked = block;
+}
+
+void MarkdownHighlighter::giveLook(const QTextBlock &block, const QString &text)
+{
     const QTextBlock previous = block.previous();
     const int before = stateAfterBlock(previous);
     const QTextBlock next = block.next();

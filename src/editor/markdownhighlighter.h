@@ -7,6 +7,9 @@
 #include <QTextBlock>
 #include <QTimer>
 
+#include <array>
+#include <utility>
+
 class QPlainTextEdit;
 class SpellChecker;
 
@@ -17,10 +20,22 @@ class SpellChecker;
 // block a change touches, and every block after it whose state changes, before the change
 // returns: all 10 MB when a document is loaded, and everything below a fence opened at the top.
 // Here a change highlights its own blocks, and what follows while a few milliseconds last; the
-// rest is done in slices from a zero timer (the blocks on screen first, also after a scroll),
-// so the event loop never waits long. A block is up to date when its state records the state
-// of the block before it as that block now ends (see isStale()); a block not reached yet
-// keeps its old look.
+// rest is done in slices from a zero timer, so the event loop never waits long.
+//
+// Two things are kept apart: a block's state (inside a fence, the metadata block, math...),
+// which every block after it depends on, and its look (the formats), which only matters on
+// screen. In the background only the states are brought up to date, which is quick; a block is
+// given its look when it is on screen: at once when it is highlighted (an edit, a scroll, the
+// editor resized, a paint), else its old look waits, marked, until it is scrolled into view.
+// Laying out formats is most of the cost of highlighting, and a 10 MB document has some
+// 400 000 blocks a writer never looks at in one sitting.
+//
+// A block's state is up to date when it records the state of the block before it as that
+// block now ends (see isStale()); a block not reached yet keeps its old state and look.
+//
+// QSyntaxHighlighter::rehighlightBlock() from outside (a spell checker's refresh) is honoured:
+// the block is highlighted again, its look at once when on screen, else when it comes into
+// view.
 class MarkdownHighlighter : public QSyntaxHighlighter
 {
     Q_OBJECT
@@ -37,37 +52,48 @@ public:
     // Highlights the blocks on screen again now, for instance after a word was added to the
     // dictionary; the others keep their look until they are highlighted for another reason.
     void rehighlightVisible();
-    // Highlights every block again: those on screen now, the rest in the background (the
-    // dictionary or the checker's language changed).
+    // Highlights every block again: those on screen now, the rest when they come into view
+    // (the dictionary or the checker's language changed).
     void rehighlightEverything();
-    // Highlights `block` again now, spelling marks included (a word of it was judged anew).
-    // QSyntaxHighlighter::rehighlightBlock() would keep the block's look: only the highlighter's
-    // own passes change it.
-    void rehighlightLine(const QTextBlock &block) { highlightOne(block); }
-
     // `block` lies inside a fenced code block, as far as it has been highlighted (a block not
     // highlighted yet is not).
     bool isInsideFence(const QTextBlock &block) const;
 
-    // No block waits to be highlighted.
+    // No block waits for its state, and the blocks on screen have their look.
     bool isSettled() const { return m_dirtyFrom < 0; }
+    // `block` shows the look of its text and state (false: it waits to be scrolled into view,
+    // or to be highlighted).
+    bool hasLook(const QTextBlock &block) const;
 
 Q_SIGNALS:
-    // Every block is highlighted (emitted when the background work ends).
+    // Every block's state is up to date and the screen has its look (emitted when the
+    // background work ends).
     void settled();
 
 protected:
     void highlightBlock(const QString &text) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void contentsChanged(int from, int removed, int added);
     bool isStale(const QTextBlock &block) const;
     void highlightOne(const QTextBlock &block);
+    // Inside highlightBlock(): the block's formats from its spans and spelling, and its state.
+    void giveLook(const QTextBlock &block, const QString &text);
+    // Inside highlightBlock(): the block keeps the formats it has.
+    void keepLook();
+    // Brings `block`'s state up to date without its look, which is marked as waiting.
+    void scanOne(QTextBlock block);
+    // The first and last block numbers on screen.
+    std::pair<int, int> visibleBlocks() const;
+    bool isVisible(int blockNumber) const;
     // Highlights the stale blocks from `block` on, through block `through` and then until one
     // is up to date, stopping when `deadline` has passed and block `atLeast` is done. The
     // first block left for later, or an invalid block when caught up.
     QTextBlock catchUp(QTextBlock block, int through, int atLeast, const QDeadlineTimer &deadline);
-    void highlightVisible(const QDeadlineTimer &deadline);
+    // Gives the blocks on screen that lack it their look (a state not known yet is guessed);
+    // stops when `deadline` has passed.
+    void highlightVisible(const QDeadlineTimer &deadline = QDeadlineTimer::Forever);
     void scheduleFrom(int blockNumber);
     void work();
     void mergeFormat(int start, int length, const QTextCharFormat &format);
@@ -77,7 +103,16 @@ private:
     HighlightTheme m_theme;
     QTimer m_worker;
     int m_dirtyFrom = -1; // the first block that may be stale; -1: none
+    bool m_inVisible = false; // inside highlightVisible()
+    // What isVisible() last measured, and the scroll position, viewport height and block count
+    // it was measured for.
+    mutable std::pair<int, int> m_visible;
+    mutable std::array<int, 3> m_visibleKey {-1, -1, -1};
     QTextBlock m_target; // the one block highlightBlock() highlights; others keep their look
+    // The block an outside request just marked (its user state changed), so that the base
+    // class goes on to the next one; see highlightBlock().
+    QTextBlock m_marked;
     bool m_applying = false;
+    bool m_keeping = false; // a sweep of the base class that must leave every block as it is
     bool m_inChange = false; // inside the document's contentsChange for an edit
 };

@@ -1,18 +1,17 @@
 #include "editor/spellrefresh.h"
 
-#include "editor/markdownhighlighter.h"
-
 #include "spelling/wordtokenizer.h"
 
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextDocument>
 
 namespace {
 // Work done between two events; well below a frame, so typing and scrolling stay smooth.
-constexpr qint64 kSliceMs = 8;
+constexpr qint64 kSliceMs = 4;
 // How often a pass waiting for the checker to settle looks again.
 constexpr int kWaitMs = 50;
 } // namespace
@@ -65,10 +64,10 @@ void SpellRefresh::refreshBlock(QSyntaxHighlighter *highlighter, const QTextBloc
 {
     if (!m_all && !mentionsAnyWord(block.text(), m_words))
         return;
-    if (auto *markdown = qobject_cast<MarkdownHighlighter *>(highlighter))
-        markdown->rehighlightLine(block);
-    else
-        highlighter->rehighlightBlock(block);
+    // New formats are no change of the text: nothing that follows the text (the live preview,
+    // the save tick, the counts) hears of them. The layout is told directly, not by signal.
+    const QSignalBlocker quiet(m_editor->document());
+    highlighter->rehighlightBlock(block);
 }
 
 void SpellRefresh::step()
@@ -87,13 +86,12 @@ void SpellRefresh::step()
         m_visibleFirst = false;
         const int bottom = m_editor->viewport()->height();
         QTextBlock block = m_editor->cursorForPosition(QPoint(0, 0)).block();
-        const QTextBlock last = m_editor->cursorForPosition(QPoint(0, bottom)).block();
-        while (block.isValid()) {
+        const int last = m_editor->cursorForPosition(QPoint(0, bottom)).blockNumber();
+        // By number: while the editor lays a new text out, the block it says is at the bottom
+        // may lie above the one at the top, and a walk until it would go through every block.
+        for (int number = block.blockNumber(); block.isValid() && number <= last;
+             block = block.next(), ++number)
             refreshBlock(syntax, block);
-            if (block == last)
-                break;
-            block = block.next();
-        }
     }
     if (!m_all && m_settled && !m_settled()) {
         // The screen is up to date; the rest waits for the worker's last answers.

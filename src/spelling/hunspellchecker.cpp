@@ -229,22 +229,35 @@ void HunspellChecker::setDictionary(const DictionaryInfo &dictionary)
     m_verdicts.clear();
     m_asked.clear();
     ++m_generation;
-    {
-        QMutexLocker lock(&m_engine->queueMutex);
-        m_engine->generation = m_generation;
-        m_engine->words.clear();
-        if (dictionary.isNull())
-            m_engine->load.reset();
-        else
-            m_engine->load = dictionary;
-        m_engine->wake.wakeAll();
-    }
+    requestLoad();
     if (dictionary.isNull()) {
         QMutexLocker lock(&m_engine->dictionaryMutex);
         m_engine->hunspell.reset();
         m_engine->codec.reset();
     }
     setState(dictionary.isNull() ? State::NoDictionary : State::Loading);
+}
+
+void HunspellChecker::requestLoad()
+{
+    QMutexLocker lock(&m_engine->queueMutex);
+    m_engine->generation = m_generation;
+    m_engine->words.clear();
+    if (m_dictionary.isNull() || m_loadingHeld)
+        m_engine->load.reset();
+    else
+        m_engine->load = m_dictionary;
+    m_engine->wake.wakeAll();
+}
+
+void HunspellChecker::setLoadingHeld(bool held)
+{
+    if (held == m_loadingHeld)
+        return;
+    m_loadingHeld = held;
+    // Released while the chosen dictionary waits: it is loaded now, as if just chosen.
+    if (!held && m_state == State::Loading)
+        requestLoad();
 }
 
 HunspellChecker::Verdict HunspellChecker::verdictOf(const QString &word, QStringList &unknown) const

@@ -59,6 +59,11 @@ public:
     // Why the dictionary could not be used, when state() is Failed.
     QString failure() const { return m_failure; }
 
+    // While held, a dictionary set is chosen (dictionary(), state Loading) but not read yet:
+    // a window made before it shows anything costs no load. Released, it loads.
+    void setLoadingHeld(bool held);
+    bool isLoadingHeld() const { return m_loadingHeld; }
+
     // Blocks asked from now on are a new burst, with the whole budget (a refresh's slice).
     void startBurst();
 
@@ -96,6 +101,8 @@ private:
     Verdict verdictOf(const QString &word, QStringList &unknown) const;
 
     void endBurst();
+    // Hands the worker the dictionary to load (none: drops the one it has).
+    void requestLoad();
 
     SpellingWords &m_words;
     mutable QElapsedTimer m_burst; // since the first block asked in this event
@@ -107,6 +114,7 @@ private:
     QString m_failure;
     bool m_enabled = true;
     bool m_skipAllCaps = true;
+    bool m_loadingHeld = false;
     quint64 m_generation = 0;
     mutable QHash<QString, bool> m_verdicts; // word -> correct
     mutable QSet<QString> m_asked; // sent to the worker, no verdict yet

@@ -3,6 +3,7 @@
 
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -25,6 +26,9 @@ private Q_SLOTS:
     void fenceOpenedAtTheTopReachesTheEnd();
     void underlineMakesTheLineAboveAHeading();
     void newDictionaryRechecksEverything();
+    void linesScrolledIntoViewGetTheirLook();
+    void blockAskedFromOutsideGetsItsMarks();
+    void askFromOutsideTouchesOnlyItsBlock();
 
 private:
     QPlainTextEdit *m_editor = nullptr;
@@ -78,6 +82,12 @@ bool isMisspelt(const QTextCharFormat &format)
 {
     return format.underlineStyle() == QTextCharFormat::SpellCheckUnderline
         && format.underlineColor() == QColor(Qt::red);
+}
+
+// Scrolls `editor` so that line `line` is on screen (the caret goes there).
+void scrollTo(QPlainTextEdit *editor, int line)
+{
+    editor->setTextCursor(QTextCursor(editor->document()->findBlockByNumber(line)));
 }
 
 QString lines(int count, const QString &line)
@@ -180,6 +190,11 @@ void TestMarkdownHighlighter::bigDocumentFirstScreenAtOnceRestLater()
     QVERIFY(!highlighter->isSettled());
     QSignalSpy settled(highlighter, &MarkdownHighlighter::settled);
     QVERIFY(settled.wait(60000));
+    // Off screen a line waits for its look; shown, it has it before anything is painted.
+    const QTextBlock last = m_editor->document()->lastBlock();
+    QVERIFY(!highlighter->hasLook(last));
+    scrollTo(m_editor, count - 1);
+    QVERIFY(highlighter->hasLook(last));
     QVERIFY(isCode(m_editor, count - 1));
 }
 
@@ -195,15 +210,20 @@ void TestMarkdownHighlighter::fenceOpenedAtTheTopReachesTheEnd()
     cursor.insertText(QStringLiteral("```\n"));
     QVERIFY(isCode(m_editor, 1)); // at once
     QTRY_VERIFY_WITH_TIMEOUT(highlighter->isSettled(), 20000);
+    const QTextBlock last = m_editor->document()->lastBlock();
+    QVERIFY(highlighter->isInsideFence(last)); // the state, though off screen
+    scrollTo(m_editor, count);
     QVERIFY(isCode(m_editor, count));
 
     // Closed again a little further down: the lines after the closing fence are text again.
     cursor.movePosition(QTextCursor::NextBlock, QTextCursor::MoveAnchor, 3);
     cursor.insertText(QStringLiteral("```\n"));
     QTRY_VERIFY_WITH_TIMEOUT(highlighter->isSettled(), 20000);
+    QVERIFY(!highlighter->isInsideFence(last));
+    QVERIFY(!isCode(m_editor, count + 1)); // on screen
+    scrollTo(m_editor, 0);
     QVERIFY(isCode(m_editor, 2));
     QVERIFY(!isCode(m_editor, 5));
-    QVERIFY(!isCode(m_editor, count + 1));
 }
 
 void TestMarkdownHighlighter::underlineMakesTheLineAboveAHeading()
@@ -232,8 +252,86 @@ void TestMarkdownHighlighter::newDictionaryRechecksEverything()
     highlighter->setSpellChecker(&american);
     QVERIFY(isMisspelt(formatAt(m_editor, 0, 3))); // on screen: at once
     QTRY_VERIFY_WITH_TIMEOUT(highlighter->isSettled(), 20000);
+    scrollTo(m_editor, 2999); // the rest when shown
     QVERIFY(isMisspelt(formatAt(m_editor, 2999, 3)));
     highlighter->setSpellChecker(nullptr);
+}
+
+void TestMarkdownHighlighter::linesScrolledIntoViewGetTheirLook()
+{
+    // A page at a time through a document whose lines depend on the ones above them: every
+    // line shown has the look of its place (code inside the fences, a heading outside).
+    auto *highlighter = new MarkdownHighlighter(m_editor);
+    QStringList text;
+    for (int section = 0; section < 400; ++section)
+        text << QStringLiteral("# Heading %1").arg(section) << QStringLiteral("```")
+             << QStringLiteral("# not a heading") << QStringLiteral("```");
+    m_editor->setPlainText(text.join(QLatin1Char('\n')));
+    QTRY_VERIFY_WITH_TIMEOUT(highlighter->isSettled(), 20000);
+    const auto headingAt = [this](int line) {
+        return formatAt(m_editor, line, 3).fontWeight() == QFont::Bold;
+    };
+    for (int top = 0; top < text.size(); top += 97) {
+        m_editor->verticalScrollBar()->setValue(top);
+        const int first = m_editor->cursorForPosition(QPoint(0, 0)).blockNumber();
+        const int shown
+            = m_editor->cursorForPosition(QPoint(0, m_editor->viewport()->height())).blockNumber();
+        QVERIFY(shown > first);
+        for (int line = first; line <= shown; ++line) {
+            const bool inFence = line % 4 == 2;
+            QVERIFY2(highlighter->hasLook(m_editor->document()->findBlockByNumber(line)),
+                     qPrintable(QString::number(line)));
+            QCOMPARE(isCode(m_editor, line), inFence);
+            QCOMPARE(headingAt(line), line % 4 == 0);
+        }
+    }
+}
+
+void TestMarkdownHighlighter::blockAskedFromOutsideGetsItsMarks()
+{
+    // The checker's answer for a word changed (its verdict came back from the worker): the
+    // blocks holding it are asked for again with QSyntaxHighlighter::rehighlightBlock().
+    FakeSpellChecker spelling;
+    auto *highlighter = new MarkdownHighlighter(m_editor, &spelling);
+    m_editor->setPlainText(lines(3000, QStringLiteral("a colour word")));
+    QTRY_VERIFY_WITH_TIMEOUT(highlighter->isSettled(), 20000);
+    spelling.wrong = {QStringLiteral("colour")};
+    QTextDocument *document = m_editor->document();
+
+    // On screen: marked at once, and only the block asked for.
+    highlighter->rehighlightBlock(document->findBlockByNumber(1));
+    QVERIFY(isMisspelt(formatAt(m_editor, 1, 3)));
+    QVERIFY(!isMisspelt(formatAt(m_editor, 2, 3)));
+
+    // Off screen: when it is shown.
+    highlighter->rehighlightBlock(document->findBlockByNumber(2000));
+    QVERIFY(!highlighter->hasLook(document->findBlockByNumber(2000)));
+    scrollTo(m_editor, 2000);
+    QVERIFY(isMisspelt(formatAt(m_editor, 2000, 3)));
+}
+
+void TestMarkdownHighlighter::askFromOutsideTouchesOnlyItsBlock()
+{
+    // QSyntaxHighlighter goes on to the next block whenever a block's user state changes; an
+    // outside request must not set off a walk through every block that has its look.
+    auto *highlighter = new MarkdownHighlighter(m_editor);
+    const int count = 600;
+    m_editor->setPlainText(lines(count, QStringLiteral("words and words")));
+    QTRY_VERIFY_WITH_TIMEOUT(highlighter->isSettled(), 20000);
+    for (int line = 0; line < count; line += 10)
+        scrollTo(m_editor, line);
+    scrollTo(m_editor, count - 1);
+    scrollTo(m_editor, 0);
+    QTextDocument *document = m_editor->document();
+    for (int line = 0; line < count; ++line)
+        QVERIFY2(highlighter->hasLook(document->findBlockByNumber(line)),
+                 qPrintable(QString::number(line)));
+
+    highlighter->rehighlightBlock(document->findBlockByNumber(300));
+    QVERIFY(!highlighter->hasLook(document->findBlockByNumber(300)));
+    for (int line = 301; line < count; ++line)
+        QVERIFY2(highlighter->hasLook(document->findBlockByNumber(line)),
+                 qPrintable(QString::number(line)));
 }
 
 QTEST_MAIN(TestMarkdownHighlighter)

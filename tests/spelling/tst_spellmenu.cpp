@@ -44,6 +44,7 @@ private Q_SLOTS:
     void ignoreUnmarksWithoutWriting();
     void checkSpellingWhileTypingSwitchesTheMarks();
     void noDictionaryInstalled();
+    void dictionaryIsReadWhenTheEditorIsFirstShown();
 
 private:
     // The document window holding `text` (saved), with a highlighter drawing the checker's marks.
@@ -315,6 +316,25 @@ void TestSpellMenu::noDictionaryInstalled()
     QVERIFY(finished.wait());
     QVERIFY(!hasAnyMark(w->TextArea1));
     // No message box: cleanup() fails the test on any dialog.
+}
+
+void TestSpellMenu::dictionaryIsReadWhenTheEditorIsFirstShown()
+{
+    // The document window made at start-up stays hidden until a document is opened: its
+    // dictionary is chosen (the Language menu ticks it) but not read before then.
+    QPlainTextEdit editor;
+    SpellingWords words({});
+    EditorSpelling spelling(&editor, words, {m_dictionaries});
+    spelling.documentEntered();
+    HunspellChecker *checker = spelling.checker();
+    QCOMPARE(spelling.dictionary().code, QStringLiteral("en_US"));
+    QVERIFY(checker->isLoadingHeld());
+    QCOMPARE(checker->state(), HunspellChecker::State::Loading);
+
+    editor.show();
+    QVERIFY(!checker->isLoadingHeld());
+    QTRY_VERIFY_WITH_TIMEOUT(checker->isActive(), 20000);
+    QVERIFY(checker->isMisspelt(QStringLiteral("wrold")));
 }
 
 QW_GUI_TEST_MAIN(TestSpellMenu)
