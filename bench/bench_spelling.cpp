@@ -5,7 +5,7 @@
 // The highlighter is the test suite's whole-block one (every block is prose): an upper bound
 // for the checker's share, since the editor's highlighter hands it less text. With --markdown
 // it is the editor's own (MarkdownHighlighter, which gives blocks off screen their look only
-// when they are scrolled into view). --1mb leaves out 10 MB.
+// when they are scrolled into view). --1mb leaves out 10 MB (10 KB and 1 MB are always measured).
 //   bench_spelling [--markdown] [--1mb]
 
 #include "../tests/spelling/wholeblockhighlighter.h"
@@ -154,7 +154,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const bool markdown = args.contains(QStringLiteral("--markdown"));
     std::printf("highlighter: %s\n", markdown ? "the editor's (Markdown)" : "whole blocks");
-    QList<qsizetype> sizes {qsizetype(1) << 20};
+    // 10 KB beside 1 MB tells what checking adds to a keystroke from what the document's size adds.
+    QList<qsizetype> sizes {qsizetype(10) << 10, qsizetype(1) << 20};
     if (!args.contains(QStringLiteral("--1mb")))
         sizes << (qsizetype(10) << 20);
     for (const qsizetype size : sizes) {
