@@ -27,6 +27,8 @@ struct Fragment
         CitationLabel, // the label of a citation; `extra` holds the key
         GlossaryLabel, // the label of a glossary entry; `extra` holds the term
         Abbreviation, // [>MMD]: `html` holds the abbreviation, `extra` its title
+        Critic, // the address of an image standing for a CriticMarkup span: `html` holds its
+                // opening tag, `extra` its closing one
     };
     Kind kind;
     std::string html;

@@ -300,7 +300,7 @@ private:
             return;
         }
         case CMARK_NODE_IMAGE:
-            image(n);
+            image(n, depth);
             return;
         case CMARK_NODE_FOOTNOTE_REFERENCE:
             noteReference(n);
@@ -317,8 +317,24 @@ private:
         inlines(n, depth);
     }
 
-    void image(cmark_node *n)
+    // The fragment of the CriticMarkup span an image stands for (see Fragment::Kind::Critic),
+    // or null for a real image.
+    const Fragment *criticOf(cmark_node *image) const
     {
+        const std::string_view url = cmark_node_get_url(image);
+        size_t len = 0;
+        const Fragment *f = fragment(markerAt(url, 0, len));
+        return f && f->kind == Fragment::Kind::Critic && len == url.size() ? f : nullptr;
+    }
+
+    void image(cmark_node *n, int depth)
+    {
+        if (const Fragment *critic = criticOf(n)) {
+            m_out.append(critic->html);
+            inlines(n, depth);
+            m_out.append(critic->extra);
+            return;
+        }
         m_out.append("<img src=\"");
         appendUrl(m_out, restored(cmark_node_get_url(n)));
         m_out.append("\" alt=\"");
@@ -730,7 +746,7 @@ private:
             }
         }
         // An image alone in its paragraph is a figure with its text as the caption.
-        if (first && cmark_node_get_type(first) == CMARK_NODE_IMAGE && !tight) {
+        if (first && cmark_node_get_type(first) == CMARK_NODE_IMAGE && !tight && !criticOf(first)) {
             cmark_node *after = cmark_node_next(first);
             bool alone = !after;
             if (after && !cmark_node_next(after) && cmark_node_get_type(after) == CMARK_NODE_TEXT) {
@@ -741,7 +757,7 @@ private:
             }
             if (alone) {
                 m_out.append("<figure>\n");
-                image(first);
+                image(first, depth);
                 m_out.append("\n<figcaption>");
                 m_previous = ' ';
                 inlines(first, depth);

@@ -75,10 +75,22 @@ bool startsDefinition(std::string_view bare)
         && bare.substr(1, close - 1).find_first_of("[]") == std::string_view::npos;
 }
 
+// "40" or "40px" -> "40": a size HTML's width and height attributes take; empty for any
+// other (a percentage, another unit), which only a style can give.
+std::string_view pixels(std::string_view value)
+{
+    if (value.size() > 2 && value.substr(value.size() - 2) == "px")
+        value.remove_suffix(2);
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos)
+        return {};
+    return value;
+}
+
 // Reads "key=value key2="v w"" from `at` up to the end of `text` or a ')' outside quotes,
-// appending them to `attrs` as HTML attributes (width and height as a style: a size with its
-// unit is valid HTML only there). The place it stopped, or npos when the text is not such a
-// list.
+// appending them to `attrs` as HTML attributes. A width or height in pixels is an attribute of
+// its own without the unit (width=40px -> width="40"); in any other unit it goes into a style,
+// where it is valid HTML (width=50% -> style="width:50%;"). The place it stopped, or npos when
+// the text is not such a list.
 size_t readAttributes(std::string_view text, size_t at, std::string &attrs)
 {
     std::string style;
@@ -110,20 +122,23 @@ size_t readAttributes(std::string_view text, size_t at, std::string &attrs)
                 ++j;
             valueEnd = j;
         }
-        const std::string_view value
+        std::string_view value
             = text.substr(valueStart, std::min(valueEnd, text.size()) - valueStart);
-        if (key == "width" || key == "height") {
+        const bool size = key == "width" || key == "height";
+        if (size && pixels(value).empty()) {
             style.append(key);
             style.push_back(':');
             appendEscaped(style, value);
             style.push_back(';');
-        } else {
-            attrs.push_back(' ');
-            attrs.append(escaped(key));
-            attrs.append("=\"");
-            appendEscaped(attrs, value);
-            attrs.push_back('"');
+            continue;
         }
+        if (size)
+            value = pixels(value);
+        attrs.push_back(' ');
+        attrs.append(escaped(key));
+        attrs.append("=\"");
+        appendEscaped(attrs, value);
+        attrs.push_back('"');
     }
     if (!style.empty())
         attrs.append(" style=\"" + style + "\"");
@@ -136,41 +151,65 @@ bool attributesFrom(std::string_view text, std::string &attrs)
     return readAttributes(text, 0, attrs) == text.size() && !attrs.empty();
 }
 
-// "[label]: url "title" key=value": the definition without its attributes, which are kept by
-// address in `doc`; false when the line is not a link definition with attributes.
-bool definitionWithAttributes(std::string_view line, Document &doc, std::string &out)
+// A link definition with attributes: "[label]: url "title" key=value", blanks or tabs between
+// the parts, the attributes perhaps going on over the indented lines after it:
+//   [home]: https://ex.org/ class=nav
+//       style="color:blue"
+// `out` is set to the definition without its attributes, which are kept by address in `doc`,
+// and `more` to the number of lines after in[i] it took. False when in[i] starts no such
+// definition.
+bool definitionWithAttributes(const std::vector<std::string_view> &in, size_t i, Document &doc,
+                              std::string &out, size_t &more)
 {
-    const std::string_view bare = withoutIndent(line);
+    const std::string_view bare = withoutIndent(in[i]);
     if (bare.empty() || bare[0] != '[' || bare.size() < 4
         || std::string_view("^#?>%").find(bare[1]) != std::string_view::npos)
         return false;
     const size_t close = bare.find("]:");
-    if (close == std::string_view::npos)
+    if (close == std::string_view::npos || !startsDefinition(bare))
         return false;
-    size_t j = close + 2;
-    while (j < bare.size() && bare[j] == ' ')
-        ++j;
+    auto skipBlanks = [&](size_t j) {
+        while (j < bare.size() && (bare[j] == ' ' || bare[j] == '\t'))
+            ++j;
+        return j;
+    };
+    size_t j = skipBlanks(close + 2);
     const size_t urlStart = j;
-    while (j < bare.size() && bare[j] != ' ')
+    const char urlEnd = j < bare.size() && bare[j] == '<' ? '>' : ' ';
+    while (j < bare.size() && bare[j] != urlEnd && (urlEnd == '>' || bare[j] != '\t'))
         ++j;
-    const std::string url(bare.substr(urlStart, j - urlStart));
-    size_t restStart = j;
-    while (restStart < bare.size() && bare[restStart] == ' ')
-        ++restStart;
-    size_t attrStart = restStart;
-    if (restStart < bare.size()
-        && (bare[restStart] == '"' || bare[restStart] == '\'' || bare[restStart] == '(')) {
-        const char q = bare[restStart] == '(' ? ')' : bare[restStart];
-        const size_t end = bare.find(q, restStart + 1);
+    if (urlEnd == '>' && j < bare.size())
+        ++j;
+    const std::string_view url = bare.substr(urlStart, j - urlStart);
+    size_t attrStart = skipBlanks(j);
+    if (attrStart < bare.size()
+        && (bare[attrStart] == '"' || bare[attrStart] == '\'' || bare[attrStart] == '(')) {
+        const char q = bare[attrStart] == '(' ? ')' : bare[attrStart];
+        const size_t end = bare.find(q, attrStart + 1);
         if (end == std::string_view::npos)
             return false;
         attrStart = end + 1;
     }
     std::string attrs;
-    if (url.empty() || attrStart >= bare.size() || !attributesFrom(bare.substr(attrStart), attrs))
+    if (url.empty() || url == "<>"
+        || (attrStart < bare.size() && !attributesFrom(bare.substr(attrStart), attrs)))
         return false;
-    doc.definitionAttributes[url] = attrs;
-    out = std::string(bare.substr(0, attrStart));
+    more = 0;
+    for (size_t k = i + 1; k < in.size() && !in[k].empty()
+         && (in[k].front() == ' ' || in[k].front() == '\t') && !isBlank(in[k]);
+         ++k, ++more) {
+        std::string further;
+        if (!attributesFrom(trimmed(in[k]), further))
+            break;
+        attrs.append(further);
+    }
+    if (attrs.empty())
+        return false;
+    // the parser keeps the address as written, "<" and ">" aside
+    doc.definitionAttributes[std::string(
+        urlEnd == '>' ? url.substr(1, url.size() - (url.back() == '>' ? 2 : 1)) : url)]
+        = attrs;
+    out = std::string(bare.substr(0, std::min(attrStart, bare.size())));
     return true;
 }
 
@@ -830,6 +869,7 @@ void Prepass::blockPass(const std::string &body)
         if (m_inNote && startsDefinition(bare))
             emit({}); // the note ends where the next definition begins
         std::string_view key, text;
+        size_t more = 0;
         if (splitDefinition(line, '>', key, text)) {
             m_doc.abbreviations[std::string(trimmed(key))] = std::string(trimmed(text));
             continue;
@@ -842,8 +882,9 @@ void Prepass::blockPass(const std::string &body)
             define(Fragment::Kind::GlossaryLabel, key, text);
             continue;
         }
-        if (std::string plain; definitionWithAttributes(line, m_doc, plain)) {
+        if (std::string plain; definitionWithAttributes(in, i, m_doc, plain, more)) {
             emit(std::move(plain));
+            i += more;
             continue;
         }
         if (startsWith(bare, "[^") && startsDefinition(bare)) {
@@ -1103,6 +1144,92 @@ std::string Prepass::inlineChunk(std::string_view s)
         out.append(html(std::move(h), source));
     };
 
+    // True when the text [from, to) can stand as the description of an image the parser keeps
+    // whole: its brackets balanced outside code, no code span running past its end, and no
+    // backslash that would escape the "]" closing it.
+    auto opaque = [&](size_t from, size_t to) {
+        long open = 0;
+        auto code = std::lower_bound(
+            spans.begin(), spans.end(), from,
+            [](const std::pair<uint32_t, uint32_t> &sp, size_t at) { return sp.second <= at; });
+        for (size_t j = from; j < to; ++j) {
+            if (code != spans.end() && code->first <= j) {
+                if (code->second > to)
+                    return false;
+                j = code->second - 1;
+                ++code;
+                continue;
+            }
+            if (s[j] == '\\') {
+                if (++j >= to)
+                    return false;
+            } else if (s[j] == '[') {
+                ++open;
+            } else if (s[j] == ']' && --open < 0) {
+                return false;
+            }
+        }
+        return open == 0;
+    };
+    // CriticMarkup at `at` ("{++", "{--", "{~~", "{==", "{>>"): the span is written as an image
+    // whose address is a Critic fragment's marker, so that the parser pairs emphasis inside
+    // it apart from the text around it ("**a {--b**--} c" keeps both "**" as text) and the
+    // writer puts the span's tags around the image's content. A span nests inside another when
+    // it ends before it. Content the parser would not keep whole (an unbalanced bracket) gets
+    // its tags as fragments around it instead, when no other span is open. The length read
+    // (3), or 0 when there is no span here.
+    auto criticOpening = [&](size_t at) -> size_t {
+        static constexpr std::string_view kOpeners[5] = {"++", "--", "~~", "==", ">>"};
+        static constexpr const char *kOpen[5]
+            = {"<ins>", "<del>", "<del>", "<mark>", "<span class=\"critic comment\">"};
+        static constexpr const char *kClose[5]
+            = {"</ins>", "</del>", "</ins>", "</mark>", "</span>"};
+        constexpr int kInsertion = 0, kDeletion = 1, kSubstitution = 2;
+        const std::string_view two = s.substr(at + 1, 2);
+        const auto k = std::find(std::begin(kOpeners), std::end(kOpeners), two);
+        if (k == std::end(kOpeners))
+            return 0;
+        const int kind = static_cast<int>(k - std::begin(kOpeners));
+        const size_t end = nextOf(critic[kind], at + 3);
+        if (end == std::string_view::npos || (!pending.empty() && end + 3 > pending.front().at))
+            return 0;
+        size_t swap = kind == kSubstitution ? nextOf(criticSwap, at + 3) : std::string_view::npos;
+        if (swap != std::string_view::npos && swap >= end)
+            swap = std::string_view::npos;
+        const bool whole = swap == std::string_view::npos
+            ? opaque(at + 3, end)
+            : opaque(at + 3, swap) && opaque(swap + 2, end);
+        std::vector<Pending> owed;
+        if (whole) {
+            auto close = [&](int tags) {
+                return "](" + m_doc.mark({Fragment::Kind::Critic, kOpen[tags], {}, kClose[tags]})
+                    + ")";
+            };
+            out.append("![");
+            if (kind != kSubstitution) {
+                owed.push_back({end, close(kind), 3});
+            } else if (swap != std::string_view::npos) {
+                owed.push_back({swap, close(kDeletion) + "![", 2});
+                owed.push_back({end, close(kInsertion), 3});
+            } else {
+                owed.push_back({end, close(kDeletion) + "![" + close(kInsertion), 3});
+            }
+        } else {
+            if (!pending.empty())
+                return 0;
+            out.append(html(kOpen[kind], s.substr(at, 3)));
+            if (kind == kSubstitution) {
+                if (swap != std::string_view::npos)
+                    owed.push_back({swap, html("</del><ins>", "~>"), 2});
+                else
+                    owed.push_back({end, html("</del><ins>", {}), 0});
+            }
+            owed.push_back({end, html(kClose[kind], s.substr(end, 3)), 3});
+        }
+        pending.insert(pending.begin(), owed.begin(), owed.end());
+        return 3;
+    };
+
     size_t depth = 0; // brackets open around the place: link text, where no term is linked
     size_t i = 0;
     while (i < n) {
@@ -1182,33 +1309,10 @@ std::string Prepass::inlineChunk(std::string_view s)
             ++i;
             continue;
         }
-        if (c == '{' && i + 2 < n && pending.empty()) {
-            const std::string_view two = s.substr(i + 1, 2);
-            static constexpr std::string_view kOpeners[5] = {"++", "--", "~~", "==", ">>"};
-            int kind = -1;
-            for (int k = 0; k < 5; ++k) {
-                if (two == kOpeners[k])
-                    kind = k;
-            }
-            if (kind >= 0) {
-                const size_t end = nextOf(critic[kind], i + 3);
-                if (end != std::string_view::npos) {
-                    static constexpr const char *kOpen[5]
-                        = {"<ins>", "<del>", "<del>", "<mark>", "<span class=\"critic comment\">"};
-                    static constexpr const char *kClose[5]
-                        = {"</ins>", "</del>", "</ins>", "</mark>", "</span>"};
-                    out.append(html(kOpen[kind], s.substr(i, 3)));
-                    if (kind == 2) {
-                        const size_t swap = nextOf(criticSwap, i + 3);
-                        if (swap != std::string_view::npos && swap < end)
-                            pending.push_back({swap, html("</del><ins>", "~>"), 2});
-                        else
-                            pending.push_back({end, html("</del><ins>", {}), 0});
-                    }
-                    pending.push_back({end, html(kClose[kind], s.substr(end, 3)), 3});
-                    i += 3;
-                    continue;
-                }
+        if (c == '{' && i + 2 < n) {
+            if (const size_t skip = criticOpening(i)) {
+                i += skip;
+                continue;
             }
         }
         if (c == ']' && i + 1 < n && s[i + 1] == '(') {
@@ -1336,7 +1440,8 @@ std::string Prepass::inlineChunk(std::string_view s)
                 }
             }
         }
-        if (const size_t length = verbatimRun(s, i)) {
+        if (const size_t length = verbatimRun(s, i);
+            length && (pending.empty() || i + length <= pending.front().at)) {
             out.append(s.substr(i, length));
             i += length;
             continue;
