@@ -1,5 +1,6 @@
 #include "htmlwriter.h"
 
+#include "rawsource.h"
 #include "text.h"
 #include "typography.h"
 
@@ -824,10 +825,11 @@ private:
             std::string_view lang = info.substr(0, info.find_first_of(" \t"));
             if (lang.size() > 3 && lang.substr(0, 2) == "{." && lang.back() == '}')
                 lang = lang.substr(2, lang.size() - 3); // ```{.python}
-            if (lang.substr(0, 2) == "{=") {
+            size_t rawLength = 0;
+            if (const std::string_view format = rawSourceFormat(lang, rawLength);
+                !format.empty() && rawLength == lang.size()) {
                 // a raw block, written only by the output it names
-                if (lang == "{=html}")
-                    m_out.append(restored(literalOf(n)));
+                m_out.append(rawSourceHtml(format, restored(literalOf(n)), m_doc.format, true));
                 return;
             }
             m_out.append("<pre><code");

@@ -1,5 +1,6 @@
 #include "prepass.h"
 
+#include "rawsource.h"
 #include "terms.h"
 #include "text.h"
 #include "verbatim.h"
@@ -1230,6 +1231,26 @@ std::string Prepass::inlineChunk(std::string_view s)
         return 3;
     };
 
+    // `<b>x</b>`{=html}: the code span [from, to) is raw source for the format named after it
+    // (rawsource.h). The length of the "{=format}" read, or 0 when none follows the span.
+    auto rawSpan = [&](size_t from, size_t to) -> size_t {
+        size_t length = 0;
+        const std::string_view format = rawSourceFormat(s.substr(to, 40), length);
+        if (format.empty())
+            return 0;
+        size_t ticks = 0;
+        while (s[from + ticks] == '`')
+            ++ticks;
+        std::string_view text = s.substr(from + ticks, to - from - 2 * ticks);
+        // a blank at both ends is the span's padding
+        if (text.size() >= 2 && text.front() == ' ' && text.back() == ' '
+            && text.find_first_not_of(' ') != std::string_view::npos)
+            text = text.substr(1, text.size() - 2);
+        out.append(html(rawSourceHtml(format, text, m_doc.format, false),
+                        s.substr(from, to + length - from)));
+        return length;
+    };
+
     size_t depth = 0; // brackets open around the place: link text, where no term is linked
     size_t i = 0;
     while (i < n) {
@@ -1243,8 +1264,13 @@ std::string Prepass::inlineChunk(std::string_view s)
         while (span < spans.size() && spans[span].second <= i)
             ++span;
         if (span < spans.size() && spans[span].first <= i) {
-            out.append(s.substr(i, spans[span].second - i));
-            i = spans[span].second;
+            const size_t end = spans[span].second;
+            if (const size_t length = rawSpan(spans[span].first, end)) {
+                i = end + length;
+                continue;
+            }
+            out.append(s.substr(i, end - i));
+            i = end;
             continue;
         }
         const char c = s[i];

@@ -413,6 +413,16 @@ void TestMultiMarkdown::blocks_data()
     QTest::newRow("raw source block for html only")
         << QByteArray("```{=html}\n<b>raw</b>\n```\n\n```{=latex}\n\\LaTeX\n```\n")
         << QByteArrayList {"<b>raw</b>"} << QByteArrayList {"LaTeX", "<pre>"};
+    QTest::newRow("raw source spans: html kept, other formats left out; in a list, table, note")
+        << QByteArray("a `<b>x</b>`{=html} b `\\LaTeX`{=latex} c `<i>y</i>`{=*} d `z`{=odt} e\n\n"
+                      "- `<b>li</b>`{=html}\n\n| `<u>t</u>`{=html} |\n|---|\n\n"
+                      "A[^n]\n\n[^n]: `<s>n</s>`{=html}\n")
+        << QByteArrayList {"<p>a <b>x</b> b  c <i>y</i> d  e</p>", "<li><b>li</b></li>",
+                           "<th><u>t</u></th>", "<p><s>n</s> <a href=\"#fnref:1\""}
+        << QByteArrayList {"LaTeX", "{=", "&lt;", "<code>"};
+    QTest::newRow("a raw block for every format")
+        << QByteArray("```{=*}\n<hr class=\"all\" />\n```\n")
+        << QByteArrayList {"<hr class=\"all\" />"} << QByteArrayList {"<pre>", "{=*}"};
     QTest::newRow("html with markdown inside")
         << QByteArray("<div markdown=\"1\">\n*inside*\n</div>\n")
         << QByteArrayList {"<div>", "<em>inside</em>", "</div>"}
