@@ -146,21 +146,29 @@ bool captionLine(std::string_view line, std::string &caption, std::string &label
     return !trimmed(caption).empty();
 }
 
-} // namespace
-
-// A table: header rows (none, one or several) up to its separator line, body rows up to a
-// blank line, and a caption on the line just before or just after it. It is handed to the
-// parser as a table of one header row: a stand-in row when it has none (its cells hold
-// kNoHeaderMark), and further header rows as body rows opened by kHeaderRowMark.
-bool Prepass::table(const std::vector<std::string_view> &in, size_t &i)
+// Where a table's lines lie (indices into the text's lines).
+struct TableExtent
 {
+    size_t first = 0; // its first row (after a caption before it)
+    size_t separator = 0;
+    size_t end = 0; // past its last row (and before a caption after it)
+    std::vector<size_t> sections; // rows that open another section of the body
     std::string caption, captionLabel;
-    size_t first = i;
-    if (captionLine(in[i], caption, captionLabel)) {
+    bool captionAfter = false;
+};
+
+// The table starting at in[i] (or at its caption there): header rows up to its separator line,
+// body rows up to a blank line, and a caption on the line just before or just after it. False
+// when no table starts there.
+bool findTable(const std::vector<std::string_view> &in, size_t i, TableExtent &t)
+{
+    t.first = i;
+    if (captionLine(in[i], t.caption, t.captionLabel)) {
         if (i > 0 && !isBlank(in[i - 1]))
             return false;
-        first = i + 1;
+        t.first = i + 1;
     }
+    const size_t first = t.first;
     if (first >= in.size() || !hasPipe(in[first]))
         return false;
     size_t sep = first;
@@ -175,31 +183,43 @@ bool Prepass::table(const std::vector<std::string_view> &in, size_t &i)
             || isBlank(in[sep + 1]) || !hasPipe(in[sep + 1]))
             return false;
     }
+    t.separator = sep;
     // Body rows up to a blank line; one blank line and more rows (not the header of another
     // table) open another section of the body.
     size_t end = sep + 1;
-    std::vector<size_t> sections;
     for (;;) {
         while (end < in.size() && !isBlank(in[end]))
             ++end;
         if (end > sep + 1 && end + 1 < in.size() && !isBlank(in[end + 1]) && hasPipe(in[end + 1])
             && !isDelimiterRow(in[end + 1])
             && !(end + 2 < in.size() && isDelimiterRow(in[end + 2]))) {
-            sections.push_back(++end);
+            t.sections.push_back(++end);
             continue;
         }
         break;
     }
-    bool captionAfter = false;
-    if (caption.empty() && end > sep + 1 && captionLine(in[end - 1], caption, captionLabel)) {
-        captionAfter = true;
+    if (t.caption.empty() && end > sep + 1 && captionLine(in[end - 1], t.caption, t.captionLabel)) {
+        t.captionAfter = true;
         --end;
     }
+    t.end = end;
+    return true;
+}
 
-    std::string separator = plainSeparator(in[sep]);
+} // namespace
+
+// A table is handed to the parser as a table of one header row: a stand-in row when it has
+// none (its cells hold kNoHeaderMark), and further header rows as body rows opened by
+// kHeaderRowMark; its caption as a Caption fragment at the start of the first cell.
+bool Prepass::table(const std::vector<std::string_view> &in, size_t &i)
+{
+    TableExtent t;
+    if (!findTable(in, i, t))
+        return false;
+    std::string separator = plainSeparator(in[t.separator]);
     std::string header;
     size_t columns = cellCount(separator);
-    if (sep == first) {
+    if (t.separator == t.first) {
         header = "|";
         for (size_t c = 0; c < columns; ++c) {
             header.push_back(' ');
@@ -207,35 +227,35 @@ bool Prepass::table(const std::vector<std::string_view> &in, size_t &i)
             header.append(" |");
         }
     } else {
-        header = withSpans(in[first]);
+        header = withSpans(in[t.first]);
         columns = std::max(columns, cellCount(header));
         header = padded(std::move(header), columns);
         separator = padded(std::move(separator), columns, "---|");
     }
-    if (!caption.empty()) {
-        const std::string id = anchorFrom(captionLabel.empty() ? caption : captionLabel);
+    if (!t.caption.empty()) {
+        const std::string id = anchorFrom(t.captionLabel.empty() ? t.caption : t.captionLabel);
         header = withLeadingMark(std::move(header),
-                                 m_doc.mark(fragment::Caption {caption, id, captionAfter}));
-        if (!captionLabel.empty())
-            crossReference(captionLabel, id);
-        crossReference(caption, id);
+                                 m_doc.mark(fragment::Caption {t.caption, id, t.captionAfter}));
+        if (!t.captionLabel.empty())
+            crossReference(t.captionLabel, id);
+        crossReference(t.caption, id);
     }
     emit(std::move(header));
     emit(std::move(separator));
-    for (size_t r = first + 1; r < sep; ++r)
+    for (size_t r = t.first + 1; r < t.separator; ++r)
         emit(withLeadingMark(withSpans(in[r]), kHeaderRowMark));
-    auto section = sections.begin();
-    for (size_t r = sep + 1; r < end; ++r) {
-        if (section != sections.end() && *section == r) {
+    auto section = t.sections.begin();
+    for (size_t r = t.separator + 1; r < t.end; ++r) {
+        if (section != t.sections.end() && *section == r) {
             ++section;
             emit(withLeadingMark(withSpans(in[r]), kBodyRowMark));
         } else if (!isBlank(in[r])) {
             emit(withSpans(in[r]));
         }
     }
-    if (!caption.empty())
+    if (!t.caption.empty())
         emit({});
-    i = (captionAfter ? end + 1 : end) - 1;
+    i = (t.captionAfter ? t.end + 1 : t.end) - 1;
     return true;
 }
 
