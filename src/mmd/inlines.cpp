@@ -156,12 +156,13 @@ private:
         bool searched = false;
     };
     // Text owed at a given place (CriticMarkup's closing): the place, the text, the length
-    // of the source it stands for.
+    // of the source it stands for, and whether it closes an image standing for a span.
     struct Pending
     {
         size_t at;
         std::string mark;
         size_t skip;
+        bool closesImage = false;
     };
 
     void matchBrackets();
@@ -198,6 +199,9 @@ private:
     Next m_dollar {"$"}, m_doubleDollar {"$$"}, m_texInline {"\\\\)"}, m_texDisplay {"\\\\]"};
     std::vector<Pending> m_pending; // by place, the first owed first
     size_t m_depth = 0; // brackets open around the place: link text, where no term is linked
+    // CriticMarkup spans open around the place as images (see critic()): a '|' there is
+    // escaped, so that a table's row keeps the span in one cell and the image whole.
+    size_t m_images = 0;
 };
 
 void InlineScanner::matchBrackets()
@@ -247,6 +251,8 @@ size_t InlineScanner::payPending(size_t i)
     size_t skip = 0;
     while (!m_pending.empty() && m_pending.front().at <= i) {
         m_out.append(m_pending.front().mark);
+        if (m_pending.front().closesImage)
+            --m_images;
         if (m_pending.front().at == i)
             skip = std::max(skip, m_pending.front().skip);
         m_pending.erase(m_pending.begin());
@@ -310,6 +316,8 @@ void InlineScanner::run()
             ++m_depth;
         else if (c == ']' && m_depth > 0)
             --m_depth;
+        else if (c == '|' && m_images > 0)
+            m_out.push_back('\\');
         m_out.push_back(c);
         ++i;
     }
@@ -472,13 +480,14 @@ size_t InlineScanner::critic(size_t i)
             return "](" + m_doc.mark(fragment::Critic {kOpen[tags], kClose[tags]}) + ")";
         };
         m_out.append("![");
+        ++m_images;
         if (kind != kSubstitution) {
-            owed.push_back({end, close(kind), 3});
+            owed.push_back({end, close(kind), 3, true});
         } else if (swap != std::string_view::npos) {
             owed.push_back({swap, close(kDeletion) + "![", 2});
-            owed.push_back({end, close(kInsertion), 3});
+            owed.push_back({end, close(kInsertion), 3, true});
         } else {
-            owed.push_back({end, close(kDeletion) + "![" + close(kInsertion), 3});
+            owed.push_back({end, close(kDeletion) + "![" + close(kInsertion), 3, true});
         }
     } else {
         if (!m_pending.empty())

@@ -853,6 +853,9 @@ void TestMultiMarkdown::criticMarkup_data()
     QTest::newRow("in a table cell, strong marks across its edge")
         << QByteArray("| a | b |\n|---|---|\n| {++c**++}** | d |\n")
         << QByteArrayList {"<td><ins>c**</ins>**</td>"} << QByteArrayList {"<strong>"};
+    QTest::newRow("a pipe inside, in a table row: the span stays in its cell")
+        << QByteArray("| a | b |\n|---|---|\n| {++x|y++} | z |\n")
+        << QByteArrayList {"<td><ins>x|y</ins></td>\n<td>z</td>"} << QByteArrayList {"!["};
     QTest::newRow("substitution in a footnote, strong marks across the arrow")
         << QByteArray("A[^n].\n\n[^n]: {~~**a~>b**~~} note.\n")
         << QByteArrayList {"<p><del>**a</del><ins>b**</ins> note."} << QByteArrayList {"<strong>"};
