@@ -138,10 +138,10 @@ std::vector<Span> codeSpans(std::string_view s)
 class InlineScanner
 {
 public:
-    InlineScanner(Prepass &pass, std::string_view s, std::string &out)
-        : m_pass(pass), m_doc(pass.m_doc), s(s), n(s.size()), m_out(out)
+    InlineScanner(Prepass &pass, std::string_view text, std::string &out)
+        : m_pass(pass), m_doc(pass.m_doc), m_text(text), m_size(text.size()), m_out(out)
     {
-        m_spans = codeSpans(s);
+        m_spans = codeSpans(m_text);
         matchBrackets();
     }
 
@@ -188,8 +188,8 @@ private:
 
     Prepass &m_pass;
     Document &m_doc;
-    const std::string_view s;
-    const size_t n;
+    const std::string_view m_text; // the paragraph
+    const size_t m_size;
     std::string &m_out;
     std::vector<Span> m_spans;
     size_t m_span = 0; // the first code span not yet passed
@@ -208,20 +208,20 @@ void InlineScanner::matchBrackets()
 {
     std::vector<size_t> stack;
     size_t span = 0;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < m_size; ++i) {
         while (span < m_spans.size() && m_spans[span].second <= i)
             ++span;
         if (span < m_spans.size() && m_spans[span].first <= i) {
             i = m_spans[span].second - 1;
             continue;
         }
-        if (s[i] == '\\') {
+        if (m_text[i] == '\\') {
             ++i;
-        } else if (s[i] == '[') {
+        } else if (m_text[i] == '[') {
             stack.push_back(m_opens.size());
             m_opens.push_back(static_cast<uint32_t>(i));
             m_closes.push_back(UINT32_MAX);
-        } else if (s[i] == ']' && !stack.empty()) {
+        } else if (m_text[i] == ']' && !stack.empty()) {
             m_closes[stack.back()] = static_cast<uint32_t>(i);
             stack.pop_back();
         }
@@ -240,7 +240,7 @@ size_t InlineScanner::closeOf(size_t at) const
 size_t InlineScanner::nextOf(Next &next, size_t from)
 {
     if (!next.searched || (next.at != std::string_view::npos && next.at < from)) {
-        next.at = s.find(next.what, from);
+        next.at = m_text.find(next.what, from);
         next.searched = true;
     }
     return next.at;
@@ -278,7 +278,7 @@ void InlineScanner::math(std::string_view tex, bool display, std::string_view so
 void InlineScanner::run()
 {
     size_t i = 0;
-    while (i < n) {
+    while (i < m_size) {
         if (!m_pending.empty()) {
             if (const size_t skip = payPending(i)) {
                 i += skip;
@@ -286,7 +286,7 @@ void InlineScanner::run()
             }
         }
         size_t length = codeSpan(i);
-        const char c = s[i];
+        const char c = m_text[i];
         if (!length && c == '\\')
             length = backslash(i);
         if (!length && c == '`')
@@ -300,11 +300,11 @@ void InlineScanner::run()
         if (!length && c == '[')
             length = bracket(i);
         if (!length) {
-            length = verbatimRun(s, i);
+            length = verbatimRun(m_text, i);
             if (length && !m_pending.empty() && i + length > m_pending.front().at)
                 length = 0; // it would pass an owed closing
             if (length)
-                m_out.append(s.substr(i, length));
+                m_out.append(m_text.substr(i, length));
         }
         if (!length)
             length = glossaryTerm(i);
@@ -321,7 +321,7 @@ void InlineScanner::run()
         m_out.push_back(c);
         ++i;
     }
-    payPending(n);
+    payPending(m_size);
 }
 
 size_t InlineScanner::codeSpan(size_t i)
@@ -333,7 +333,7 @@ size_t InlineScanner::codeSpan(size_t i)
     const size_t end = m_spans[m_span].second;
     if (const size_t length = rawSpan(m_spans[m_span].first, end))
         return end + length - i;
-    m_out.append(s.substr(i, end - i));
+    m_out.append(m_text.substr(i, end - i));
     return end - i;
 }
 
@@ -342,19 +342,19 @@ size_t InlineScanner::codeSpan(size_t i)
 size_t InlineScanner::rawSpan(size_t from, size_t to)
 {
     size_t length = 0;
-    const std::string_view format = rawSourceFormat(s.substr(to, 40), length);
+    const std::string_view format = rawSourceFormat(m_text.substr(to, 40), length);
     if (format.empty())
         return 0;
     size_t ticks = 0;
-    while (s[from + ticks] == '`')
+    while (m_text[from + ticks] == '`')
         ++ticks;
-    std::string_view text = s.substr(from + ticks, to - from - 2 * ticks);
+    std::string_view text = m_text.substr(from + ticks, to - from - 2 * ticks);
     // a blank at both ends is the span's padding
     if (text.size() >= 2 && text.front() == ' ' && text.back() == ' '
         && text.find_first_not_of(' ') != std::string_view::npos)
         text = text.substr(1, text.size() - 2);
-    m_out.append(
-        html(rawSourceHtml(format, text, m_doc.format, false), s.substr(from, to + length - from)));
+    m_out.append(html(rawSourceHtml(format, text, m_doc.format, false),
+                      m_text.substr(from, to + length - from)));
     return length;
 }
 
@@ -362,34 +362,37 @@ size_t InlineScanner::rawSpan(size_t from, size_t to)
 // at; any other escape as it stands.
 size_t InlineScanner::backslash(size_t i)
 {
-    if (i + 2 < n && s[i + 1] == '\\' && (s[i + 2] == '(' || s[i + 2] == '[')) {
-        const bool display = s[i + 2] == '[';
+    if (i + 2 < m_size && m_text[i + 1] == '\\' && (m_text[i + 2] == '(' || m_text[i + 2] == '[')) {
+        const bool display = m_text[i + 2] == '[';
         const size_t end = nextOf(display ? m_texDisplay : m_texInline, i + 3);
         if (end != std::string_view::npos) {
-            math(s.substr(i + 3, end - i - 3), display, s.substr(i, end + 3 - i));
+            math(m_text.substr(i + 3, end - i - 3), display, m_text.substr(i, end + 3 - i));
             return end + 3 - i;
         }
     }
-    if (i + 1 < n && (s[i + 1] == '"' || s[i + 1] == '\'' || s[i + 1] == ' ')) {
-        const char e = s[i + 1];
-        m_out.append(html(e == '"' ? "&quot;" : e == ' ' ? "&#160;" : "'", s.substr(i + 1, 1)));
+    if (i + 1 < m_size && (m_text[i + 1] == '"' || m_text[i + 1] == '\'' || m_text[i + 1] == ' ')) {
+        const char e = m_text[i + 1];
+        m_out.append(html(e == '"'       ? "&quot;"
+                              : e == ' ' ? "&#160;"
+                                         : "'",
+                          m_text.substr(i + 1, 1)));
         return 2;
     }
-    m_out.append(s.substr(i, std::min<size_t>(2, n - i)));
+    m_out.append(m_text.substr(i, std::min<size_t>(2, m_size - i)));
     return 2;
 }
 
 // ``TeX quotes'': double quotes, as the page's language writes them.
 size_t InlineScanner::texQuotes(size_t i)
 {
-    if (i + 1 >= n || s[i + 1] != '`')
+    if (i + 1 >= m_size || m_text[i + 1] != '`')
         return 0;
-    const size_t close = s.find("''", i + 2);
-    const size_t line = s.find('\n', i + 2);
+    const size_t close = m_text.find("''", i + 2);
+    const size_t line = m_text.find('\n', i + 2);
     if (close == std::string_view::npos || close >= line || close <= i + 2)
         return 0;
     m_out.push_back('"');
-    m_out.append(s.substr(i + 2, close - i - 2));
+    m_out.append(m_text.substr(i + 2, close - i - 2));
     m_out.push_back('"');
     return close + 2 - i;
 }
@@ -397,20 +400,20 @@ size_t InlineScanner::texQuotes(size_t i)
 // $math$ and $$math$$; a '$' that opens neither stays (a price: "$5 and $6").
 size_t InlineScanner::dollars(size_t i)
 {
-    if (i + 1 < n && s[i + 1] == '$') {
+    if (i + 1 < m_size && m_text[i + 1] == '$') {
         const size_t end = nextOf(m_doubleDollar, i + 2);
         if (end != std::string_view::npos && end > i + 2) {
-            math(s.substr(i + 2, end - i - 2), true, s.substr(i, end + 2 - i));
+            math(m_text.substr(i + 2, end - i - 2), true, m_text.substr(i, end + 2 - i));
             return end + 2 - i;
         }
         m_out.append("$$");
         return 2;
     }
-    if (i + 1 < n && s[i + 1] != ' ' && s[i + 1] != '\n') {
+    if (i + 1 < m_size && m_text[i + 1] != ' ' && m_text[i + 1] != '\n') {
         const size_t end = nextOf(m_dollar, i + 1);
-        if (end != std::string_view::npos && s[end - 1] != ' ' && s[end - 1] != '\\'
-            && (end + 1 >= n || !std::isdigit(static_cast<unsigned char>(s[end + 1])))) {
-            math(s.substr(i + 1, end - i - 1), false, s.substr(i, end + 1 - i));
+        if (end != std::string_view::npos && m_text[end - 1] != ' ' && m_text[end - 1] != '\\'
+            && (end + 1 >= m_size || !std::isdigit(static_cast<unsigned char>(m_text[end + 1])))) {
+            math(m_text.substr(i + 1, end - i - 1), false, m_text.substr(i, end + 1 - i));
             return end + 1 - i;
         }
     }
@@ -434,12 +437,12 @@ bool InlineScanner::opaque(size_t from, size_t to) const
             ++code;
             continue;
         }
-        if (s[j] == '\\') {
+        if (m_text[j] == '\\') {
             if (++j >= to)
                 return false;
-        } else if (s[j] == '[') {
+        } else if (m_text[j] == '[') {
             ++open;
-        } else if (s[j] == ']' && --open < 0) {
+        } else if (m_text[j] == ']' && --open < 0) {
             return false;
         }
     }
@@ -459,9 +462,9 @@ size_t InlineScanner::critic(size_t i)
         = {"<ins>", "<del>", "<del>", "<mark>", "<span class=\"critic comment\">"};
     static constexpr const char *kClose[5] = {"</ins>", "</del>", "</ins>", "</mark>", "</span>"};
     constexpr int kInsertion = 0, kDeletion = 1, kSubstitution = 2;
-    if (i + 2 >= n)
+    if (i + 2 >= m_size)
         return 0;
-    const auto k = std::find(std::begin(kOpeners), std::end(kOpeners), s.substr(i + 1, 2));
+    const auto k = std::find(std::begin(kOpeners), std::end(kOpeners), m_text.substr(i + 1, 2));
     if (k == std::end(kOpeners))
         return 0;
     const int kind = static_cast<int>(k - std::begin(kOpeners));
@@ -492,14 +495,14 @@ size_t InlineScanner::critic(size_t i)
     } else {
         if (!m_pending.empty())
             return 0;
-        m_out.append(html(kOpen[kind], s.substr(i, 3)));
+        m_out.append(html(kOpen[kind], m_text.substr(i, 3)));
         if (kind == kSubstitution) {
             if (swap != std::string_view::npos)
                 owed.push_back({swap, html("</del><ins>", "~>"), 2});
             else
                 owed.push_back({end, html("</del><ins>", {}), 0});
         }
-        owed.push_back({end, html(kClose[kind], s.substr(end, 3)), 3});
+        owed.push_back({end, html(kClose[kind], m_text.substr(end, 3)), 3});
     }
     m_pending.insert(m_pending.begin(), owed.begin(), owed.end());
     return 3;
@@ -509,43 +512,43 @@ size_t InlineScanner::critic(size_t i)
 // Attributes fragment after it.
 size_t InlineScanner::linkAttributes(size_t i)
 {
-    if (i + 1 >= n || s[i + 1] != '(')
+    if (i + 1 >= m_size || m_text[i + 1] != '(')
         return 0;
     size_t j = i + 2;
-    const size_t limit = std::min(n, i + 2 + kMaxDestination);
-    while (j < limit && s[j] == ' ')
+    const size_t limit = std::min(m_size, i + 2 + kMaxDestination);
+    while (j < limit && m_text[j] == ' ')
         ++j;
     const size_t urlStart = j;
-    if (j < limit && s[j] == '<') {
-        while (j < limit && s[j] != '>')
+    if (j < limit && m_text[j] == '<') {
+        while (j < limit && m_text[j] != '>')
             ++j;
         ++j;
     } else {
-        while (j < limit && s[j] != ' ' && s[j] != ')' && s[j] != '\n')
+        while (j < limit && m_text[j] != ' ' && m_text[j] != ')' && m_text[j] != '\n')
             ++j;
     }
     const size_t urlEnd = std::min(j, limit);
-    while (j < limit && (s[j] == ' ' || s[j] == '\n'))
+    while (j < limit && (m_text[j] == ' ' || m_text[j] == '\n'))
         ++j;
     size_t titleStart = 0, titleEnd = 0;
-    if (j < limit && (s[j] == '"' || s[j] == '\'' || s[j] == '(')) {
-        const char q = s[j] == '(' ? ')' : s[j];
+    if (j < limit && (m_text[j] == '"' || m_text[j] == '\'' || m_text[j] == '(')) {
+        const char q = m_text[j] == '(' ? ')' : m_text[j];
         titleStart = j++;
-        while (j < limit && s[j] != q)
+        while (j < limit && m_text[j] != q)
             ++j;
         titleEnd = ++j;
     }
     if (j >= limit)
         return 0;
     std::string attrs;
-    j = readAttributes(s.substr(0, limit), j, attrs);
-    if (j >= limit || attrs.empty() || s[j] != ')')
+    j = readAttributes(m_text.substr(0, limit), j, attrs);
+    if (j >= limit || attrs.empty() || m_text[j] != ')')
         return 0;
     m_out.append("](");
-    m_out.append(s.substr(urlStart, urlEnd - urlStart));
+    m_out.append(m_text.substr(urlStart, urlEnd - urlStart));
     if (titleEnd > titleStart) {
         m_out.push_back(' ');
-        m_out.append(s.substr(titleStart, titleEnd - titleStart));
+        m_out.append(m_text.substr(titleStart, titleEnd - titleStart));
     }
     m_out.push_back(')');
     m_out.append(m_doc.mark(fragment::Attributes {std::move(attrs)}));
@@ -555,12 +558,12 @@ size_t InlineScanner::linkAttributes(size_t i)
 // A bracket that opens a note, a citation, a glossary entry or an abbreviation.
 size_t InlineScanner::bracket(size_t i)
 {
-    if (i + 2 >= n)
+    if (i + 2 >= m_size)
         return 0;
     const size_t close = closeOf(i);
     if (close == std::string_view::npos)
         return 0;
-    if (close > i + 2 && !(close + 1 < n && s[close + 1] == ':')) {
+    if (close > i + 2 && !(close + 1 < m_size && m_text[close + 1] == ':')) {
         if (const size_t length = note(i, close))
             return length;
         if (const size_t length = abbreviation(i, close))
@@ -573,8 +576,8 @@ size_t InlineScanner::bracket(size_t i)
 // [?(Term) its definition, written in place].
 size_t InlineScanner::note(size_t i, size_t close)
 {
-    const char kind = s[i + 1];
-    const std::string_view inner = s.substr(i + 2, close - i - 2);
+    const char kind = m_text[i + 1];
+    const std::string_view inner = m_text.substr(i + 2, close - i - 2);
     if (kind == '^' && !startsWith(inner, kMarkOpen)
         && (inner.find_first_of(" \t\n") != std::string_view::npos
             || !m_pass.m_footnotes.count(keyOf(inner)))) {
@@ -601,9 +604,9 @@ size_t InlineScanner::note(size_t i, size_t close)
 // full at its first use in the page (which the writer knows).
 size_t InlineScanner::abbreviation(size_t i, size_t close)
 {
-    if (s[i + 1] != '>')
+    if (m_text[i + 1] != '>')
         return 0;
-    const std::string_view inner = s.substr(i + 2, close - i - 2);
+    const std::string_view inner = m_text.substr(i + 2, close - i - 2);
     const size_t end = inner.find(')');
     if (inner.front() == '(' && end != std::string_view::npos) {
         const std::string_view abbr = inner.substr(1, end - 1);
@@ -612,33 +615,33 @@ size_t InlineScanner::abbreviation(size_t i, size_t close)
             return 0;
         std::string h = escaped(title) + " (<abbr title=\"" + escaped(title) + "\">" + escaped(abbr)
             + "</abbr>)";
-        m_out.append(html(std::move(h), s.substr(i, close + 1 - i)));
+        m_out.append(html(std::move(h), m_text.substr(i, close + 1 - i)));
         return close + 1 - i;
     }
     auto it = m_doc.abbreviations.find(std::string(inner));
     if (it == m_doc.abbreviations.end())
         return 0;
     m_out.append(m_doc.mark(fragment::Abbreviation {
-        std::string(inner), std::string(s.substr(i, close + 1 - i)), it->second}));
+        std::string(inner), std::string(m_text.substr(i, close + 1 - i)), it->second}));
     return close + 1 - i;
 }
 
 // [locator][#key], [][#key], [Not cited][#key].
 size_t InlineScanner::citationWithLocator(size_t i, size_t close)
 {
-    if (close + 3 >= n || s[close + 1] != '[' || s[close + 2] != '#')
+    if (close + 3 >= m_size || m_text[close + 1] != '[' || m_text[close + 2] != '#')
         return 0;
     const size_t keyClose = closeOf(close + 1);
     if (keyClose == std::string_view::npos || keyClose <= close + 3)
         return 0;
-    const std::string_view key = s.substr(close + 3, keyClose - close - 3);
-    const std::string_view locator = trimmed(s.substr(i + 1, close - i - 1));
+    const std::string_view key = m_text.substr(close + 3, keyClose - close - 3);
+    const std::string_view locator = trimmed(m_text.substr(i + 1, close - i - 1));
     m_out.append(m_pass.citation(key));
     if (keyOf(locator) == "not cited")
         m_out.append(m_doc.mark(fragment::Locator {{}, {}, true}));
     else if (!locator.empty())
         m_out.append(m_doc.mark(fragment::Locator {
-            std::string(locator), std::string(s.substr(i, close + 1 - i)), false}));
+            std::string(locator), std::string(m_text.substr(i, close + 1 - i)), false}));
     return keyClose + 1 - i;
 }
 
@@ -648,8 +651,8 @@ size_t InlineScanner::glossaryTerm(size_t i)
     if (m_depth != 0 || m_pass.m_glossaryTerms.empty())
         return 0;
     const std::string *term = nullptr;
-    const size_t length = m_pass.m_glossaryTerms.match(s, i, &term);
-    if (!length || (i > 0 && std::string_view("/.:@-_").find(s[i - 1]) != s.npos))
+    const size_t length = m_pass.m_glossaryTerms.match(m_text, i, &term);
+    if (!length || (i > 0 && std::string_view("/.:@-_").find(m_text[i - 1]) != m_text.npos))
         return 0;
     m_out.append("[^" + m_pass.labelMark(fragment::NoteKind::Glossary, *term) + "]");
     return length;
