@@ -14,15 +14,32 @@ namespace {
 constexpr size_t kLongParagraph = 16384; // bytes; see splitLongParagraph()
 constexpr size_t kMarksPerParagraph = 512;
 
+// The places of the '[' in `chunk` that no ']' closes.
+std::vector<size_t> unclosedBrackets(std::string_view chunk)
+{
+    std::vector<size_t> open;
+    for (size_t i = 0; i < chunk.size(); ++i) {
+        if (chunk[i] == '\\')
+            ++i;
+        else if (chunk[i] == '[')
+            open.push_back(i);
+        else if (chunk[i] == ']' && !open.empty())
+            open.pop_back();
+    }
+    return open;
+}
+
 // libcmark-gfm takes time quadratic in the number of emphasis marks and brackets of one
 // paragraph (thousands of links among emphasis on one line take minutes). A paragraph with
 // more than kMarksPerParagraph of them is cut into paragraphs of about that many, at a blank
-// or line end outside brackets: no document a person writes has such a paragraph, and a
-// hostile one is then converted in linear time.
+// or line end outside brackets (a '[' that nothing closes opens none): no document a person
+// writes has such a paragraph, and a hostile one is then converted in linear time.
 std::string splitLongParagraph(std::string_view chunk)
 {
     std::string out;
     out.reserve(chunk.size() + chunk.size() / 256);
+    const std::vector<size_t> unclosed = unclosedBrackets(chunk);
+    auto nextUnclosed = unclosed.begin();
     size_t marks = 0;
     long depth = 0;
     size_t lineStart = 0;
@@ -34,7 +51,10 @@ std::string splitLongParagraph(std::string_view chunk)
             continue;
         }
         if (c == '[') {
-            ++depth;
+            if (nextUnclosed != unclosed.end() && *nextUnclosed == i)
+                ++nextUnclosed;
+            else
+                ++depth;
             ++marks;
         } else if (c == ']') {
             depth = depth > 0 ? depth - 1 : 0;
@@ -479,8 +499,12 @@ size_t InlineScanner::critic(size_t i)
         : opaque(i + 3, swap) && opaque(swap + 2, end);
     std::vector<Pending> owed;
     if (whole) {
+        // one fragment for every span of a kind
         auto close = [&](int tags) {
-            return "](" + m_doc.mark(fragment::Critic {kOpen[tags], kClose[tags]}) + ")";
+            std::string &mark = m_pass.m_criticMarks[tags];
+            if (mark.empty())
+                mark = m_doc.mark(fragment::Critic {kOpen[tags], kClose[tags]});
+            return "](" + mark + ")";
         };
         m_out.append("![");
         ++m_images;

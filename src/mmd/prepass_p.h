@@ -106,6 +106,7 @@ private:
     std::unordered_set<std::string> m_footnotes; // keys of the footnotes defined by [^key]:
     bool m_inNote = false; // the last lines are a note's definition, not yet ended
     TermIndex m_glossaryTerms {false}; // defined terms, linked where they stand in the text
+    std::string m_criticMarks[5]; // the marker of each kind of CriticMarkup span, once made
     // Open <tag markdown="1"> elements, innermost last, each with the number of elements of
     // its name opened inside it (raw HTML) and not yet closed.
     struct MarkdownElement
