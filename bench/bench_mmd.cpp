@@ -185,6 +185,7 @@ int main(int argc, char **argv)
         {"setext headings of three lines", "one\ntwo\nthree\n===\n"},
         {"markdown=1 elements", "<div markdown=\"1\">\n<div>\n"},
         {"citations and glossary in place", "[#a b][#c d] [?(t) d] [][#k] "},
+        {"critic spans among emphasis", "{++a *b++} c* {~~x~>y~~} {--[z--} "},
     };
     for (const auto &[name, unit] : patterns) {
         double t[2];

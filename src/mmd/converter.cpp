@@ -130,21 +130,22 @@ std::string withHeaderAndFooter(std::string body, const Metadata &meta)
     return body;
 }
 
-} // namespace
-
-Converted convert(std::string_view raw, const std::string &folder, Format format)
+// `text` as normalizedInput() gives it; `latin1` when it was read as Latin-1.
+Converted convertText(std::string text, bool latin1, const std::string &folder, Format format)
 {
     Converted c;
     c.doc.folder = folder;
     c.doc.format = format;
-    bool latin1 = false;
-    const std::string text = normalizedInput(raw, latin1);
     if (latin1)
         c.doc.warnings.push_back("the file is not UTF-8 encoded; it was read as Latin-1");
+    // Each stage's text is dropped once the next is made: at 10 MB every copy of the whole
+    // text costs as much as the input.
     const size_t bodyStart = readMetadata(text, c.doc.meta);
     std::string body = transclude(withHeaderAndFooter(text.substr(bodyStart), c.doc.meta), c.doc);
+    std::string().swap(text);
     body = substituteVariables(body, c.doc);
-    const std::string markdown = prepare(body, c.doc);
+    std::string markdown = prepare(body, c.doc);
+    std::string().swap(body);
 
     cmark_gfm_core_extensions_ensure_registered();
     const int options = CMARK_OPT_UNSAFE | CMARK_OPT_FOOTNOTES
@@ -155,11 +156,29 @@ Converted convert(std::string_view raw, const std::string &folder, Format format
             cmark_parser_attach_syntax_extension(parser, ext);
     }
     cmark_parser_feed(parser, markdown.data(), markdown.size());
+    std::string().swap(markdown); // the parser holds each block's text itself
     cmark_node *root = cmark_parser_finish(parser);
     c.body = writeHtml(root, c.doc);
     cmark_node_free(root);
     cmark_parser_free(parser);
     return c;
+}
+
+} // namespace
+
+Converted convert(std::string_view raw, const std::string &folder, Format format)
+{
+    bool latin1 = false;
+    std::string text = normalizedInput(raw, latin1);
+    return convertText(std::move(text), latin1, folder, format);
+}
+
+Converted convert(std::string &&raw, const std::string &folder, Format format)
+{
+    bool latin1 = false;
+    std::string text = normalizedInput(raw, latin1);
+    std::string().swap(raw);
+    return convertText(std::move(text), latin1, folder, format);
 }
 
 std::string htmlPage(const Converted &converted, const std::string &fileName)

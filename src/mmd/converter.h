@@ -18,6 +18,8 @@ struct Converted
 // files "{{name.*}}" transcludes). Warnings (Latin-1 input, transclusion refused) are left in
 // doc.warnings.
 Converted convert(std::string_view raw, const std::string &folder, Format format = Format::Html);
+// The same, dropping `raw` as soon as it has been read: a large document is not held twice.
+Converted convert(std::string &&raw, const std::string &folder, Format format = Format::Html);
 
 // The whole HTML page: title (the metadata's, or `fileName`), author and other metadata as
 // meta elements, the built-in style, CSS links, HTML Header before </head>, HTML Footer before

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace mmd {
@@ -13,29 +14,86 @@ namespace mmd {
 // CommonMark parser. A pre-pass replaces a construct the parser does not know by a marker
 // (kMarkOpen, the fragment's index, kMarkClose) that the parser carries through as text; the
 // writer puts the fragment's HTML in its place, or its source again inside code.
-struct Fragment
+namespace fragment {
+
+// HTML that stands in running text.
+struct Html
 {
-    enum class Kind {
-        Html, // `html` stands in running text
-        Toc, // {{TOC}}; `html` holds the level range "2-3" or ""
-        Label, // an explicit [label] of a heading or table
-        Caption, // a table's caption; `extra` holds its id, `source` "bottom" when it follows
-                 // the table
-        Locator, // the locator of the citation just before it; `extra` kNotCited
-        Attributes, // key="value" attributes of the link or image just before it
-        FootnoteLabel, // the label of an inline footnote
-        CitationLabel, // the label of a citation; `extra` holds the key
-        GlossaryLabel, // the label of a glossary entry; `extra` holds the term
-        Abbreviation, // [>MMD]: `html` holds the abbreviation, `extra` its title
-    };
-    Kind kind;
     std::string html;
     std::string source;
-    std::string extra;
 };
 
-// The locator "Not cited": the source is listed, and nothing marks the place.
-inline constexpr std::string_view kNotCited = "not cited";
+// {{TOC}} or {{TOC:2-3}}: a paragraph of its own.
+struct Toc
+{
+    std::string range; // "2-3", or "" for every level
+    std::string source;
+};
+
+// The explicit [label] that ends a heading's text.
+struct Label
+{
+    std::string id;
+    std::string source; // " [label]"
+};
+
+// A table's caption, at the start of its first cell.
+struct Caption
+{
+    std::string text; // its Markdown
+    std::string id;
+    bool bottom = false; // written after the table
+};
+
+// The locator of the citation just before it: "[p. 4][#key]".
+struct Locator
+{
+    std::string text;
+    std::string source;
+    bool notCited = false; // "[Not cited][#key]": listed, and nothing marks the place
+};
+
+// key="value" attributes of the link or image just before it, as HTML.
+struct Attributes
+{
+    std::string html;
+};
+
+enum class NoteKind { Footnote, Citation, Glossary };
+
+// The label of a note: an inline footnote, a citation or a glossary entry, at its references
+// and at the start of its definition's text.
+struct NoteLabel
+{
+    NoteKind kind;
+    std::string source; // the key, or an inline footnote's text, as written
+    std::string term; // the key trimmed: a glossary entry's term, a citation's key
+};
+
+// [>MMD]: an abbreviation, in full at its first use.
+struct Abbreviation
+{
+    std::string abbreviation;
+    std::string source;
+    std::string title;
+};
+
+// The address of an image standing for a CriticMarkup span, whose content is the image's
+// description: the writer puts the span's tags around it.
+struct Critic
+{
+    std::string open;
+    std::string close;
+};
+
+} // namespace fragment
+
+using Fragment = std::variant<fragment::Html, fragment::Toc, fragment::Label, fragment::Caption,
+                              fragment::Locator, fragment::Attributes, fragment::NoteLabel,
+                              fragment::Abbreviation, fragment::Critic>;
+
+// The text a fragment's marker stands for in the document, written again inside code.
+std::string_view sourceOf(const Fragment &fragment);
 
 // The program's own output formats (formats/outputformats.h), so that both sides name them
 // from one table.

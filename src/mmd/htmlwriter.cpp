@@ -1,5 +1,6 @@
 #include "htmlwriter.h"
 
+#include "rawsource.h"
 #include "text.h"
 #include "typography.h"
 
@@ -99,7 +100,7 @@ private:
             size_t len;
             const Fragment *f = fragment(markerAt(text, i, len));
             if (f) {
-                out.append(f->source);
+                out.append(sourceOf(*f));
                 i += len;
             } else {
                 out.push_back(text[i++]);
@@ -121,31 +122,27 @@ private:
                 continue;
             }
             std::string_view before = run.substr(start, i - start);
-            if ((f->kind == Fragment::Kind::CitationLabel
-                 || f->kind == Fragment::Kind::GlossaryLabel)
-                && before.size() >= 2 && before.substr(before.size() - 2) == "[^") {
+            const auto *label = std::get_if<fragment::NoteLabel>(f);
+            if (label && label->kind != fragment::NoteKind::Footnote && before.size() >= 2
+                && before.substr(before.size() - 2) == "[^") {
                 // a citation or glossary entry without a definition stays as written
                 before.remove_suffix(1);
                 writeText(m_out, before, m_quotes, m_previous, m_abbreviations);
-                writeText(m_out, (f->kind == Fragment::Kind::CitationLabel ? "#" : "?") + f->source,
+                writeText(m_out,
+                          (label->kind == fragment::NoteKind::Citation ? "#" : "?") + label->source,
                           m_quotes, m_previous, m_abbreviations);
             } else {
                 writeText(m_out, before, m_quotes, m_previous, m_abbreviations);
-                switch (f->kind) {
-                case Fragment::Kind::Html:
-                    m_out.append(f->html);
+                if (const auto *h = std::get_if<fragment::Html>(f)) {
+                    m_out.append(h->html);
                     m_previous = 'x';
-                    break;
-                case Fragment::Kind::Abbreviation:
-                    m_abbreviations.write(m_out, f->html, f->extra);
+                } else if (const auto *a = std::get_if<fragment::Abbreviation>(f)) {
+                    m_abbreviations.write(m_out, a->abbreviation, a->title);
                     m_previous = 'x';
-                    break;
-                case Fragment::Kind::FootnoteLabel:
-                    writeText(m_out, f->source, m_quotes, m_previous, m_abbreviations);
-                    break;
-                default:
-                    break; // read by the element they belong to
+                } else if (label) {
+                    writeText(m_out, label->source, m_quotes, m_previous, m_abbreviations);
                 }
+                // the other fragments are read by the element they belong to
             }
             i += len;
             start = i;
@@ -154,18 +151,20 @@ private:
     }
 
     // The fragment of the given kind whose marker opens the text node `node`, which loses it.
-    const Fragment *takeLeading(cmark_node *node, Fragment::Kind kind)
+    template<typename Kind>
+    const Kind *takeLeading(cmark_node *node)
     {
         if (!node || cmark_node_get_type(node) != CMARK_NODE_TEXT)
             return nullptr;
         const std::string_view t = literalOf(node);
         size_t len;
         const Fragment *f = fragment(markerAt(t, 0, len));
-        if (!f || f->kind != kind)
+        const Kind *k = f ? std::get_if<Kind>(f) : nullptr;
+        if (!k)
             return nullptr;
         const std::string rest(t.substr(len));
         cmark_node_set_literal(node, rest.c_str());
-        return f;
+        return k;
     }
 
     bool takeLeadingMark(cmark_node *node, std::string_view mark)
@@ -196,8 +195,9 @@ private:
                     size_t len;
                     const Fragment *f = fragment(markerAt(l, i, len));
                     if (f) {
-                        if (keepLabels && f->kind == Fragment::Kind::Label)
-                            out.append(f->source);
+                        if (const auto *label = std::get_if<fragment::Label>(f);
+                            label && keepLabels)
+                            out.append(label->source);
                         i += len;
                     } else {
                         out.push_back(l[i++]);
@@ -241,7 +241,7 @@ private:
 
     void attributesAfter(cmark_node *node)
     {
-        if (const Fragment *f = takeLeading(cmark_node_next(node), Fragment::Kind::Attributes)) {
+        if (const auto *f = takeLeading<fragment::Attributes>(cmark_node_next(node))) {
             m_out.append(f->html);
             return;
         }
@@ -300,7 +300,7 @@ private:
             return;
         }
         case CMARK_NODE_IMAGE:
-            image(n);
+            image(n, depth);
             return;
         case CMARK_NODE_FOOTNOTE_REFERENCE:
             noteReference(n);
@@ -317,8 +317,24 @@ private:
         inlines(n, depth);
     }
 
-    void image(cmark_node *n)
+    // The CriticMarkup span an image stands for (see fragment::Critic), or null for a real
+    // image.
+    const fragment::Critic *criticOf(cmark_node *image) const
     {
+        const std::string_view url = cmark_node_get_url(image);
+        size_t len = 0;
+        const Fragment *f = fragment(markerAt(url, 0, len));
+        return f && len == url.size() ? std::get_if<fragment::Critic>(f) : nullptr;
+    }
+
+    void image(cmark_node *n, int depth)
+    {
+        if (const fragment::Critic *critic = criticOf(n)) {
+            m_out.append(critic->open);
+            inlines(n, depth);
+            m_out.append(critic->close);
+            return;
+        }
         m_out.append("<img src=\"");
         appendUrl(m_out, restored(cmark_node_get_url(n)));
         m_out.append("\" alt=\"");
@@ -333,18 +349,13 @@ private:
     // The fragment whose marker is the label of a note's definition: the pre-pass repeats it
     // at the start of the definition's text (the library keeps the label to itself). Null for
     // a footnote written as such.
-    const Fragment *labelOf(cmark_node *def)
+    const fragment::NoteLabel *labelOf(cmark_node *def)
     {
         auto [it, added] = m_labels.try_emplace(def, nullptr);
         if (added) {
             cmark_node *para = cmark_node_first_child(def);
             cmark_node *text = para ? cmark_node_first_child(para) : nullptr;
-            for (Fragment::Kind kind :
-                 {Fragment::Kind::FootnoteLabel, Fragment::Kind::CitationLabel,
-                  Fragment::Kind::GlossaryLabel}) {
-                if (!it->second)
-                    it->second = takeLeading(text, kind);
-            }
+            it->second = takeLeading<fragment::NoteLabel>(text);
         }
         return it->second;
     }
@@ -373,10 +384,10 @@ private:
 
     int noteKind(cmark_node *def)
     {
-        const Fragment *f = labelOf(def);
-        if (f && f->kind == Fragment::Kind::CitationLabel)
+        const fragment::NoteLabel *f = labelOf(def);
+        if (f && f->kind == fragment::NoteKind::Citation)
             return Citation;
-        if (f && f->kind == Fragment::Kind::GlossaryLabel)
+        if (f && f->kind == fragment::NoteKind::Glossary)
             return Glossary;
         return Footnote;
     }
@@ -396,8 +407,10 @@ private:
     // uses.
     void numberGlossary(cmark_node *root)
     {
-        if (std::none_of(m_doc.fragments.begin(), m_doc.fragments.end(),
-                         [](const Fragment &f) { return f.kind == Fragment::Kind::GlossaryLabel; }))
+        if (std::none_of(m_doc.fragments.begin(), m_doc.fragments.end(), [](const Fragment &f) {
+                const auto *label = std::get_if<fragment::NoteLabel>(&f);
+                return label && label->kind == fragment::NoteKind::Glossary;
+            }))
             return;
         std::vector<std::pair<std::string, cmark_node *>> entries;
         std::unordered_set<cmark_node *> seen;
@@ -410,9 +423,9 @@ private:
             cmark_node *def = definitionOf(cur);
             if (!def || noteKind(def) != Glossary || !seen.insert(def).second)
                 continue;
-            const Fragment *f = labelOf(def);
+            const fragment::NoteLabel *f = labelOf(def);
             std::string key;
-            for (const char c : f ? f->extra : std::string())
+            for (const char c : f ? f->term : std::string())
                 key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
             entries.emplace_back(std::move(key), def);
         }
@@ -429,10 +442,10 @@ private:
         if (!def)
             return;
         const int kind = noteKind(def);
-        const Fragment *locator
-            = kind == Citation ? takeLeading(cmark_node_next(n), Fragment::Kind::Locator) : nullptr;
+        const fragment::Locator *locator
+            = kind == Citation ? takeLeading<fragment::Locator>(cmark_node_next(n)) : nullptr;
         const std::string number = std::to_string(noteNumber(kind, def));
-        if (locator && locator->extra == kNotCited)
+        if (locator && locator->notCited)
             return; // listed, and nothing in the text
         const bool first = m_referenced.insert(def).second;
         static constexpr const char *kPrefix[3] = {"fn", "cn", "gn"};
@@ -456,13 +469,13 @@ private:
             m_out.push_back('(');
             if (locator) {
                 char prev = ' ';
-                writeText(m_out, locator->html, m_quotes, prev, m_abbreviations);
+                writeText(m_out, locator->text, m_quotes, prev, m_abbreviations);
                 m_out.append(", ");
             }
             m_out.append(number + ")");
         } else {
-            const Fragment *f = labelOf(def);
-            appendEscaped(m_out, f ? f->extra : std::string());
+            const fragment::NoteLabel *f = labelOf(def);
+            appendEscaped(m_out, f ? f->term : std::string());
         }
         m_out.append("</a>");
         m_previous = 'x';
@@ -495,9 +508,9 @@ private:
                 back.append(kReverse[kind]);
                 back.append("\">&#160;&#8617;&#xfe0e;</a>");
                 if (kind == Glossary) {
-                    const Fragment *f = labelOf(def);
+                    const fragment::NoteLabel *f = labelOf(def);
                     std::string term = "<span class=\"glossary name\">";
-                    appendEscaped(term, f ? f->extra : std::string());
+                    appendEscaped(term, f ? f->term : std::string());
                     term.append("</span>: ");
                     if (m_out.compare(start, 3, "<p>") == 0)
                         m_out.insert(start + 3, term);
@@ -551,8 +564,9 @@ private:
             size_t len;
             const Fragment *f
                 = at == std::string_view::npos ? nullptr : fragment(markerAt(t, at, len));
-            if (f && f->kind == Fragment::Kind::Label && at + len == t.size()) {
-                id = f->html;
+            const auto *label = f ? std::get_if<fragment::Label>(f) : nullptr;
+            if (label && at + len == t.size()) {
+                id = label->id;
                 const std::string rest(t.substr(0, at));
                 cmark_node_set_literal(last, rest.c_str());
             }
@@ -622,27 +636,27 @@ private:
         cmark_node *firstRow = cmark_node_first_child(n);
         cmark_node *firstCell = firstRow ? cmark_node_first_child(firstRow) : nullptr;
         cmark_node *firstText = firstCell ? cmark_node_first_child(firstCell) : nullptr;
-        const Fragment *caption = takeLeading(firstText, Fragment::Kind::Caption);
+        const fragment::Caption *caption = takeLeading<fragment::Caption>(firstText);
         m_out.append("<table");
         if (caption) {
             const std::string rest(trimmed(literalOf(firstText)));
             cmark_node_set_literal(firstText, rest.c_str());
-            if (const std::string id = uniqueId(caption->extra); !id.empty())
+            if (const std::string id = uniqueId(caption->id); !id.empty())
                 m_out.append(" id=\"" + escaped(id) + "\"");
         }
         m_out.append(">\n");
         if (caption) {
-            m_out.append(caption->source == "bottom" ? "<caption style=\"caption-side: bottom;\">"
-                                                     : "<caption>");
+            m_out.append(caption->bottom ? "<caption style=\"caption-side: bottom;\">"
+                                         : "<caption>");
             // the caption's own inline Markdown
-            cmark_node *doc = cmark_parse_document(caption->html.data(), caption->html.size(),
+            cmark_node *doc = cmark_parse_document(caption->text.data(), caption->text.size(),
                                                    CMARK_OPT_UNSAFE);
             cmark_node *para = cmark_node_first_child(doc);
             m_previous = ' ';
             if (para && cmark_node_get_type(para) == CMARK_NODE_PARAGRAPH)
                 inlines(para, depth);
             else
-                appendEscaped(m_out, caption->html);
+                appendEscaped(m_out, caption->text);
             cmark_node_free(doc);
             m_out.append("</caption>\n");
         }
@@ -724,24 +738,25 @@ private:
             const std::string_view t = trimmed(literalOf(first));
             size_t len;
             const Fragment *f = fragment(markerAt(t, 0, len));
-            if (f && f->kind == Fragment::Kind::Toc && len == t.size()) {
-                m_tocs.push_back({m_out.size(), f->html, true});
+            const auto *toc = f ? std::get_if<fragment::Toc>(f) : nullptr;
+            if (toc && len == t.size()) {
+                m_tocs.push_back({m_out.size(), toc->range, true});
                 return;
             }
         }
         // An image alone in its paragraph is a figure with its text as the caption.
-        if (first && cmark_node_get_type(first) == CMARK_NODE_IMAGE && !tight) {
+        if (first && cmark_node_get_type(first) == CMARK_NODE_IMAGE && !tight && !criticOf(first)) {
             cmark_node *after = cmark_node_next(first);
             bool alone = !after;
             if (after && !cmark_node_next(after) && cmark_node_get_type(after) == CMARK_NODE_TEXT) {
                 size_t len;
                 const std::string_view t = literalOf(after);
                 const Fragment *f = fragment(markerAt(t, 0, len));
-                alone = f && f->kind == Fragment::Kind::Attributes && len == t.size();
+                alone = f && std::holds_alternative<fragment::Attributes>(*f) && len == t.size();
             }
             if (alone) {
                 m_out.append("<figure>\n");
-                image(first);
+                image(first, depth);
                 m_out.append("\n<figcaption>");
                 m_previous = ' ';
                 inlines(first, depth);
@@ -808,10 +823,11 @@ private:
             std::string_view lang = info.substr(0, info.find_first_of(" \t"));
             if (lang.size() > 3 && lang.substr(0, 2) == "{." && lang.back() == '}')
                 lang = lang.substr(2, lang.size() - 3); // ```{.python}
-            if (lang.substr(0, 2) == "{=") {
+            size_t rawLength = 0;
+            if (const std::string_view format = rawSourceFormat(lang, rawLength);
+                !format.empty() && rawLength == lang.size()) {
                 // a raw block, written only by the output it names
-                if (lang == "{=html}")
-                    m_out.append(restored(literalOf(n)));
+                m_out.append(rawSourceHtml(format, restored(literalOf(n)), m_doc.format, true));
                 return;
             }
             m_out.append("<pre><code");
@@ -959,7 +975,7 @@ private:
     std::vector<Toc> m_tocs;
     bool m_leftOutTables = false;
     std::vector<cmark_node *> m_definitions; // the notes' definitions, by their number - 1
-    std::unordered_map<cmark_node *, const Fragment *> m_labels; // see labelOf()
+    std::unordered_map<cmark_node *, const fragment::NoteLabel *> m_labels; // see labelOf()
 };
 
 } // namespace

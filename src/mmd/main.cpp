@@ -182,7 +182,7 @@ int run(int argc, char **argv)
                                                        : file.substr(0, slash ? slash : 1);
     const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
 
-    const mmd::Converted converted = mmd::convert(raw, folder, format);
+    const mmd::Converted converted = mmd::convert(std::move(raw), folder, format);
     for (const std::string &w : converted.doc.warnings)
         say(w);
 

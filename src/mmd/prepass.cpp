@@ -1,13 +1,7 @@
 #include "prepass.h"
 
-#include "terms.h"
-#include "text.h"
+#include "prepass_p.h"
 #include "verbatim.h"
-
-#include <algorithm>
-#include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace mmd {
 
@@ -20,14 +14,23 @@ std::string Document::mark(Fragment fragment)
     return m;
 }
 
-namespace {
+std::string_view sourceOf(const Fragment &fragment)
+{
+    return std::visit(
+        [](const auto &f) -> std::string_view {
+            using T = std::decay_t<decltype(f)>;
+            if constexpr (std::is_same_v<T, fragment::Caption>)
+                return f.text;
+            else if constexpr (std::is_same_v<
+                                   T, fragment::Attributes> || std::is_same_v<T, fragment::Critic>)
+                return {};
+            else
+                return f.source;
+        },
+        fragment);
+}
 
-constexpr int kInlineNoteRounds = 4; // inline notes inside inline notes, this deep
-constexpr size_t kMaxDestination = 2000; // an address with attributes is looked for this far
-constexpr size_t kMaxTerms = 16; // terms over one definition, at most
-constexpr size_t kMaxHeaderRows = 16; // rows of a table's header, at most
-constexpr size_t kLongParagraph = 16384; // bytes; see splitLongParagraph()
-constexpr size_t kMarksPerParagraph = 512;
+namespace prepassing {
 
 bool isBlank(std::string_view line)
 {
@@ -39,7 +42,7 @@ bool startsWith(std::string_view s, std::string_view p)
     return s.substr(0, p.size()) == p;
 }
 
-std::string_view withoutIndent(std::string_view line, size_t upTo = 3)
+std::string_view withoutIndent(std::string_view line, size_t upTo)
 {
     size_t i = 0;
     while (i < line.size() && i < upTo && line[i] == ' ')
@@ -47,25 +50,6 @@ std::string_view withoutIndent(std::string_view line, size_t upTo = 3)
     return line.substr(i);
 }
 
-// "[#key]: text" -> key and text; false when the line is not a definition of that kind.
-bool splitDefinition(std::string_view line, char kind, std::string_view &key,
-                     std::string_view &text)
-{
-    line = withoutIndent(line);
-    if (line.size() < 5 || line[0] != '[' || line[1] != kind)
-        return false;
-    const size_t close = line.find("]:");
-    if (close == std::string_view::npos || close < 3)
-        return false;
-    key = line.substr(2, close - 2);
-    if (key.find(']') != std::string_view::npos || key.find('[') != std::string_view::npos)
-        return false;
-    text = line.substr(close + 2);
-    return true;
-}
-
-// "[anything]:" at the start of a line: a definition of any kind (link, note, citation,
-// glossary entry, abbreviation), which ends the note defined above it.
 bool startsDefinition(std::string_view bare)
 {
     if (bare.size() < 4 || bare[0] != '[')
@@ -75,239 +59,10 @@ bool startsDefinition(std::string_view bare)
         && bare.substr(1, close - 1).find_first_of("[]") == std::string_view::npos;
 }
 
-// Reads "key=value key2="v w"" from `at` up to the end of `text` or a ')' outside quotes,
-// appending them to `attrs` as HTML attributes (width and height as a style: a size with its
-// unit is valid HTML only there). The place it stopped, or npos when the text is not such a
-// list.
-size_t readAttributes(std::string_view text, size_t at, std::string &attrs)
-{
-    std::string style;
-    size_t j = at;
-    auto blank = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n';
-    };
-    while (j < text.size()) {
-        while (j < text.size() && blank(text[j]))
-            ++j;
-        if (j >= text.size() || text[j] == ')')
-            break;
-        const size_t keyStart = j;
-        while (j < text.size() && text[j] != '=' && !blank(text[j]) && text[j] != ')')
-            ++j;
-        if (j >= text.size() || text[j] != '=' || j == keyStart)
-            return std::string_view::npos;
-        const std::string_view key = text.substr(keyStart, j - keyStart);
-        ++j;
-        size_t valueStart = j, valueEnd;
-        if (j < text.size() && (text[j] == '"' || text[j] == '\'')) {
-            const char q = text[j];
-            valueStart = ++j;
-            while (j < text.size() && text[j] != q)
-                ++j;
-            valueEnd = j++;
-        } else {
-            while (j < text.size() && !blank(text[j]) && text[j] != ')')
-                ++j;
-            valueEnd = j;
-        }
-        const std::string_view value
-            = text.substr(valueStart, std::min(valueEnd, text.size()) - valueStart);
-        if (key == "width" || key == "height") {
-            style.append(key);
-            style.push_back(':');
-            appendEscaped(style, value);
-            style.push_back(';');
-        } else {
-            attrs.push_back(' ');
-            attrs.append(escaped(key));
-            attrs.append("=\"");
-            appendEscaped(attrs, value);
-            attrs.push_back('"');
-        }
-    }
-    if (!style.empty())
-        attrs.append(" style=\"" + style + "\"");
-    return std::min(j, text.size());
-}
+namespace {
 
-// "key=value key2="v w"" -> HTML attributes; false when the text is not such a list.
-bool attributesFrom(std::string_view text, std::string &attrs)
-{
-    return readAttributes(text, 0, attrs) == text.size() && !attrs.empty();
-}
-
-// "[label]: url "title" key=value": the definition without its attributes, which are kept by
-// address in `doc`; false when the line is not a link definition with attributes.
-bool definitionWithAttributes(std::string_view line, Document &doc, std::string &out)
-{
-    const std::string_view bare = withoutIndent(line);
-    if (bare.empty() || bare[0] != '[' || bare.size() < 4
-        || std::string_view("^#?>%").find(bare[1]) != std::string_view::npos)
-        return false;
-    const size_t close = bare.find("]:");
-    if (close == std::string_view::npos)
-        return false;
-    size_t j = close + 2;
-    while (j < bare.size() && bare[j] == ' ')
-        ++j;
-    const size_t urlStart = j;
-    while (j < bare.size() && bare[j] != ' ')
-        ++j;
-    const std::string url(bare.substr(urlStart, j - urlStart));
-    size_t restStart = j;
-    while (restStart < bare.size() && bare[restStart] == ' ')
-        ++restStart;
-    size_t attrStart = restStart;
-    if (restStart < bare.size()
-        && (bare[restStart] == '"' || bare[restStart] == '\'' || bare[restStart] == '(')) {
-        const char q = bare[restStart] == '(' ? ')' : bare[restStart];
-        const size_t end = bare.find(q, restStart + 1);
-        if (end == std::string_view::npos)
-            return false;
-        attrStart = end + 1;
-    }
-    std::string attrs;
-    if (url.empty() || attrStart >= bare.size() || !attributesFrom(bare.substr(attrStart), attrs))
-        return false;
-    doc.definitionAttributes[url] = attrs;
-    out = std::string(bare.substr(0, attrStart));
-    return true;
-}
-
-// A table's separator line: '|', '-', '=', ':', '.', '+' and blanks, with a dash or an equals
-// sign, and a pipe or a colon (else it is a heading's underline or a rule).
-bool isDelimiterRow(std::string_view line)
-{
-    line = trimmed(line);
-    if (line.empty())
-        return false;
-    bool dash = false, pipe = false;
-    for (const char c : line) {
-        if (c == '-' || c == '=')
-            dash = true;
-        else if (c == '|')
-            pipe = true;
-        else if (c != ':' && c != ' ' && c != '\t' && c != '.' && c != '+')
-            return false;
-    }
-    return dash && (pipe || line.find(':') != std::string_view::npos);
-}
-
-bool hasPipe(std::string_view line)
-{
-    for (size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\\')
-            ++i;
-        else if (line[i] == '|')
-            return true;
-    }
-    return false;
-}
-
-// "| a || b |" -> "| a |<span>| b |": each '|' right after another '|' starts a spanned cell.
-std::string withSpans(std::string_view row)
-{
-    std::string out;
-    out.reserve(row.size() + 8);
-    for (size_t i = 0; i < row.size(); ++i) {
-        out.push_back(row[i]);
-        if (row[i] == '\\' && i + 1 < row.size()) {
-            out.push_back(row[++i]);
-        } else if (row[i] == '|' && i + 1 < row.size() && row[i + 1] == '|' && i > 0
-                   && !isBlank(row.substr(0, i))) {
-            out.append(kSpanMark);
-        }
-    }
-    return out;
-}
-
-// The number of cells of a table row: its unescaped pipes, less a leading and a trailing one.
-size_t cellCount(std::string_view row)
-{
-    row = trimmed(row);
-    size_t pipes = 0;
-    bool leading = !row.empty() && row.front() == '|', trailing = false;
-    for (size_t i = 0; i < row.size(); ++i) {
-        if (row[i] == '\\') {
-            ++i;
-        } else if (row[i] == '|') {
-            ++pipes;
-            trailing = i + 1 == row.size();
-        }
-    }
-    if (leading)
-        --pipes;
-    if (trailing && pipes > 0)
-        --pipes;
-    return pipes + 1;
-}
-
-// The row with empty cells added up to `columns`: the parser takes a table only when its
-// header row has as many cells as its separator.
-std::string padded(std::string row, size_t columns, std::string_view cell = " |")
-{
-    size_t cells = cellCount(row);
-    if (cells >= columns)
-        return row;
-    while (!row.empty() && (row.back() == ' ' || row.back() == '\t'))
-        row.pop_back();
-    if (row.empty() || row.back() != '|' || (row.size() >= 2 && row[row.size() - 2] == '\\'))
-        row.append(" |");
-    for (; cells < columns; ++cells)
-        row.append(cell);
-    return row;
-}
-
-// The separator as the parser reads it: '=' as '-', without the '.' and '+' (wrapping marks
-// for other outputs).
-std::string plainSeparator(std::string_view line)
-{
-    std::string out;
-    out.reserve(line.size());
-    for (const char c : line) {
-        if (c == '=')
-            out.push_back('-');
-        else if (c != '.' && c != '+')
-            out.push_back(c);
-    }
-    return out;
-}
-
-// Puts `mark` at the start of the row's first cell's text.
-std::string withLeadingMark(std::string row, std::string_view mark)
-{
-    size_t at = 0;
-    while (at < row.size() && (row[at] == ' ' || row[at] == '\t'))
-        ++at;
-    if (at < row.size() && row[at] == '|')
-        ++at;
-    while (at < row.size() && (row[at] == ' ' || row[at] == '\t'))
-        ++at;
-    row.insert(at, mark);
-    return row;
-}
-
-// "[Caption]" or "[Caption][label]" alone on a line.
-bool captionLine(std::string_view line, std::string &caption, std::string &label)
-{
-    const std::string_view t = trimmed(line);
-    if (t.size() < 3 || t.front() != '[' || t.back() != ']' || hasPipe(t)
-        || std::string_view("^#?>%").find(t[1]) != std::string_view::npos)
-        return false;
-    std::string_view c = t.substr(1, t.size() - 2);
-    const size_t split = c.find("][");
-    if (split != std::string_view::npos) {
-        label = std::string(c.substr(split + 2));
-        c = c.substr(0, split);
-    } else {
-        label.clear();
-    }
-    if (c.find('[') != std::string_view::npos || c.find(']') != std::string_view::npos
-        || label.find('[') != std::string::npos || label.find(']') != std::string::npos)
-        return false;
-    caption = std::string(c);
-    return !trimmed(caption).empty();
-}
+constexpr int kInlineNoteRounds = 4; // inline notes inside inline notes, this deep
+constexpr size_t kMaxTerms = 16; // terms over one definition, at most
 
 // A line that can be a term of a definition list: text, not another block's start.
 bool isTermLine(std::string_view line)
@@ -364,214 +119,25 @@ bool isListItemOf(std::string_view line, std::string_view mark)
     return startsWith(line, "+ ") && startsWith(line.substr(2), mark);
 }
 
-// The key of a citation, glossary term or abbreviation as MultiMarkdown compares them.
-std::string keyOf(std::string_view key)
+// "{{TOC}}" or "{{TOC:2-3}}" (trimmed) -> true, and the range ("" or "2-3").
+bool tocLine(std::string_view t, std::string &range)
 {
-    std::string k;
-    bool blank = false;
-    for (const char c : trimmed(key)) {
-        if (c == ' ' || c == '\t' || c == '\n') {
-            blank = true;
-            continue;
-        }
-        if (blank && !k.empty())
-            k.push_back(' ');
-        blank = false;
-        k.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-    }
-    return k;
+    if (!startsWith(t, "{{TOC") || t.size() < 7 || t.substr(t.size() - 2) != "}}"
+        || (t.size() != 7 && t[5] != ':'))
+        return false;
+    range = t.size() == 7 ? std::string() : std::string(t.substr(6, t.size() - 8));
+    return true;
 }
 
-// libcmark-gfm takes time quadratic in the number of emphasis marks and brackets of one
-// paragraph (thousands of links among emphasis on one line take minutes). A paragraph with
-// more than kMarksPerParagraph of them is cut into paragraphs of about that many, at a blank
-// or line end outside brackets: no document a person writes has such a paragraph, and a
-// hostile one is then converted in linear time.
-std::string splitLongParagraph(std::string_view chunk)
+// "## Title": one to six '#' and a blank or the line's end.
+bool isAtxHeading(std::string_view line)
 {
-    std::string out;
-    out.reserve(chunk.size() + chunk.size() / 256);
-    size_t marks = 0;
-    long depth = 0;
-    size_t lineStart = 0;
-    for (size_t i = 0; i < chunk.size(); ++i) {
-        const char c = chunk[i];
-        out.push_back(c);
-        if (c == '\\' && i + 1 < chunk.size()) {
-            out.push_back(chunk[++i]);
-            continue;
-        }
-        if (c == '[') {
-            ++depth;
-            ++marks;
-        } else if (c == ']') {
-            depth = depth > 0 ? depth - 1 : 0;
-            ++marks;
-        } else if (c == '*' || c == '_') {
-            ++marks;
-        } else if (c == '\n') {
-            lineStart = i + 1;
-        }
-        if (marks < kMarksPerParagraph || depth != 0)
-            continue;
-        if (c == '\n') {
-            // only before a line that can only continue a paragraph
-            const char next = i + 1 < chunk.size() ? chunk[i + 1] : ' ';
-            if (std::isalpha(static_cast<unsigned char>(next))) {
-                out.push_back('\n');
-                marks = 0;
-            }
-        } else if (c == ' ' && i - lineStart > kLongParagraph && chunk[lineStart] != '|'
-                   && chunk.find('|', lineStart) > i) {
-            out.append("\n\n");
-            marks = 0;
-        }
-    }
-    return out;
-}
-
-// The length of what is copied as it stands at `at`: a line that defines a link (its address
-// holds no MultiMarkdown), an HTML tag or autolink, or a link's "](address)". 0 for none.
-size_t verbatimRun(std::string_view s, size_t at)
-{
-    const char c = s[at];
-    if (c == '[' && (at == 0 || s[at - 1] == '\n') && at + 1 < s.size() && s[at + 1] != '^') {
-        const size_t end = s.find('\n', at);
-        const std::string_view line = s.substr(at, end == s.npos ? s.npos : end - at);
-        return startsDefinition(line) ? line.size() : 0;
-    }
-    if (c == '<' && at + 1 < s.size()
-        && (std::isalpha(static_cast<unsigned char>(s[at + 1])) || s[at + 1] == '/')) {
-        const size_t end = s.find_first_of(">\n", at);
-        return end != s.npos && s[end] == '>' ? end + 1 - at : 0;
-    }
-    if (c == ']' && at + 1 < s.size() && s[at + 1] == '(') {
-        size_t open = 0;
-        for (size_t j = at + 1; j < s.size() && j < at + kMaxDestination; ++j) {
-            if (s[j] == '\\')
-                ++j;
-            else if (s[j] == '(')
-                ++open;
-            else if (s[j] == ')' && --open == 0)
-                return j + 1 - at;
-        }
-    }
-    return 0;
-}
-
-class Prepass
-{
-public:
-    explicit Prepass(Document &doc) : m_doc(doc) { }
-
-    std::string run(const std::string &body);
-
-private:
-    void blockPass(const std::string &body);
-    bool table(const std::vector<std::string_view> &in, size_t &i);
-    void heading(std::string_view line);
-    void setextHeading(std::string_view line);
-    // The marker of a heading's explicit label (empty without one); registers the
-    // cross-references to the heading by its text and by its label.
-    std::string headingReferences(std::string_view title, const std::string &label);
-    void definition(std::string_view line);
-    bool markdownElement(std::string_view t);
-    // A citation's or glossary entry's definition, as a footnote definition.
-    void define(Fragment::Kind kind, std::string_view key, std::string_view text)
-    {
-        m_defined.insert(std::to_string(static_cast<int>(kind)) + keyOf(key));
-        if (kind == Fragment::Kind::GlossaryLabel)
-            m_glossaryTerms.add(key);
-        const std::string m = labelMark(kind, key);
-        emit("[^" + m + "]: " + m + std::string(trimmed(text)));
-        m_inNote = true;
-    }
-    void emit(std::string line, bool code = false)
-    {
-        m_lines.push_back(std::move(line));
-        m_code.push_back(code);
-    }
-
-    std::string inlinePass(const std::vector<std::string> &lines, const std::vector<bool> &code);
-    std::string inlineChunk(std::string_view s);
-
-    std::string labelMark(Fragment::Kind kind, std::string_view key);
-    // "[^marker]" for a note written in place (an inline footnote, citation or glossary
-    // entry); its text becomes a definition, read in a later round.
-    std::string inlineNote(Fragment::Kind kind, std::string source, std::string extra,
-                           std::string_view text);
-    // "[^marker]" for a citation of `key`: one written in place when the key reads as text
-    // (has a blank) and no definition has it.
-    std::string citation(std::string_view key);
-    void crossReference(std::string_view text, const std::string &id);
-
-    Document &m_doc;
-    std::vector<std::string> m_lines;
-    std::vector<bool> m_code;
-    std::string m_notes; // definitions of inline notes, read by the inline pass in turn
-    std::string m_references; // link definitions of headings, for cross-references
-    std::unordered_map<std::string, std::string> m_labels; // kind + key -> marker
-    std::unordered_set<std::string> m_defined; // kind + key of each citation and glossary entry
-    std::unordered_set<std::string> m_footnotes; // keys of the footnotes defined by [^key]:
-    bool m_inNote = false;
-    TermIndex m_glossaryTerms {false}; // defined terms, linked where they stand in the text // the
-                                       // last lines are a note's definition, not yet ended
-    // Open <tag markdown="1"> elements, innermost last, each with the number of elements of
-    // its name opened inside it (raw HTML) and not yet closed.
-    struct MarkdownElement
-    {
-        std::string name;
-        size_t nested = 0;
-    };
-    std::vector<MarkdownElement> m_markdownElements;
-};
-
-std::string Prepass::labelMark(Fragment::Kind kind, std::string_view key)
-{
-    const std::string k = std::to_string(static_cast<int>(kind)) + keyOf(key);
-    auto it = m_labels.find(k);
-    if (it != m_labels.end())
-        return it->second;
-    Fragment f {kind, {}, std::string(key), std::string(trimmed(key))};
-    const std::string m = m_doc.mark(std::move(f));
-    m_labels.emplace(k, m);
-    return m;
-}
-
-std::string Prepass::inlineNote(Fragment::Kind kind, std::string source, std::string extra,
-                                std::string_view text)
-{
-    const std::string m = m_doc.mark({kind, {}, std::move(source), std::move(extra)});
-    m_notes.append("\n[^" + m + "]: " + m);
-    m_notes.append(trimmed(text));
-    m_notes.push_back('\n');
-    return "[^" + m + "]";
-}
-
-std::string Prepass::citation(std::string_view key)
-{
-    // [#key;] cites in the running text ("as Jones showed"); the page marks it alike
-    if (key.size() > 1 && key.back() == ';')
-        key.remove_suffix(1);
-    if (key.find_first_of(" \t\n") != std::string_view::npos
-        && !m_defined.count(std::to_string(static_cast<int>(Fragment::Kind::CitationLabel))
-                            + keyOf(key)))
-        return inlineNote(Fragment::Kind::CitationLabel, std::string(key),
-                          std::string(trimmed(key)), key);
-    return "[^" + labelMark(Fragment::Kind::CitationLabel, key) + "]";
-}
-
-void Prepass::crossReference(std::string_view text, const std::string &id)
-{
-    text = trimmed(text);
-    if (text.empty() || id.empty() || text.size() > 500 || text.find('[') != text.npos
-        || text.find(']') != text.npos || text.find(kMarkOpen) != text.npos)
-        return;
-    m_references.push_back('[');
-    m_references.append(text);
-    m_references.append("]: #");
-    m_references.append(id);
-    m_references.push_back('\n');
+    const std::string_view bare = withoutIndent(line);
+    size_t level = 0;
+    while (level < bare.size() && bare[level] == '#')
+        ++level;
+    return level > 0 && level <= 6
+        && (level == bare.size() || bare[level] == ' ' || bare[level] == '\t');
 }
 
 // Splits an explicit " [label]" off the end of a heading's text.
@@ -588,6 +154,21 @@ std::string_view withoutLabel(std::string_view title, std::string &label)
         return trimmed(title.substr(0, open));
     }
     return title;
+}
+
+} // namespace
+
+void Prepass::crossReference(std::string_view text, const std::string &id)
+{
+    text = trimmed(text);
+    if (text.empty() || id.empty() || text.size() > 500 || text.find('[') != text.npos
+        || text.find(']') != text.npos || text.find(kMarkOpen) != text.npos)
+        return;
+    m_references.push_back('[');
+    m_references.append(text);
+    m_references.append("]: #");
+    m_references.append(id);
+    m_references.push_back('\n');
 }
 
 std::string Prepass::headingReferences(std::string_view title, const std::string &label)
@@ -607,7 +188,7 @@ std::string Prepass::headingReferences(std::string_view title, const std::string
     if (label.empty())
         return {};
     crossReference(label, id);
-    return m_doc.mark({Fragment::Kind::Label, id, " [" + label + "]", {}});
+    return m_doc.mark(fragment::Label {id, " [" + label + "]"});
 }
 
 void Prepass::heading(std::string_view line)
@@ -654,98 +235,6 @@ void Prepass::setextHeading(std::string_view line)
     else if (!label.empty())
         out.append(" [" + label + "]");
     emit(std::move(out));
-}
-
-// A table: header rows (none, one or several) up to its separator line, body rows up to a
-// blank line, and a caption on the line just before or just after it. It is handed to the
-// parser as a table of one header row: a stand-in row when it has none (its cells hold
-// kNoHeaderMark), and further header rows as body rows opened by kHeaderRowMark.
-bool Prepass::table(const std::vector<std::string_view> &in, size_t &i)
-{
-    std::string caption, captionLabel;
-    size_t first = i;
-    if (captionLine(in[i], caption, captionLabel)) {
-        if (i > 0 && !isBlank(in[i - 1]))
-            return false;
-        first = i + 1;
-    }
-    if (first >= in.size() || !hasPipe(in[first]))
-        return false;
-    size_t sep = first;
-    while (sep < in.size() && sep - first <= kMaxHeaderRows && !isBlank(in[sep]) && hasPipe(in[sep])
-           && !isDelimiterRow(in[sep]))
-        ++sep;
-    if (sep >= in.size() || !isDelimiterRow(in[sep]))
-        return false;
-    if (sep == first) {
-        // without a header: it must open a block and have a row
-        if ((first > 0 && !isBlank(in[first - 1]) && first == i) || sep + 1 >= in.size()
-            || isBlank(in[sep + 1]) || !hasPipe(in[sep + 1]))
-            return false;
-    }
-    // Body rows up to a blank line; one blank line and more rows (not the header of another
-    // table) open another section of the body.
-    size_t end = sep + 1;
-    std::vector<size_t> sections;
-    for (;;) {
-        while (end < in.size() && !isBlank(in[end]))
-            ++end;
-        if (end > sep + 1 && end + 1 < in.size() && !isBlank(in[end + 1]) && hasPipe(in[end + 1])
-            && !isDelimiterRow(in[end + 1])
-            && !(end + 2 < in.size() && isDelimiterRow(in[end + 2]))) {
-            sections.push_back(++end);
-            continue;
-        }
-        break;
-    }
-    bool captionAfter = false;
-    if (caption.empty() && end > sep + 1 && captionLine(in[end - 1], caption, captionLabel)) {
-        captionAfter = true;
-        --end;
-    }
-
-    std::string separator = plainSeparator(in[sep]);
-    std::string header;
-    size_t columns = cellCount(separator);
-    if (sep == first) {
-        header = "|";
-        for (size_t c = 0; c < columns; ++c) {
-            header.push_back(' ');
-            header.append(kNoHeaderMark);
-            header.append(" |");
-        }
-    } else {
-        header = withSpans(in[first]);
-        columns = std::max(columns, cellCount(header));
-        header = padded(std::move(header), columns);
-        separator = padded(std::move(separator), columns, "---|");
-    }
-    if (!caption.empty()) {
-        const std::string id = anchorFrom(captionLabel.empty() ? caption : captionLabel);
-        header = withLeadingMark(
-            std::move(header),
-            m_doc.mark({Fragment::Kind::Caption, caption, captionAfter ? "bottom" : "", id}));
-        if (!captionLabel.empty())
-            crossReference(captionLabel, id);
-        crossReference(caption, id);
-    }
-    emit(std::move(header));
-    emit(std::move(separator));
-    for (size_t r = first + 1; r < sep; ++r)
-        emit(withLeadingMark(withSpans(in[r]), kHeaderRowMark));
-    auto section = sections.begin();
-    for (size_t r = sep + 1; r < end; ++r) {
-        if (section != sections.end() && *section == r) {
-            ++section;
-            emit(withLeadingMark(withSpans(in[r]), kBodyRowMark));
-        } else if (!isBlank(in[r])) {
-            emit(withSpans(in[r]));
-        }
-    }
-    if (!caption.empty())
-        emit({});
-    i = (captionAfter ? end + 1 : end) - 1;
-    return true;
 }
 
 void Prepass::definition(std::string_view line)
@@ -812,77 +301,65 @@ void Prepass::blockPass(const std::string &body)
     VerbatimLines verbatim;
     for (size_t i = 0; i < in.size(); ++i) {
         const std::string_view line = in[i];
-        const std::string_view t = trimmed(line);
-        if (!m_markdownElements.empty() || t.find(" markdown=") != std::string_view::npos) {
-            if (markdownElement(t))
+        if (!m_markdownElements.empty() || line.find(" markdown=") != std::string_view::npos) {
+            if (markdownElement(trimmed(line)))
                 continue;
         }
         if (verbatim.classify(line) != VerbatimLines::Kind::Prose) {
             emit(std::string(line), true);
             continue;
         }
-        const std::string_view bare = withoutIndent(line);
-        // A note goes on over blank lines with its indented paragraphs; text at the margin
-        // after a blank line ends it.
-        if (m_inNote && !t.empty() && bare.size() == line.size() && !m_lines.empty()
-            && isBlank(m_lines.back()) && !startsDefinition(bare))
-            m_inNote = false;
-        if (m_inNote && startsDefinition(bare))
-            emit({}); // the note ends where the next definition begins
-        std::string_view key, text;
-        if (splitDefinition(line, '>', key, text)) {
-            m_doc.abbreviations[std::string(trimmed(key))] = std::string(trimmed(text));
-            continue;
-        }
-        if (splitDefinition(line, '#', key, text)) {
-            define(Fragment::Kind::CitationLabel, key, text);
-            continue;
-        }
-        if (splitDefinition(line, '?', key, text)) {
-            define(Fragment::Kind::GlossaryLabel, key, text);
-            continue;
-        }
-        if (std::string plain; definitionWithAttributes(line, m_doc, plain)) {
-            emit(std::move(plain));
-            continue;
-        }
-        if (startsWith(bare, "[^") && startsDefinition(bare)) {
-            m_footnotes.insert(keyOf(bare.substr(2, bare.find("]:") - 2)));
-            m_inNote = true;
-        }
-        if (startsWith(t, "{{TOC") && t.size() >= 7 && t.substr(t.size() - 2) == "}}"
-            && (t.size() == 7 || t[5] == ':')) {
-            const std::string range
-                = t.size() == 7 ? std::string() : std::string(t.substr(6, t.size() - 8));
-            emit({});
-            emit(m_doc.mark({Fragment::Kind::Toc, range, std::string(t), {}}));
-            emit({});
-            continue;
-        }
-        if (!bare.empty() && bare.front() == '#') {
-            size_t level = 0;
-            while (level < bare.size() && bare[level] == '#')
-                ++level;
-            if (level <= 6 && (level == bare.size() || bare[level] == ' ' || bare[level] == '\t')) {
-                verbatim.afterHeading();
-                heading(line);
-                continue;
-            }
-        }
-        if (i + 1 < in.size() && isSetextUnderline(in[i + 1], line) && continuesParagraph(line)) {
-            setextHeading(line);
-            continue;
-        }
-        if (table(in, i))
-            continue;
-        if (isDefinitionLine(line)) {
-            definition(line);
-            continue;
-        }
-        emit(std::string(line));
+        if (isAtxHeading(line))
+            verbatim.afterHeading();
+        proseLine(in, i);
     }
     if (verbatim.isOpen())
         emit(verbatim.closingLine(), true);
+}
+
+void Prepass::proseLine(const std::vector<std::string_view> &in, size_t &i)
+{
+    const std::string_view line = in[i];
+    const std::string_view t = trimmed(line);
+    const std::string_view bare = withoutIndent(line);
+    // A note goes on over blank lines with its indented paragraphs; text at the margin
+    // after a blank line ends it.
+    if (m_inNote && !t.empty() && bare.size() == line.size() && !m_lines.empty()
+        && isBlank(m_lines.back()) && !startsDefinition(bare))
+        m_inNote = false;
+    if (m_inNote && startsDefinition(bare))
+        emit({}); // the note ends where the next definition begins
+    if (startsWith(bare, "[^") && startsDefinition(bare)) {
+        m_footnotes.insert(keyOf(bare.substr(2, bare.find("]:") - 2)));
+        m_inNote = true;
+    }
+    std::string_view key, text;
+    size_t more = 0;
+    if (splitDefinition(line, '>', key, text)) {
+        m_doc.abbreviations[std::string(trimmed(key))] = std::string(trimmed(text));
+    } else if (splitDefinition(line, '#', key, text)) {
+        define(fragment::NoteKind::Citation, key, text);
+    } else if (splitDefinition(line, '?', key, text)) {
+        define(fragment::NoteKind::Glossary, key, text);
+    } else if (std::string plain; definitionWithAttributes(in, i, m_doc, plain, more)) {
+        emit(std::move(plain));
+        i += more;
+    } else if (std::string range; tocLine(t, range)) {
+        emit({});
+        emit(m_doc.mark(fragment::Toc {std::move(range), std::string(t)}));
+        emit({});
+    } else if (isAtxHeading(line)) {
+        heading(line);
+    } else if (i + 1 < in.size() && isSetextUnderline(in[i + 1], line)
+               && continuesParagraph(line)) {
+        setextHeading(line);
+    } else if (table(in, i)) {
+        // the table's lines are emitted, and `i` is at its last
+    } else if (isDefinitionLine(line)) {
+        definition(line);
+    } else {
+        emit(std::string(line));
+    }
 }
 
 // <div markdown="1"> ... </div>: the element's tags on lines of their own, set off by blank
@@ -954,413 +431,6 @@ bool Prepass::markdownElement(std::string_view t)
     return true;
 }
 
-std::string Prepass::inlinePass(const std::vector<std::string> &lines,
-                                const std::vector<bool> &code)
-{
-    std::string out;
-    size_t total = 0;
-    for (const std::string &l : lines)
-        total += l.size() + 1;
-    out.reserve(total + total / 16);
-    std::string chunk;
-    auto flush = [&] {
-        if (!chunk.empty()) {
-            out.append(
-                inlineChunk(chunk.size() > kLongParagraph ? splitLongParagraph(chunk) : chunk));
-            chunk.clear();
-        }
-    };
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (code[i] || isBlank(lines[i])) {
-            flush();
-            out.append(lines[i]);
-            out.push_back('\n');
-            continue;
-        }
-        chunk.append(lines[i]);
-        chunk.push_back('\n');
-    }
-    flush();
-    return out;
-}
-
-std::string Prepass::inlineChunk(std::string_view s)
-{
-    const size_t n = s.size();
-    // Code spans: a run of backticks up to the next run of the same length.
-    std::vector<std::pair<uint32_t, uint32_t>> spans; // [start, end)
-    {
-        std::vector<std::pair<uint32_t, uint32_t>> runs; // position, length
-        for (size_t i = 0; i < n; ++i) {
-            if (s[i] == '\\' && i + 1 < n && s[i + 1] == '`') {
-                ++i;
-                continue;
-            }
-            if (s[i] != '`')
-                continue;
-            size_t j = i;
-            while (j < n && s[j] == '`')
-                ++j;
-            runs.emplace_back(static_cast<uint32_t>(i), static_cast<uint32_t>(j - i));
-            i = j - 1;
-        }
-        std::vector<int64_t> nextSame(runs.size(), -1);
-        std::unordered_map<uint32_t, size_t> last;
-        for (size_t k = runs.size(); k-- > 0;) {
-            auto it = last.find(runs[k].second);
-            if (it != last.end())
-                nextSame[k] = static_cast<int64_t>(it->second);
-            last[runs[k].second] = k;
-        }
-        for (size_t k = 0; k < runs.size(); ++k) {
-            if (nextSame[k] < 0)
-                continue;
-            const auto &close = runs[static_cast<size_t>(nextSame[k])];
-            spans.emplace_back(runs[k].first, close.first + close.second);
-            k = static_cast<size_t>(nextSame[k]);
-        }
-    }
-    // Brackets: each '[' outside code with the position of its matching ']'.
-    std::vector<uint32_t> opens, closes;
-    {
-        std::vector<size_t> stack;
-        size_t span = 0;
-        for (size_t i = 0; i < n; ++i) {
-            while (span < spans.size() && spans[span].second <= i)
-                ++span;
-            if (span < spans.size() && spans[span].first <= i) {
-                i = spans[span].second - 1;
-                continue;
-            }
-            if (s[i] == '\\') {
-                ++i;
-            } else if (s[i] == '[') {
-                stack.push_back(opens.size());
-                opens.push_back(static_cast<uint32_t>(i));
-                closes.push_back(UINT32_MAX);
-            } else if (s[i] == ']' && !stack.empty()) {
-                closes[stack.back()] = static_cast<uint32_t>(i);
-                stack.pop_back();
-            }
-        }
-    }
-    auto closeOf = [&](size_t at) -> size_t {
-        auto it = std::lower_bound(opens.begin(), opens.end(), static_cast<uint32_t>(at));
-        if (it == opens.end() || *it != at)
-            return std::string_view::npos;
-        const uint32_t c = closes[static_cast<size_t>(it - opens.begin())];
-        return c == UINT32_MAX ? std::string_view::npos : c;
-    };
-    // The next place of a closing text at or after `from`, looked up once per round.
-    struct Next
-    {
-        std::string_view what;
-        size_t at = 0;
-        bool searched = false;
-    };
-    auto nextOf = [&](Next &next, size_t from) {
-        if (!next.searched || (next.at != std::string_view::npos && next.at < from)) {
-            next.at = s.find(next.what, from);
-            next.searched = true;
-        }
-        return next.at;
-    };
-    Next critic[5] = {{"++}"}, {"--}"}, {"~~}"}, {"==}"}, {"<<}"}};
-    Next criticSwap {"~>"};
-    Next dollar {"$"}, doubleDollar {"$$"}, texInline {"\\\\)"}, texDisplay {"\\\\]"};
-
-    // Closing tags owed at a given position (CriticMarkup): position, marker, length to skip.
-    struct Pending
-    {
-        size_t at;
-        std::string mark;
-        size_t skip;
-    };
-    std::vector<Pending> pending;
-
-    std::string out;
-    out.reserve(n + n / 8);
-    size_t span = 0;
-    auto payPending = [&](size_t i) {
-        size_t skip = 0;
-        while (!pending.empty() && pending.front().at <= i) {
-            out.append(pending.front().mark);
-            if (pending.front().at == i)
-                skip = std::max(skip, pending.front().skip);
-            pending.erase(pending.begin());
-        }
-        return skip;
-    };
-    auto html = [&](std::string h, std::string_view source) {
-        return m_doc.mark({Fragment::Kind::Html, std::move(h), std::string(source), {}});
-    };
-    auto math = [&](std::string_view tex, bool display, std::string_view source) {
-        std::string h = "<span class=\"math\">";
-        h.append(display ? "\\[" : "\\(");
-        appendEscaped(h, tex);
-        h.append(display ? "\\]" : "\\)");
-        h.append("</span>");
-        out.append(html(std::move(h), source));
-    };
-
-    size_t depth = 0; // brackets open around the place: link text, where no term is linked
-    size_t i = 0;
-    while (i < n) {
-        if (!pending.empty()) {
-            const size_t skip = payPending(i);
-            if (skip) {
-                i += skip;
-                continue;
-            }
-        }
-        while (span < spans.size() && spans[span].second <= i)
-            ++span;
-        if (span < spans.size() && spans[span].first <= i) {
-            out.append(s.substr(i, spans[span].second - i));
-            i = spans[span].second;
-            continue;
-        }
-        const char c = s[i];
-        if (c == '\\') {
-            if (i + 2 < n && s[i + 1] == '\\' && (s[i + 2] == '(' || s[i + 2] == '[')) {
-                const bool display = s[i + 2] == '[';
-                const size_t end = nextOf(display ? texDisplay : texInline, i + 3);
-                if (end != std::string_view::npos) {
-                    math(s.substr(i + 3, end - i - 3), display, s.substr(i, end + 3 - i));
-                    i = end + 3;
-                    continue;
-                }
-            }
-            // \" and \' are straight quotes, "\ " a space no line breaks at
-            if (i + 1 < n && (s[i + 1] == '"' || s[i + 1] == '\'' || s[i + 1] == ' ')) {
-                const char e = s[i + 1];
-                out.append(html(e == '"'       ? "&quot;"
-                                    : e == ' ' ? "&#160;"
-                                               : "'",
-                                s.substr(i + 1, 1)));
-                i += 2;
-                continue;
-            }
-            out.append(s.substr(i, std::min<size_t>(2, n - i)));
-            i += 2;
-            continue;
-        }
-        if (c == '`' && i + 1 < n && s[i + 1] == '`') {
-            // ``TeX quotes'': double quotes, as the page's language writes them
-            const size_t close = s.find("''", i + 2);
-            const size_t line = s.find('\n', i + 2);
-            if (close != std::string_view::npos && close < line && close > i + 2) {
-                out.push_back('"');
-                out.append(s.substr(i + 2, close - i - 2));
-                out.push_back('"');
-                i = close + 2;
-                continue;
-            }
-        }
-        if (c == '$') {
-            if (i + 1 < n && s[i + 1] == '$') {
-                const size_t end = nextOf(doubleDollar, i + 2);
-                if (end != std::string_view::npos && end > i + 2) {
-                    math(s.substr(i + 2, end - i - 2), true, s.substr(i, end + 2 - i));
-                    i = end + 2;
-                    continue;
-                }
-                out.append("$$");
-                i += 2;
-                continue;
-            }
-            if (i + 1 < n && s[i + 1] != ' ' && s[i + 1] != '\n') {
-                const size_t end = nextOf(dollar, i + 1);
-                if (end != std::string_view::npos && s[end - 1] != ' ' && s[end - 1] != '\\'
-                    && (end + 1 >= n || !std::isdigit(static_cast<unsigned char>(s[end + 1])))) {
-                    math(s.substr(i + 1, end - i - 1), false, s.substr(i, end + 1 - i));
-                    i = end + 1;
-                    continue;
-                }
-            }
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        if (c == '{' && i + 2 < n && pending.empty()) {
-            const std::string_view two = s.substr(i + 1, 2);
-            static constexpr std::string_view kOpeners[5] = {"++", "--", "~~", "==", ">>"};
-            int kind = -1;
-            for (int k = 0; k < 5; ++k) {
-                if (two == kOpeners[k])
-                    kind = k;
-            }
-            if (kind >= 0) {
-                const size_t end = nextOf(critic[kind], i + 3);
-                if (end != std::string_view::npos) {
-                    static constexpr const char *kOpen[5]
-                        = {"<ins>", "<del>", "<del>", "<mark>", "<span class=\"critic comment\">"};
-                    static constexpr const char *kClose[5]
-                        = {"</ins>", "</del>", "</ins>", "</mark>", "</span>"};
-                    out.append(html(kOpen[kind], s.substr(i, 3)));
-                    if (kind == 2) {
-                        const size_t swap = nextOf(criticSwap, i + 3);
-                        if (swap != std::string_view::npos && swap < end)
-                            pending.push_back({swap, html("</del><ins>", "~>"), 2});
-                        else
-                            pending.push_back({end, html("</del><ins>", {}), 0});
-                    }
-                    pending.push_back({end, html(kClose[kind], s.substr(end, 3)), 3});
-                    i += 3;
-                    continue;
-                }
-            }
-        }
-        if (c == ']' && i + 1 < n && s[i + 1] == '(') {
-            // ](url "title" key=value ...)
-            size_t j = i + 2;
-            const size_t limit = std::min(n, i + 2 + kMaxDestination);
-            while (j < limit && s[j] == ' ')
-                ++j;
-            const size_t urlStart = j;
-            if (j < limit && s[j] == '<') {
-                while (j < limit && s[j] != '>')
-                    ++j;
-                ++j;
-            } else {
-                while (j < limit && s[j] != ' ' && s[j] != ')' && s[j] != '\n')
-                    ++j;
-            }
-            const size_t urlEnd = std::min(j, limit);
-            while (j < limit && (s[j] == ' ' || s[j] == '\n'))
-                ++j;
-            size_t titleStart = 0, titleEnd = 0;
-            if (j < limit && (s[j] == '"' || s[j] == '\'' || s[j] == '(')) {
-                const char q = s[j] == '(' ? ')' : s[j];
-                titleStart = j++;
-                while (j < limit && s[j] != q)
-                    ++j;
-                titleEnd = ++j;
-            }
-            std::string attrs;
-            const bool ok = j < limit;
-            if (ok)
-                j = readAttributes(s.substr(0, limit), j, attrs);
-            if (ok && j < limit && !attrs.empty() && s[j] == ')') {
-                out.append("](");
-                out.append(s.substr(urlStart, urlEnd - urlStart));
-                if (titleEnd > titleStart) {
-                    out.push_back(' ');
-                    out.append(s.substr(titleStart, titleEnd - titleStart));
-                }
-                out.push_back(')');
-                out.append(m_doc.mark({Fragment::Kind::Attributes, attrs, {}, {}}));
-                i = j + 1;
-                continue;
-            }
-        }
-        if (c == '[' && i + 2 < n) {
-            const size_t close = closeOf(i);
-            const char kind = s[i + 1];
-            if (close != std::string_view::npos && close > i + 2
-                && !(close + 1 < n && s[close + 1] == ':')) {
-                const std::string_view inner = s.substr(i + 2, close - i - 2);
-                // [^a note written in place]; [^word] is one too when no [^word]: defines it
-                if (kind == '^' && !startsWith(inner, kMarkOpen)
-                    && (inner.find_first_of(" \t\n") != std::string_view::npos
-                        || !m_footnotes.count(keyOf(inner)))) {
-                    const std::string m = labelMark(Fragment::Kind::FootnoteLabel,
-                                                    std::to_string(m_doc.fragments.size()));
-                    m_doc.fragments.back().source = std::string(inner);
-                    out.append("[^" + m + "]");
-                    m_notes.append("\n[^" + m + "]: " + m + std::string(trimmed(inner)) + "\n");
-                    i = close + 1;
-                    continue;
-                }
-                if (kind == '#') {
-                    out.append(citation(inner));
-                    i = close + 1;
-                    continue;
-                }
-                if (kind == '?') {
-                    // [?(Term) its definition, written in place]
-                    const size_t end = inner.find(')');
-                    if (inner.front() == '(' && end != std::string_view::npos && end > 1
-                        && !trimmed(inner.substr(end + 1)).empty()) {
-                        const std::string term(trimmed(inner.substr(1, end - 1)));
-                        out.append(inlineNote(Fragment::Kind::GlossaryLabel, term, term,
-                                              trimmed(inner.substr(end + 1))));
-                    } else {
-                        out.append("[^" + labelMark(Fragment::Kind::GlossaryLabel, inner) + "]");
-                    }
-                    i = close + 1;
-                    continue;
-                }
-                if (kind == '>') {
-                    const size_t end = inner.find(')');
-                    if (inner.front() == '(' && end != std::string_view::npos) {
-                        // [>(MD) Markdown]: written out in full where it stands
-                        const std::string_view abbr = inner.substr(1, end - 1);
-                        const std::string_view title = trimmed(inner.substr(end + 1));
-                        if (!title.empty()) {
-                            std::string h = escaped(title) + " (<abbr title=\"" + escaped(title)
-                                + "\">" + escaped(abbr) + "</abbr>)";
-                            out.append(html(std::move(h), s.substr(i, close + 1 - i)));
-                            i = close + 1;
-                            continue;
-                        }
-                    } else if (auto it = m_doc.abbreviations.find(std::string(inner));
-                               it != m_doc.abbreviations.end()) {
-                        // [>MMD]: in full at its first use in the page, which the writer knows
-                        out.append(
-                            m_doc.mark({Fragment::Kind::Abbreviation, std::string(inner),
-                                        std::string(s.substr(i, close + 1 - i)), it->second}));
-                        i = close + 1;
-                        continue;
-                    }
-                }
-            }
-            // [locator][#key], [][#key], [Not cited][#key]
-            if (close != std::string_view::npos && close + 3 < n && s[close + 1] == '['
-                && s[close + 2] == '#') {
-                const size_t keyClose = closeOf(close + 1);
-                if (keyClose != std::string_view::npos && keyClose > close + 3) {
-                    const std::string_view key = s.substr(close + 3, keyClose - close - 3);
-                    const std::string_view locator = trimmed(s.substr(i + 1, close - i - 1));
-                    out.append(citation(key));
-                    if (keyOf(locator) == "not cited")
-                        out.append(
-                            m_doc.mark({Fragment::Kind::Locator, {}, {}, std::string(kNotCited)}));
-                    else if (!locator.empty())
-                        out.append(m_doc.mark({Fragment::Kind::Locator,
-                                               std::string(locator),
-                                               std::string(s.substr(i, close + 1 - i)),
-                                               {}}));
-                    i = keyClose + 1;
-                    continue;
-                }
-            }
-        }
-        if (const size_t length = verbatimRun(s, i)) {
-            out.append(s.substr(i, length));
-            i += length;
-            continue;
-        }
-        if (depth == 0 && !m_glossaryTerms.empty()) {
-            const std::string *term = nullptr;
-            const size_t length = m_glossaryTerms.match(s, i, &term);
-            if (length && (i == 0 || std::string_view("/.:@-_").find(s[i - 1]) == s.npos)) {
-                out.append("[^" + labelMark(Fragment::Kind::GlossaryLabel, *term) + "]");
-                i += length;
-                continue;
-            }
-        }
-        if (c == '[')
-            ++depth;
-        else if (c == ']' && depth > 0)
-            --depth;
-        out.push_back(c);
-        ++i;
-    }
-    payPending(n);
-    return out;
-}
-
 std::string Prepass::run(const std::string &body)
 {
     blockPass(body);
@@ -1385,11 +455,11 @@ std::string Prepass::run(const std::string &body)
     return out;
 }
 
-} // namespace
+} // namespace prepassing
 
 std::string prepare(const std::string &body, Document &doc)
 {
-    Prepass pass(doc);
+    prepassing::Prepass pass(doc);
     return pass.run(body);
 }
 

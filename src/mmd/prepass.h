@@ -11,6 +11,9 @@ namespace mmd {
 // intended, leaving markers and fragments in `doc` for the HTML writer. Runs after
 // transclusion and variables. Linear in the size of the text.
 //
+// The units: prepass.cpp (the block pass: definitions, headings, definition lists, markdown="1"
+// elements), tables.cpp, linkattributes.cpp, notes.cpp and inlines.cpp (the inline pass).
+//
 // Block constructs, line by line:
 //   [>MMD]: MultiMarkdown       abbreviation definition: removed, kept in doc.abbreviations
 //   [#key]: text  [?term]: text citation / glossary definition: a footnote definition
@@ -30,6 +33,7 @@ namespace mmd {
 //   {++ins++} {--del--} {~~old~>new~~} {==mark==} {>>comment<<}
 //   $math$  $$math$$  \\(math\\)  \\[math\\]
 //   ![alt](url "title" width=40px)   attributes after a link's or image's address
+//   `<b>raw</b>`{=html}              raw source for one output format (rawsource.h)
 std::string prepare(const std::string &body, Document &doc);
 
 } // namespace mmd

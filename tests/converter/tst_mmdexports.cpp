@@ -158,6 +158,13 @@ void TestMmdExports::constructsReachPandocsTree_data()
         << QByteArrayList {"Str \"Hypertext\" , Space , Str \"Markup\" , Space , Str "
                            "\"Language\" , Space , Str \"(HTML)\" , Space , Str \"and\" , Space "
                            ", Str \"HTML.\""};
+    QTest::newRow("raw latex shown as code, never as commands; raw html kept")
+        << QByteArray("a `\\textbf{x}`{=latex} b `<b>y</b>`{=html}\n\n"
+                      "```{=latex}\n\\input{/etc/passwd}\n```\n")
+        << QByteArrayList {"Code ( \"\" , [ \"raw\" , \"latex\" ] , [] ) \"\\\\textbf{x}\"",
+                           "Strong [ Str \"y\" ]",
+                           "CodeBlock ( \"\" , [ \"raw\" , \"latex\" ] , [] ) "
+                           "\"\\\\input{/etc/passwd}\""};
     QTest::newRow("markdown inside html, code with its language")
         << QByteArray("<div markdown=\"1\">*md*</div>\n\n```python\nprint(1)\n```\n")
         << QByteArrayList {"Div ( \"\" , [] , [] ) [ Para [ Emph [ Str \"md\" ] ] ]",

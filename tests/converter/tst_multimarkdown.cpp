@@ -375,17 +375,27 @@ void TestMultiMarkdown::blocks_data()
         << QByteArrayList {"<p>Apple"};
     QTest::newRow("image attributes")
         << QByteArray("An ![Cat](cat.png \"Puss\" width=40px height=30px class=pet) here.\n")
-        << QByteArrayList {"<img src=\"cat.png\" alt=\"Cat\" title=\"Puss\" class=\"pet\" "
-                           "style=\"width:40px;height:30px;\" />"}
+        << QByteArrayList {"<img src=\"cat.png\" alt=\"Cat\" title=\"Puss\" width=\"40\" "
+                           "height=\"30\" class=\"pet\" />"}
         << QByteArrayList {"width=40px"};
     QTest::newRow("attributes on a reference definition")
         << QByteArray("A ![Cat][cat] and a [link][cat].\n\n[cat]: cat.png \"Puss\" width=40px "
                       "id=\"c1\"\n")
-        << QByteArrayList {"<img src=\"cat.png\" alt=\"Cat\" title=\"Puss\" id=\"c1\" "
-                           "style=\"width:40px;\" />",
-                           "<a href=\"cat.png\" title=\"Puss\" id=\"c1\" "
-                           "style=\"width:40px;\">link</a>"}
+        << QByteArrayList {"<img src=\"cat.png\" alt=\"Cat\" title=\"Puss\" width=\"40\" "
+                           "id=\"c1\" />",
+                           "<a href=\"cat.png\" title=\"Puss\" width=\"40\" id=\"c1\">link</a>"}
         << QByteArrayList {"[cat]", "width=40px"};
+    QTest::newRow("reference attributes after tabs and on indented lines, in a list and a table")
+        << QByteArray("- See [home].\n\n| ![pic] | ![wide] |\n|---|---|\n\n"
+                      "[home]: https://ex.org/ class=nav\n    style=\"color:blue\"\n"
+                      "[pic]: pic.png\t\"Title\"\twidth=40px height=20px\n"
+                      "[wide]:\twide.png\n\twidth=50%\n")
+        << QByteArrayList {"<li>See <a href=\"https://ex.org/\" class=\"nav\" "
+                           "style=\"color:blue\">home</a>.</li>",
+                           "<th><img src=\"pic.png\" alt=\"pic\" title=\"Title\" width=\"40\" "
+                           "height=\"20\" /></th>",
+                           "<th><img src=\"wide.png\" alt=\"wide\" style=\"width:50%;\" /></th>"}
+        << QByteArrayList {"[pic]", "width=40px", "class=nav", "<p>"};
     QTest::newRow("image alone is a figure")
         << QByteArray("![The mill](mill.png)\n")
         << QByteArrayList {"<figure>\n<img src=\"mill.png\" alt=\"The mill\" />\n"
@@ -403,6 +413,16 @@ void TestMultiMarkdown::blocks_data()
     QTest::newRow("raw source block for html only")
         << QByteArray("```{=html}\n<b>raw</b>\n```\n\n```{=latex}\n\\LaTeX\n```\n")
         << QByteArrayList {"<b>raw</b>"} << QByteArrayList {"LaTeX", "<pre>"};
+    QTest::newRow("raw source spans: html kept, other formats left out; in a list, table, note")
+        << QByteArray("a `<b>x</b>`{=html} b `\\LaTeX`{=latex} c `<i>y</i>`{=*} d `z`{=odt} e\n\n"
+                      "- `<b>li</b>`{=html}\n\n| `<u>t</u>`{=html} |\n|---|\n\n"
+                      "A[^n]\n\n[^n]: `<s>n</s>`{=html}\n")
+        << QByteArrayList {"<p>a <b>x</b> b  c <i>y</i> d  e</p>", "<li><b>li</b></li>",
+                           "<th><u>t</u></th>", "<p><s>n</s> <a href=\"#fnref:1\""}
+        << QByteArrayList {"LaTeX", "{=", "&lt;", "<code>"};
+    QTest::newRow("a raw block for every format")
+        << QByteArray("```{=*}\n<hr class=\"all\" />\n```\n")
+        << QByteArrayList {"<hr class=\"all\" />"} << QByteArrayList {"<pre>", "{=*}"};
     QTest::newRow("html with markdown inside")
         << QByteArray("<div markdown=\"1\">\n*inside*\n</div>\n")
         << QByteArrayList {"<div>", "<em>inside</em>", "</div>"}
@@ -819,6 +839,30 @@ void TestMultiMarkdown::criticMarkup_data()
     QTest::newRow("in a code span it is code")
         << QByteArray("`{--x--}`\n") << QByteArrayList {"<code>{--x--}</code>"}
         << QByteArrayList {"<del>"};
+    QTest::newRow("binds before emphasis: the marks across its edge stay text")
+        << QByteArray("**a {--b**--} c\n") << QByteArrayList {"<p>**a <del>b**</del> c</p>"}
+        << QByteArrayList {"<strong>"};
+    QTest::newRow("one span inside another")
+        << QByteArray("{++a {--b--} *c*++}\n")
+        << QByteArrayList {"<ins>a <del>b</del> <em>c</em></ins>"} << QByteArrayList {"{", "}"};
+    QTest::newRow("all five kinds in a list item, emphasis outside kept apart")
+        << QByteArray("- *a {++b* c++} {--d--} {~~e~>f~~} {==g==}{>>h<<}\n")
+        << QByteArrayList {"<li>*a <ins>b* c</ins> <del>d</del> <del>e</del><ins>f</ins> "
+                           "<mark>g</mark><span class=\"critic comment\">h</span></li>"}
+        << QByteArrayList {"<em>"};
+    QTest::newRow("in a table cell, strong marks across its edge")
+        << QByteArray("| a | b |\n|---|---|\n| {++c**++}** | d |\n")
+        << QByteArrayList {"<td><ins>c**</ins>**</td>"} << QByteArrayList {"<strong>"};
+    QTest::newRow("a pipe inside, in a table row: the span stays in its cell")
+        << QByteArray("| a | b |\n|---|---|\n| {++x|y++} | z |\n")
+        << QByteArrayList {"<td><ins>x|y</ins></td>\n<td>z</td>"} << QByteArrayList {"!["};
+    QTest::newRow("substitution in a footnote, strong marks across the arrow")
+        << QByteArray("A[^n].\n\n[^n]: {~~**a~>b**~~} note.\n")
+        << QByteArrayList {"<p><del>**a</del><ins>b**</ins> note."} << QByteArrayList {"<strong>"};
+    QTest::newRow("a lone bracket inside; a paragraph of one span is no figure")
+        << QByteArray("x {++a ]b++} y *z*\n\n{++whole++}\n")
+        << QByteArrayList {"<p>x <ins>a ]b</ins> y <em>z</em></p>", "<p><ins>whole</ins></p>"}
+        << QByteArrayList {"<figure>", "<img"};
 }
 
 void TestMultiMarkdown::criticMarkup()
