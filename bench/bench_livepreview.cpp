@@ -283,6 +283,7 @@ void Bench::firstPages(const QList<qsizetype> &sizes)
         const QString last = text.mid(at + 4, text.indexOf(u'\n', at + 1) - at - 4);
         std::printf("%-8s %18.0f %18.0f %10s\n", qPrintable(sizeName(size)), converted, shown,
                     pageContains(pane(), last) ? "yes" : "NO");
+        std::printf("    %s\n", qPrintable(loadPhases(pane())));
         std::fflush(stdout);
         settle();
     }
