@@ -1,28 +1,42 @@
 #include "document/htmlparts.h"
 
-#include <QSet>
+#include <QList>
+#include <QStringView>
+
+#include <initializer_list>
 
 namespace {
 
-bool isVoidElement(const QString &name)
+// Names as the tag has them (any case): the scan allocates nothing per tag, which counts on a
+// page of ten megabytes.
+bool isOneOf(QStringView name, std::initializer_list<QStringView> names)
 {
-    static const QSet<QString> names {
-        QStringLiteral("area"), QStringLiteral("base"),   QStringLiteral("br"),
-        QStringLiteral("col"),  QStringLiteral("embed"),  QStringLiteral("hr"),
-        QStringLiteral("img"),  QStringLiteral("input"),  QStringLiteral("link"),
-        QStringLiteral("meta"), QStringLiteral("source"), QStringLiteral("track"),
-        QStringLiteral("wbr"),  QStringLiteral("param"),  QStringLiteral("keygen")};
-    return names.contains(name);
+    for (QStringView candidate : names) {
+        if (name.compare(candidate, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool isVoidElement(QStringView name)
+{
+    return isOneOf(name,
+                   {u"area", u"base", u"br", u"col", u"embed", u"hr", u"img", u"input", u"link",
+                    u"meta", u"source", u"track", u"wbr", u"param", u"keygen"});
 }
 
 // Elements whose content is text up to their own end tag.
-bool isRawTextElement(const QString &name)
+bool isRawTextElement(QStringView name)
 {
-    return name == QLatin1String("script") || name == QLatin1String("style")
-        || name == QLatin1String("textarea") || name == QLatin1String("title")
-        || name == QLatin1String("xmp") || name == QLatin1String("iframe")
-        || name == QLatin1String("noembed") || name == QLatin1String("noframes")
-        || name == QLatin1String("plaintext") || name == QLatin1String("noscript");
+    return isOneOf(name,
+                   {u"script", u"style", u"textarea", u"title", u"xmp", u"iframe", u"noembed",
+                    u"noframes", u"plaintext", u"noscript"});
+}
+
+// SVG and MathML, inside which "<x/>" closes x.
+bool isForeignRoot(QStringView name)
+{
+    return isOneOf(name, {u"svg", u"math"});
 }
 
 bool isNameChar(QChar c)
@@ -54,7 +68,8 @@ qsizetype tagEnd(const QString &html, qsizetype at)
 QStringList topLevelParts(const QString &body)
 {
     QStringList parts;
-    QStringList open; // the names of the elements open, innermost last
+    QList<QStringView> open; // the names of the elements open, innermost last
+    int foreign = 0; // how many of them are svg or math
     qsizetype partStart = 0;
     qsizetype i = 0;
     const auto cut = [&](qsizetype end) {
@@ -70,7 +85,7 @@ QStringList topLevelParts(const QString &body)
         const qsizetype lt = body.indexOf(u'<', i);
         if (lt < 0)
             break;
-        if (body.mid(lt, 4) == QLatin1String("<!--")) {
+        if (QStringView(body).mid(lt, 4) == QLatin1String("<!--")) {
             const qsizetype close = body.indexOf(QLatin1String("-->"), lt + 4);
             if (close < 0)
                 return rest();
@@ -93,13 +108,15 @@ QStringList topLevelParts(const QString &body)
             i = lt + 1;
             continue;
         }
-        const QString name = body.mid(nameStart, n - nameStart).toLower();
+        const QStringView name = QStringView(body).mid(nameStart, n - nameStart);
         const qsizetype end = tagEnd(body, lt);
         if (end < 0)
             return rest();
         if (closing) {
-            if (open.isEmpty() || open.last() != name)
+            if (open.isEmpty() || open.last().compare(name, Qt::CaseInsensitive) != 0)
                 return rest();
+            if (isForeignRoot(name))
+                --foreign;
             open.removeLast();
             i = end;
             if (open.isEmpty())
@@ -108,8 +125,7 @@ QStringList topLevelParts(const QString &body)
         }
         // "<x/>" closes itself only inside SVG and MathML; elsewhere the browser opens x.
         const bool selfClosing = body.at(end - 2) == u'/';
-        if (selfClosing && !isVoidElement(name) && !open.contains(QLatin1String("svg"))
-            && !open.contains(QLatin1String("math")))
+        if (selfClosing && !isVoidElement(name) && foreign == 0)
             return rest();
         if (isVoidElement(name) || selfClosing) {
             i = end;
@@ -120,7 +136,7 @@ QStringList topLevelParts(const QString &body)
         if (isRawTextElement(name)) {
             // Up to its own end tag, whatever the text holds.
             const qsizetype close
-                = body.indexOf(QStringLiteral("</") + name, end, Qt::CaseInsensitive);
+                = body.indexOf(QStringLiteral("</") + name.toString(), end, Qt::CaseInsensitive);
             const qsizetype closeEnd = close < 0 ? -1 : tagEnd(body, close);
             if (closeEnd < 0)
                 return rest();
@@ -130,6 +146,8 @@ QStringList topLevelParts(const QString &body)
             continue;
         }
         open << name;
+        if (isForeignRoot(name))
+            ++foreign;
         i = end;
     }
     return rest();
