@@ -3,6 +3,8 @@
 #include <QList>
 #include <QStringView>
 
+#include <algorithm>
+#include <functional>
 #include <initializer_list>
 
 namespace {
@@ -63,18 +65,27 @@ qsizetype tagEnd(const QString &html, qsizetype at)
     return -1;
 }
 
-} // namespace
-
-QStringList topLevelParts(const QString &body)
+// The parts of `body` from `from`, a place where a part starts (as 0 is). With a
+// `stopAt`, the cutting ends at the first cut for which it is true: *stoppedAt tells where
+// (-1 when it ran to the end).
+QStringList partsFrom(const QString &body, qsizetype from,
+                      const std::function<bool(qsizetype)> &stopAt, qsizetype *stoppedAt)
 {
+    *stoppedAt = -1;
     QStringList parts;
     QList<QStringView> open; // the names of the elements open, innermost last
     int foreign = 0; // how many of them are svg or math
-    qsizetype partStart = 0;
-    qsizetype i = 0;
+    qsizetype partStart = from;
+    qsizetype i = from;
+    // True when the cutting stops here.
     const auto cut = [&](qsizetype end) {
         parts << body.mid(partStart, end - partStart);
         partStart = end;
+        if (stopAt && stopAt(end)) {
+            *stoppedAt = end;
+            return true;
+        }
+        return false;
     };
     const auto rest = [&] {
         if (partStart < body.size())
@@ -90,8 +101,8 @@ QStringList topLevelParts(const QString &body)
             if (close < 0)
                 return rest();
             i = close + 3;
-            if (open.isEmpty())
-                cut(i);
+            if (open.isEmpty() && cut(i))
+                return parts;
             continue;
         }
         const bool closing = lt + 1 < body.size() && body.at(lt + 1) == u'/';
@@ -119,8 +130,8 @@ QStringList topLevelParts(const QString &body)
                 --foreign;
             open.removeLast();
             i = end;
-            if (open.isEmpty())
-                cut(i);
+            if (open.isEmpty() && cut(i))
+                return parts;
             continue;
         }
         // "<x/>" closes itself only inside SVG and MathML; elsewhere the browser opens x.
@@ -129,8 +140,8 @@ QStringList topLevelParts(const QString &body)
             return rest();
         if (isVoidElement(name) || selfClosing) {
             i = end;
-            if (open.isEmpty())
-                cut(i);
+            if (open.isEmpty() && cut(i))
+                return parts;
             continue;
         }
         if (isRawTextElement(name)) {
@@ -141,8 +152,8 @@ QStringList topLevelParts(const QString &body)
             if (closeEnd < 0)
                 return rest();
             i = closeEnd;
-            if (open.isEmpty())
-                cut(i);
+            if (open.isEmpty() && cut(i))
+                return parts;
             continue;
         }
         open << name;
@@ -151,4 +162,58 @@ QStringList topLevelParts(const QString &body)
         i = end;
     }
     return rest();
+}
+
+} // namespace
+
+QStringList topLevelParts(const QString &body)
+{
+    qsizetype stoppedAt;
+    return partsFrom(body, 0, {}, &stoppedAt);
+}
+
+QStringList topLevelPartsAfter(const QString &body, const QString &oldBody,
+                               const QStringList &oldParts)
+{
+    if (oldParts.join(QString()) != oldBody)
+        return topLevelParts(body);
+    const qsizetype common = std::min(body.size(), oldBody.size());
+    qsizetype prefix = 0;
+    while (prefix < common && body.at(prefix) == oldBody.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < common - prefix
+           && body.at(body.size() - 1 - suffix) == oldBody.at(oldBody.size() - 1 - suffix))
+        ++suffix;
+    // Where each old part ends.
+    QList<qsizetype> oldEnds;
+    oldEnds.reserve(oldParts.size());
+    qsizetype end = 0;
+    for (const QString &part : oldParts)
+        oldEnds << (end += part.size());
+    // The old parts that end inside the common start were cut there in the new body too: a cut
+    // depends only on the text before it. Not the last one, which may be a rest.
+    QStringList parts;
+    qsizetype from = 0;
+    qsizetype reused = 0;
+    while (reused + 1 < oldParts.size() && oldEnds.at(reused) <= prefix) {
+        parts << oldParts.at(reused);
+        from = oldEnds.at(reused);
+        ++reused;
+    }
+    // From a cut in the common end that is also a cut of the old body, the two are cut alike.
+    const qsizetype shift = oldBody.size() - body.size();
+    const qsizetype sameFrom = body.size() - suffix;
+    const auto oldCut = [&](qsizetype at) {
+        const qsizetype old = at + shift;
+        const auto found = std::lower_bound(oldEnds.cbegin(), oldEnds.cend(), old);
+        return found != oldEnds.cend() && *found == old ? qsizetype(found - oldEnds.cbegin()) + 1
+                                                        : qsizetype(-1);
+    };
+    qsizetype stoppedAt;
+    parts << partsFrom(
+        body, from, [&](qsizetype at) { return at >= sameFrom && oldCut(at) >= 0; }, &stoppedAt);
+    if (stoppedAt >= 0)
+        parts << oldParts.mid(oldCut(stoppedAt));
+    return parts;
 }

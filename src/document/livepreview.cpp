@@ -295,10 +295,13 @@ void LivePreview::readPage(const QByteArray &bytes)
 {
     const quint64 generation = m_generation;
     const FileItem folder = m_runFolder;
-    m_reader.start([this, bytes, generation, folder] {
+    m_reader.start([this, bytes, generation, folder, last = m_lastCut] {
         QString head, body;
         splitPage(QString::fromUtf8(bytes), &head, &body);
-        const QStringList parts = topLevelParts(body);
+        // Cut from the last page's parts: after a keystroke, only the text around it is cut.
+        const QStringList parts = topLevelPartsAfter(body, last->body, last->parts);
+        last->body = body;
+        last->parts = parts;
         QMetaObject::invokeMethod(
             this,
             [this, generation, folder, head, parts] {

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -117,6 +118,14 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     FileItem m_runFolder; // the document's folder of the running conversion
     QThreadPool m_reader; // cuts pages into parts
+    // The body last cut into parts, and its parts; used by the page reader only, one page at
+    // a time.
+    struct Cut
+    {
+        QString body;
+        QStringList parts;
+    };
+    std::shared_ptr<Cut> m_lastCut = std::make_shared<Cut>();
     quint64 m_generation = 0; // pages read before the last stop() are not shown
     // Headings of the editor's text for scroll sync; made again after a change.
     QList<int> m_headings;
