@@ -95,13 +95,13 @@ bool pageContains(PreviewPane *pane, const QString &word)
 // Where a page's load went, from the engine's own timing: ms after the navigation began.
 QString loadPhases(PreviewPane *pane)
 {
-    return evaluate(pane,
-                    QStringLiteral(
-                        "(function () { var t = performance.timing, s = t.navigationStart;"
-                        " return 'response ' + (t.responseEnd - s) + ', parsed '"
-                        " + (t.domInteractive - s) + ', scripts run ' + "
-                        "(t.domContentLoadedEventEnd - s) + ', loaded ' + (t.loadEventEnd - s)"
-                        " + ', now ' + (Date.now() - s); })()"))
+    return evaluate(
+               pane,
+               QStringLiteral("(function () { var t = performance.timing, s = t.navigationStart;"
+                              " return 'first byte ' + (t.responseStart - s) + ', response '"
+                              " + (t.responseEnd - s) + ', parsed ' + (t.domInteractive - s)"
+                              " + ', scripts run ' + (t.domContentLoadedEventEnd - s) + ', loaded '"
+                              " + (t.loadEventEnd - s) + ', now ' + (Date.now() - s); })()"))
         .toString();
 }
 
@@ -283,6 +283,7 @@ void Bench::firstPages(const QList<qsizetype> &sizes)
         const QString last = text.mid(at + 4, text.indexOf(u'\n', at + 1) - at - 4);
         std::printf("%-8s %18.0f %18.0f %10s\n", qPrintable(sizeName(size)), converted, shown,
                     pageContains(pane(), last) ? "yes" : "NO");
+        std::printf("    %s\n", qPrintable(loadPhases(pane())));
         std::fflush(stdout);
         settle();
     }

@@ -170,6 +170,14 @@ QByteArray Document::bytesToWrite() const
     return encoded(text()).bytes;
 }
 
+std::function<QByteArray()> Document::bytesToWriteLater() const
+{
+    return
+        [current = text(), savedText = m_savedText, savedBytes = m_savedBytes, format = m_format] {
+            return encodedText(current, savedText, savedBytes, format).bytes;
+        };
+}
+
 QString Document::save()
 {
     if (m_file.isNull())

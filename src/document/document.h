@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QPlainTextEdit;
@@ -70,6 +71,9 @@ public:
     // The bytes a save writes now: the file's own bytes when the text is as it was read, so
     // that a document saved without an edit stays byte for byte the same.
     QByteArray bytesToWrite() const;
+    // bytesToWrite() in two steps: the text is taken now, and the function returned encodes it
+    // on any thread, later (encoding grows with the text; taking it only copies it).
+    std::function<QByteArray()> bytesToWriteLater() const;
 
     // The file on disk is no longer the one loaded or last saved here: another program
     // changed, replaced or deleted it.

@@ -1,28 +1,44 @@
 #include "document/htmlparts.h"
 
-#include <QSet>
+#include <QList>
+#include <QStringView>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
 
 namespace {
 
-bool isVoidElement(const QString &name)
+// Names as the tag has them (any case): the scan allocates nothing per tag, which counts on a
+// page of ten megabytes.
+bool isOneOf(QStringView name, std::initializer_list<QStringView> names)
 {
-    static const QSet<QString> names {
-        QStringLiteral("area"), QStringLiteral("base"),   QStringLiteral("br"),
-        QStringLiteral("col"),  QStringLiteral("embed"),  QStringLiteral("hr"),
-        QStringLiteral("img"),  QStringLiteral("input"),  QStringLiteral("link"),
-        QStringLiteral("meta"), QStringLiteral("source"), QStringLiteral("track"),
-        QStringLiteral("wbr"),  QStringLiteral("param"),  QStringLiteral("keygen")};
-    return names.contains(name);
+    for (QStringView candidate : names) {
+        if (name.compare(candidate, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool isVoidElement(QStringView name)
+{
+    return isOneOf(name,
+                   {u"area", u"base", u"br", u"col", u"embed", u"hr", u"img", u"input", u"link",
+                    u"meta", u"source", u"track", u"wbr", u"param", u"keygen"});
 }
 
 // Elements whose content is text up to their own end tag.
-bool isRawTextElement(const QString &name)
+bool isRawTextElement(QStringView name)
 {
-    return name == QLatin1String("script") || name == QLatin1String("style")
-        || name == QLatin1String("textarea") || name == QLatin1String("title")
-        || name == QLatin1String("xmp") || name == QLatin1String("iframe")
-        || name == QLatin1String("noembed") || name == QLatin1String("noframes")
-        || name == QLatin1String("plaintext") || name == QLatin1String("noscript");
+    return isOneOf(name,
+                   {u"script", u"style", u"textarea", u"title", u"xmp", u"iframe", u"noembed",
+                    u"noframes", u"plaintext", u"noscript"});
+}
+
+// SVG and MathML, inside which "<x/>" closes x.
+bool isForeignRoot(QStringView name)
+{
+    return isOneOf(name, {u"svg", u"math"});
 }
 
 bool isNameChar(QChar c)
@@ -49,17 +65,27 @@ qsizetype tagEnd(const QString &html, qsizetype at)
     return -1;
 }
 
-} // namespace
-
-QStringList topLevelParts(const QString &body)
+// The parts of `body` from `from`, a place where a part starts (as 0 is). With a
+// `stopAt`, the cutting ends at the first cut for which it is true: *stoppedAt tells where
+// (-1 when it ran to the end).
+QStringList partsFrom(const QString &body, qsizetype from,
+                      const std::function<bool(qsizetype)> &stopAt, qsizetype *stoppedAt)
 {
+    *stoppedAt = -1;
     QStringList parts;
-    QStringList open; // the names of the elements open, innermost last
-    qsizetype partStart = 0;
-    qsizetype i = 0;
+    QList<QStringView> open; // the names of the elements open, innermost last
+    int foreign = 0; // how many of them are svg or math
+    qsizetype partStart = from;
+    qsizetype i = from;
+    // True when the cutting stops here.
     const auto cut = [&](qsizetype end) {
         parts << body.mid(partStart, end - partStart);
         partStart = end;
+        if (stopAt && stopAt(end)) {
+            *stoppedAt = end;
+            return true;
+        }
+        return false;
     };
     const auto rest = [&] {
         if (partStart < body.size())
@@ -70,13 +96,13 @@ QStringList topLevelParts(const QString &body)
         const qsizetype lt = body.indexOf(u'<', i);
         if (lt < 0)
             break;
-        if (body.mid(lt, 4) == QLatin1String("<!--")) {
+        if (QStringView(body).mid(lt, 4) == QLatin1String("<!--")) {
             const qsizetype close = body.indexOf(QLatin1String("-->"), lt + 4);
             if (close < 0)
                 return rest();
             i = close + 3;
-            if (open.isEmpty())
-                cut(i);
+            if (open.isEmpty() && cut(i))
+                return parts;
             continue;
         }
         const bool closing = lt + 1 < body.size() && body.at(lt + 1) == u'/';
@@ -93,44 +119,101 @@ QStringList topLevelParts(const QString &body)
             i = lt + 1;
             continue;
         }
-        const QString name = body.mid(nameStart, n - nameStart).toLower();
+        const QStringView name = QStringView(body).mid(nameStart, n - nameStart);
         const qsizetype end = tagEnd(body, lt);
         if (end < 0)
             return rest();
         if (closing) {
-            if (open.isEmpty() || open.last() != name)
+            if (open.isEmpty() || open.last().compare(name, Qt::CaseInsensitive) != 0)
                 return rest();
+            if (isForeignRoot(name))
+                --foreign;
             open.removeLast();
             i = end;
-            if (open.isEmpty())
-                cut(i);
+            if (open.isEmpty() && cut(i))
+                return parts;
             continue;
         }
         // "<x/>" closes itself only inside SVG and MathML; elsewhere the browser opens x.
         const bool selfClosing = body.at(end - 2) == u'/';
-        if (selfClosing && !isVoidElement(name) && !open.contains(QLatin1String("svg"))
-            && !open.contains(QLatin1String("math")))
+        if (selfClosing && !isVoidElement(name) && foreign == 0)
             return rest();
         if (isVoidElement(name) || selfClosing) {
             i = end;
-            if (open.isEmpty())
-                cut(i);
+            if (open.isEmpty() && cut(i))
+                return parts;
             continue;
         }
         if (isRawTextElement(name)) {
             // Up to its own end tag, whatever the text holds.
             const qsizetype close
-                = body.indexOf(QStringLiteral("</") + name, end, Qt::CaseInsensitive);
+                = body.indexOf(QStringLiteral("</") + name.toString(), end, Qt::CaseInsensitive);
             const qsizetype closeEnd = close < 0 ? -1 : tagEnd(body, close);
             if (closeEnd < 0)
                 return rest();
             i = closeEnd;
-            if (open.isEmpty())
-                cut(i);
+            if (open.isEmpty() && cut(i))
+                return parts;
             continue;
         }
         open << name;
+        if (isForeignRoot(name))
+            ++foreign;
         i = end;
     }
     return rest();
+}
+
+} // namespace
+
+QStringList topLevelParts(const QString &body)
+{
+    qsizetype stoppedAt;
+    return partsFrom(body, 0, {}, &stoppedAt);
+}
+
+QStringList topLevelPartsAfter(const QString &body, const QString &oldBody,
+                               const QStringList &oldParts)
+{
+    if (oldParts.join(QString()) != oldBody)
+        return topLevelParts(body);
+    const qsizetype common = std::min(body.size(), oldBody.size());
+    qsizetype prefix = 0;
+    while (prefix < common && body.at(prefix) == oldBody.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < common - prefix
+           && body.at(body.size() - 1 - suffix) == oldBody.at(oldBody.size() - 1 - suffix))
+        ++suffix;
+    // Where each old part ends.
+    QList<qsizetype> oldEnds;
+    oldEnds.reserve(oldParts.size());
+    qsizetype end = 0;
+    for (const QString &part : oldParts)
+        oldEnds << (end += part.size());
+    // The old parts that end inside the common start were cut there in the new body too: a cut
+    // depends only on the text before it. Not the last one, which may be a rest.
+    QStringList parts;
+    qsizetype from = 0;
+    qsizetype reused = 0;
+    while (reused + 1 < oldParts.size() && oldEnds.at(reused) <= prefix) {
+        parts << oldParts.at(reused);
+        from = oldEnds.at(reused);
+        ++reused;
+    }
+    // From a cut in the common end that is also a cut of the old body, the two are cut alike.
+    const qsizetype shift = oldBody.size() - body.size();
+    const qsizetype sameFrom = body.size() - suffix;
+    const auto oldCut = [&](qsizetype at) {
+        const qsizetype old = at + shift;
+        const auto found = std::lower_bound(oldEnds.cbegin(), oldEnds.cend(), old);
+        return found != oldEnds.cend() && *found == old ? qsizetype(found - oldEnds.cbegin()) + 1
+                                                        : qsizetype(-1);
+    };
+    qsizetype stoppedAt;
+    parts << partsFrom(
+        body, from, [&](qsizetype at) { return at >= sameFrom && oldCut(at) >= 0; }, &stoppedAt);
+    if (stoppedAt >= 0)
+        parts << oldParts.mid(oldCut(stoppedAt));
+    return parts;
 }

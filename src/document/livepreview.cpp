@@ -74,8 +74,9 @@ LivePreview::LivePreview(Document *document, QPlainTextEdit *editor, PreviewPane
       m_baseFolder(std::move(baseFolder)),
       m_run(new ConverterRun(this))
 {
-    // One page at a time, in the order they came.
+    // One page at a time, in the order they came; one copy at a time.
     m_reader.setMaxThreadCount(1);
+    m_writer.setMaxThreadCount(1);
     m_pause.setSingleShot(true);
     connect(&m_pause, &QTimer::timeout, this, &LivePreview::pauseEnded);
     connect(m_run, &ConverterRun::finished, this, &LivePreview::conversionFinished);
@@ -93,7 +94,7 @@ LivePreview::LivePreview(Document *document, QPlainTextEdit *editor, PreviewPane
 bool LivePreview::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_editor->window() && event->type() == QEvent::Show && m_enabled
-        && m_changedWhileHidden && !m_run->isRunning() && !m_pause.isActive()) {
+        && m_changedWhileHidden && !isConverting() && !m_pause.isActive()) {
         m_changedWhileHidden = false;
         convertNow();
     }
@@ -106,6 +107,7 @@ LivePreview::~LivePreview()
     // A page being read posts to this object: it ends first.
     m_reader.clear();
     m_reader.waitForDone();
+    m_writer.waitForDone();
 }
 
 QString LivePreview::privateRoot()
@@ -158,13 +160,16 @@ void LivePreview::setEnabled(bool on)
     }
     m_headingsKnown = false;
     // The page shows the text as it is now, not only after the next change.
-    if (!m_run->isRunning())
+    if (!isConverting())
         convertNow();
 }
 
 void LivePreview::stop()
 {
     m_pause.stop();
+    // The copy being written goes with the folder, not after it.
+    m_writer.waitForDone();
+    m_writing = false;
     m_run->stop();
     m_changedDuringRun = false;
     m_changedWhileHidden = false;
@@ -198,7 +203,7 @@ void LivePreview::textChanged()
     m_headingsKnown = false;
     if (!m_enabled)
         return;
-    if (m_run->isRunning()) {
+    if (isConverting()) {
         m_changedDuringRun = true;
         m_pause.start(pause());
     } else if (!m_pause.isActive()
@@ -212,7 +217,7 @@ void LivePreview::textChanged()
 
 void LivePreview::pauseEnded()
 {
-    if (m_run->isRunning())
+    if (isConverting())
         m_changedDuringRun = true; // converted when the running one ends
     else
         convertNow();
@@ -258,14 +263,32 @@ void LivePreview::convertNow()
     }
     const FileItem documentFolder
         = m_document->file().isNull() ? FileItem() : m_document->file().parent();
-    error = writePrivate(textFile(), m_document->bytesToWrite());
-    if (!error.isEmpty()) {
-        fail(tr("The page cannot follow the typing."), error);
-        return;
-    }
-    m_runFolder = documentFolder;
+    // The text is taken here; encoding and writing it, which grow with it, run beside the
+    // event loop, and the conversion starts once the copy is written.
+    m_writing = true;
     m_sinceStart.start();
-    m_run->start(m_baseFolder(), TargetFormat::Html, textFile(), pageFile(), true, documentFolder);
+    m_writer.start([this, bytes = m_document->bytesToWriteLater(), file = textFile(),
+                    generation = m_generation, documentFolder] {
+        const QString error = writePrivate(file, bytes());
+        QMetaObject::invokeMethod(
+            this,
+            [this, error, generation, documentFolder] {
+                if (generation != m_generation)
+                    return; // stopped meanwhile
+                m_writing = false;
+                if (!error.isEmpty()) {
+                    fail(tr("The page cannot follow the typing."), error);
+                    // What changed meanwhile is tried again, once the typing has paused.
+                    if (m_changedDuringRun && !m_pause.isActive())
+                        convertNow();
+                    return;
+                }
+                m_runFolder = documentFolder;
+                m_run->start(m_baseFolder(), TargetFormat::Html, textFile(), pageFile(), true,
+                             documentFolder);
+            },
+            Qt::QueuedConnection);
+    });
     Q_EMIT conversionStarted();
 }
 
@@ -295,10 +318,13 @@ void LivePreview::readPage(const QByteArray &bytes)
 {
     const quint64 generation = m_generation;
     const FileItem folder = m_runFolder;
-    m_reader.start([this, bytes, generation, folder] {
+    m_reader.start([this, bytes, generation, folder, last = m_lastCut] {
         QString head, body;
         splitPage(QString::fromUtf8(bytes), &head, &body);
-        const QStringList parts = topLevelParts(body);
+        // Cut from the last page's parts: after a keystroke, only the text around it is cut.
+        const QStringList parts = topLevelPartsAfter(body, last->body, last->parts);
+        last->body = body;
+        last->parts = parts;
         QMetaObject::invokeMethod(
             this,
             [this, generation, folder, head, parts] {

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -63,7 +64,8 @@ public:
     FileItem shellFile() const;
     // The pause in ms that the next change waits for.
     int pause() const;
-    bool isConverting() const { return m_run->isRunning(); }
+    // From the change's text being taken until its conversion has finished.
+    bool isConverting() const { return m_writing || m_run->isRunning(); }
     bool isWaiting() const { return m_pause.isActive(); }
     // How long the last successful conversion took, in ms (-1 before any).
     qint64 lastConversionMs() const { return m_lastConversionMs; }
@@ -83,7 +85,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
-    // A conversion started on the text as it is now.
+    // A conversion started on the text as it is now: the text is taken, the converter follows
+    // once its copy is written.
     void conversionStarted();
     // The pane was given the page of a conversion.
     void pageShown();
@@ -117,6 +120,17 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     FileItem m_runFolder; // the document's folder of the running conversion
     QThreadPool m_reader; // cuts pages into parts
+    // Encodes and writes the private copy of the text, which a conversion then starts on.
+    QThreadPool m_writer;
+    bool m_writing = false;
+    // The body last cut into parts, and its parts; used by the page reader only, one page at
+    // a time.
+    struct Cut
+    {
+        QString body;
+        QStringList parts;
+    };
+    std::shared_ptr<Cut> m_lastCut = std::make_shared<Cut>();
     quint64 m_generation = 0; // pages read before the last stop() are not shown
     // Headings of the editor's text for scroll sync; made again after a change.
     QList<int> m_headings;

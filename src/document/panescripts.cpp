@@ -4,6 +4,99 @@
 
 namespace {
 
+// Work on the page's blocks that only the blocks the reader sees need: typesetting math now,
+// colouring code maybe later. Each such pass registers with window.quillweaveNearView, which
+// runs it on a block when the block comes near the view (a screen above or below it), so that a
+// long page shows without waiting for all of it. A pass is {wants(element), run(element)} with
+// optional pageWants(body) (a quick look at the whole page; false skips the page) and
+// onBody(container) (the text right in the body or a chunk, outside any block). A block is an
+// element of the body, or of a chunk of it (see kLayoutScript). The body's first kFirstBlocks
+// blocks run at once, so that the first screen is done when the load ends (laying out the page
+// to see what is on it would cost what this saves). Blocks a live update brings come through
+// schedule(). This text is put in front of each pass's own script; the first to run defines
+// the object, so the passes may run in any order.
+const char kNearViewScript[] = R"JS(
+window.quillweaveNearView = window.quillweaveNearView || (function () {
+    'use strict';
+    var kFirstBlocks = 60;
+    var passes = [];
+
+    function runSafely(pass, element) {
+        // A live update may have taken it out of the page meanwhile.
+        if (!element.isConnected)
+            return;
+        try {
+            pass.run(element);
+        } catch (e) {
+        }
+    }
+
+    function scheduleOne(pass, element, now) {
+        if (!pass.wants(element))
+            return;
+        if (now || !pass.observer)
+            runSafely(pass, element);
+        else
+            pass.observer.observe(element);
+    }
+
+    function isChunk(node) {
+        return !!window.quillweaveIsChunk && window.quillweaveIsChunk(node);
+    }
+
+    function scheduleBody(pass, body) {
+        if (pass.pageWants && !pass.pageWants(body))
+            return;
+        if (pass.onBody)
+            pass.onBody(body);
+        var count = 0;
+        for (var child = body.firstElementChild; child; child = child.nextElementSibling) {
+            if (!isChunk(child)) {
+                scheduleOne(pass, child, count++ < kFirstBlocks);
+                continue;
+            }
+            if (pass.onBody)
+                pass.onBody(child);
+            for (var block = child.firstElementChild; block; block = block.nextElementSibling)
+                scheduleOne(pass, block, count++ < kFirstBlocks);
+        }
+    }
+
+    return {
+        add: function (pass) {
+            if (typeof IntersectionObserver === 'function') {
+                pass.observer = new IntersectionObserver(function (entries) {
+                    entries.forEach(function (entry) {
+                        if (!entry.isIntersecting)
+                            return;
+                        pass.observer.unobserve(entry.target);
+                        runSafely(pass, entry.target);
+                    });
+                }, {rootMargin: '100% 0px'});
+            }
+            passes.push(pass);
+            if (document.body) {
+                try {
+                    scheduleBody(pass, document.body);
+                } catch (e) {
+                }
+            }
+        },
+        // A top-level block just put into the page: each pass now or when it comes near.
+        schedule: function (element, now) {
+            if (!element || element.nodeType !== Node.ELEMENT_NODE)
+                return;
+            passes.forEach(function (pass) {
+                try {
+                    scheduleOne(pass, element, now);
+                } catch (e) {
+                }
+            });
+        }
+    };
+})();
+)JS";
+
 // Typesets the math the converters leave in the page as text: inline \( ... \) and display
 // \[ ... \]. Dollar signs are not math delimiters here: both converters turn $...$ math into the
 // bracket forms, and a "$5" in ordinary text must stay as it is. Code, preformatted text, SVG
@@ -20,12 +113,12 @@ namespace {
 //   the next; KaTeX's own bookkeeping entries, whose names hold an "@", pass;
 // - a formula has a time budget, checked at each macro lookup (KaTeX makes one per token it
 //   reads), and at most kMaxExpand macro expansions.
-// A long page's blocks are typeset as they come near the view (see quillweaveTypeset below).
+// A long page's blocks are typeset as they come near the view (a pass of kNearViewScript).
 // KaTeX's stylesheet (and through it its fonts) is linked only into pages that show math.
 const char kMathScript[] = R"JS(
 (function () {
     'use strict';
-    if (typeof katex === 'undefined')
+    if (typeof katex === 'undefined' || !window.quillweaveNearView)
         return;
     var kBudgetMs = 250;
     var kMaxExpand = 300;
@@ -243,56 +336,29 @@ const char kMathScript[] = R"JS(
         window.quillweaveLinkMathStyle();
     }
 
-    function mayHoldMath(element) {
-        var text = element.textContent;
+    function mayHoldMath(text) {
         return text.indexOf('\\(') >= 0 || text.indexOf('\\[') >= 0;
     }
 
-    // Typesetting is most of the time a long page with math takes to show, so a block is
-    // typeset when it comes near the view (a screen above or below it), unless asked for now.
-    var observer = null;
-    if (typeof IntersectionObserver === 'function') {
-        observer = new IntersectionObserver(function (entries) {
-            entries.forEach(function (entry) {
-                if (!entry.isIntersecting)
-                    return;
-                observer.unobserve(entry.target);
-                typesetNow(entry.target);
-            });
-        }, {rootMargin: '100% 0px'});
-    }
-
-    function schedule(element, now) {
-        if (kSkipped[element.localName] || !mayHoldMath(element))
-            return;
-        if (now || !observer)
-            typesetNow(element);
-        else
-            observer.observe(element);
-    }
-
-    // The math below `root`, now or when it comes near the view. For the body: its first
-    // kFirstBlocks blocks now, so that the first screen is typeset when the load ends (laying
-    // out the page to see what is on it would cost what this saves), the others later.
-    var kFirstBlocks = 60;
-    window.quillweaveTypeset = function (root, now) {
-        if (!root || root.nodeType !== Node.ELEMENT_NODE)
-            return;
-        if (root !== document.body) {
-            schedule(root, now);
-            return;
-        }
-        typesetBelow(root, false);
-        var count = 0;
-        for (var child = root.firstElementChild; child; child = child.nextElementSibling)
-            schedule(child, now || count++ < kFirstBlocks);
-    };
-
-    window.quillweaveTypeset(document.body, false);
+    window.quillweaveNearView.add({
+        // A page without a delimiter anywhere (most pages) costs one look at its text.
+        pageWants: function (body) {
+            return mayHoldMath(body.textContent);
+        },
+        // Formulas right in the body, outside any block.
+        onBody: function (body) {
+            typesetBelow(body, false);
+        },
+        wants: function (element) {
+            return !kSkipped[element.localName] && mayHoldMath(element.textContent);
+        },
+        run: typesetNow
+    });
 })();
 )JS";
 
-// The pane's side of a page updated in place (PreviewPane::showLive). The body is kept as
+// The pane's side of a page updated in place (PreviewPane::showLive). The page's top-level
+// nodes (the body's, and those of its chunks on a long page: see kLayoutScript) are kept as
 // groups of nodes, one group for each part of topLevelParts(); an update names the first group
 // that changed, how many groups go, and the parts that come in their place. The new parts are
 // parsed together into an inert template, with a marker comment of this page's own between
@@ -325,6 +391,15 @@ const char kLiveScript[] = R"JS(
         var end = k + 1 < hs.length ? topOf(hs[k + 1]) : document.documentElement.scrollHeight;
         return [start, end];
     }
+    // The page's top-level nodes are the body's, and those of its chunks (see kLayoutScript).
+    function isChunk(node) {
+        return !!window.quillweaveIsChunk && window.quillweaveIsChunk(node);
+    }
+    function isPlaced(node) {
+        var parent = node.parentNode;
+        return parent === document.body
+            || (parent !== null && isChunk(parent) && parent.parentNode === document.body);
+    }
     function parse(parts) {
         if (parts.length === 0)
             return [];
@@ -340,20 +415,25 @@ const char kLiveScript[] = R"JS(
         return fresh;
     }
     window.quillweaveLive = {
-        // The page as written by the pane: its parts divided by comments `marker`, which go.
+        // The page as written by the pane: its parts divided by comments `marker`. Each comment
+        // stays, as the first node of the part after it, and goes with that part: removing
+        // them all from a long body would lay the whole page out again.
         // False when the engine did not make `count` parts of it; the body is one part then.
         adopt: function (marker, count) {
             var fresh = [[]];
-            var node = document.body ? document.body.firstChild : null;
-            while (node) {
-                var following = node.nextSibling;
-                if (node.nodeType === 8 && node.nodeValue === marker) {
-                    node.parentNode.removeChild(node);
+            function take(node) {
+                if (node.nodeType === 8 && node.nodeValue === marker)
                     fresh.push([]);
-                } else {
-                    fresh[fresh.length - 1].push(node);
+                fresh[fresh.length - 1].push(node);
+            }
+            for (var node = document.body ? document.body.firstChild : null; node;
+                 node = node.nextSibling) {
+                if (!isChunk(node)) {
+                    take(node);
+                    continue;
                 }
-                node = following;
+                for (var inner = node.firstChild; inner; inner = inner.nextSibling)
+                    take(inner);
             }
             if (count === 0 && fresh.length === 1 && fresh[0].length === 0)
                 fresh = [];
@@ -372,34 +452,45 @@ const char kLiveScript[] = R"JS(
             var next = null;
             for (var g = first + removed; g < groups.length && !next; ++g) {
                 for (var n = 0; n < groups[g].length && !next; ++n) {
-                    if (groups[g][n].parentNode === document.body)
+                    if (isPlaced(groups[g][n]))
                         next = groups[g][n];
                 }
             }
+            var emptied = [];
             for (var r = first; r < first + removed && r < groups.length; ++r) {
                 groups[r].forEach(function (node) {
-                    if (node.parentNode)
-                        node.parentNode.removeChild(node);
+                    var parent = node.parentNode;
+                    if (!parent)
+                        return;
+                    parent.removeChild(node);
+                    if (isChunk(parent) && !parent.firstChild)
+                        emptied.push(parent);
                 });
             }
+            // New nodes at the end of a chunked page go into its last chunk.
+            var last = document.body.lastChild;
+            var parent = next ? next.parentNode : last && isChunk(last) ? last : document.body;
             var inserted = [];
             fresh.forEach(function (group) {
                 group.forEach(function (node) {
-                    document.body.insertBefore(node, next);
+                    parent.insertBefore(node, next);
                     if (node.nodeType === 1)
                         inserted.push(node);
                 });
             });
             Array.prototype.splice.apply(groups, [first, removed].concat(fresh));
+            // A chunk left empty would still count its estimated height while out of view.
+            emptied.forEach(function (chunk) {
+                if (!chunk.firstChild && chunk.parentNode)
+                    chunk.parentNode.removeChild(chunk);
+            });
             // The first few new parts at once, as they are what is being edited; the rest, from a
             // large paste, as they come near the view.
-            inserted.forEach(function (node, index) {
-                try {
-                    if (window.quillweaveTypeset)
-                        window.quillweaveTypeset(node, index < 20);
-                } catch (e) {
-                }
-            });
+            if (window.quillweaveNearView) {
+                inserted.forEach(function (node, index) {
+                    window.quillweaveNearView.schedule(node, index < 20);
+                });
+            }
             window.scrollTo(window.scrollX, y);
             var changed = inserted.length > 0 ? inserted[0] : null;
             if (changed) {
@@ -432,20 +523,36 @@ const char kLiveScript[] = R"JS(
 })();
 )JS";
 
-// The page's top-level blocks are laid out and painted only near the view (CSS
-// content-visibility), each counting as a few lines until then and as its own height once it
-// has been seen: the engine lays out what it has parsed again and again while a page loads, so
-// a long page costs time that grows with the square of its length otherwise. Only long pages,
-// where this pays: a short page is laid out whole, exactly as it reads, and its scroll height
-// is exact from the start. A stylesheet of the pane's own (adopted, not in the page's DOM), so
-// the page's own rules cannot see or remove it.
+// A long page is laid out and painted only near the view: its top-level blocks are kept in
+// runs of a hundred or so (a chunk: a <quillweave-chunk> element of the pane's own, starting at
+// a heading where it can), and a chunk is laid out only when it comes near the view (CSS
+// content-visibility), counting as a few lines a block until then and as its own height once
+// it has been seen. Chunks, not single blocks: the engine still places and checks every
+// skipped box at each frame, which for a hundred thousand blocks takes seconds a frame. The
+// page keeps its blocks, their order and their text; only a rule of the page's own stylesheet
+// that names the body as the direct parent (body > p) stops matching the blocks of a long page.
+// A short page (under kLongPage blocks) is left as it is, laid out whole, its scroll height
+// exact from the start.
+// Nothing is laid out while the page is parsed: the engine would otherwise lay out and paint
+// what it has so far at each pause of the parser, which grows with the square of the page's
+// length. The page is hidden until the end script runs, once it is parsed, and then laid out
+// once.
+// The stylesheets are the pane's own (adopted, not in the page's DOM), so the page's own rules
+// cannot see or remove them. window.quillweaveIsChunk(node) tells the other scripts of the pane
+// a chunk from an element of the page.
 const char kLayoutScript[] = R"JS(
 (function () {
     'use strict';
-    var sheet = new CSSStyleSheet();
-    sheet.replaceSync('body > * { content-visibility: auto; contain-intrinsic-size: auto 3em; }');
-    document.adoptedStyleSheets = [sheet];
-    window.quillweaveLayoutSheet = sheet;
+    var chunks = new WeakSet();
+    var chunkSheet = new CSSStyleSheet();
+    chunkSheet.replaceSync('quillweave-chunk { display: block; content-visibility: auto; }');
+    var hidden = new CSSStyleSheet();
+    hidden.replaceSync('html { display: none !important; }');
+    document.adoptedStyleSheets = [chunkSheet, hidden];
+    window.quillweaveLayout = {chunks: chunks, hidden: hidden};
+    window.quillweaveIsChunk = function (node) {
+        return chunks.has(node);
+    };
 })();
 )JS";
 
@@ -453,10 +560,43 @@ const char kLayoutEndScript[] = R"JS(
 (function () {
     'use strict';
     var kLongPage = 1000; // top-level blocks
-    if (document.body && document.body.childElementCount < kLongPage)
-        document.adoptedStyleSheets = document.adoptedStyleSheets.filter(function (s) {
-            return s !== window.quillweaveLayoutSheet;
-        });
+    var kChunkBlocks = 100; // a chunk ends before the first heading after this many blocks
+    var kLongestChunk = 400; // or after this many
+    var layout = window.quillweaveLayout;
+    var body = document.body;
+    if (!layout)
+        return;
+    if (body && body.childElementCount >= kLongPage) {
+        // One range for all: every change of the page updates each live range there is.
+        var range = document.createRange();
+        var start = body.firstChild;
+        while (start) {
+            var count = 0;
+            var end = start;
+            var node = start;
+            for (; node; node = node.nextSibling) {
+                if (node.nodeType === Node.ELEMENT_NODE) {
+                    if (count >= kLongestChunk
+                        || (count >= kChunkBlocks && /^h[1-6]$/.test(node.localName)))
+                        break;
+                    ++count;
+                }
+                end = node;
+            }
+            var chunk = document.createElement('quillweave-chunk');
+            layout.chunks.add(chunk);
+            chunk.style.setProperty('contain-intrinsic-size', 'auto ' + 3 * count + 'em');
+            range.setStartBefore(start);
+            range.setEndAfter(end);
+            chunk.appendChild(range.extractContents());
+            body.insertBefore(chunk, node);
+            start = node;
+        }
+        range.detach();
+    }
+    document.adoptedStyleSheets = document.adoptedStyleSheets.filter(function (s) {
+        return s !== layout.hidden;
+    });
 })();
 )JS";
 
@@ -472,9 +612,15 @@ QString paneLayoutEndScript()
     return QString::fromUtf8(kLayoutEndScript);
 }
 
+QString paneNearViewScript()
+{
+    return QString::fromUtf8(kNearViewScript);
+}
+
 QString paneMathScript(const QString &katexCssUrl)
 {
-    return QString::fromUtf8(kMathScript).arg(jsString(katexCssUrl));
+    return QString::fromUtf8(kNearViewScript)
+        + QString::fromUtf8(kMathScript).arg(jsString(katexCssUrl));
 }
 
 QString paneLiveScript()

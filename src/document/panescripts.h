@@ -6,15 +6,23 @@
 // in the page's: the page's own world has JavaScript off. They read the document's page and
 // change it only in the ways documented here.
 
-// Lays out and paints only the top-level blocks of a long page near the view; to run when the
-// document is created, and paneLayoutEndScript() once it is parsed, which keeps short pages
-// laid out whole.
+// Lays out and paints only the top-level blocks of a long page near the view, and nothing while
+// the page is parsed; to run when the document is created, and paneLayoutEndScript() once it
+// is parsed, which shows the page and keeps short pages laid out whole.
 QString paneLayoutScript();
 QString paneLayoutEndScript();
 
-// The pane's math typesetter, to run after KaTeX (katex.min.js) in the same world; it defines
-// window.quillweaveTypeset(root) and typesets the page it is injected into. `katexCssUrl` is
-// the KaTeX stylesheet the page links once it shows math.
+// Runs work on top-level blocks as they come near the view (window.quillweaveNearView): the
+// passes register with it, and the live page hands it the blocks an update brings. Its text
+// comes first in each pass's script. The math typesetter is such a pass; another (colouring
+// code, say) is a script made the same way: paneNearViewScript(), the library, then
+// quillweaveNearView.add({pageWants, wants, run}) (see the comment of the script).
+QString paneNearViewScript();
+
+// The pane's math typesetter, to run after KaTeX (katex.min.js) in the same world, with
+// paneNearViewScript() in front (included); it typesets the page it is injected into, each
+// block as it comes near the view. `katexCssUrl` is the KaTeX stylesheet the page links once it
+// shows math.
 QString paneMathScript(const QString &katexCssUrl);
 
 // The live page's side of PreviewPane::showLive (window.quillweaveLive).

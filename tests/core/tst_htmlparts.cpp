@@ -11,6 +11,8 @@ class TestHtmlParts : public QObject
 private Q_SLOTS:
     void parts_data();
     void parts();
+    void partsAfterAnEdit_data();
+    void partsAfterAnEdit();
 };
 
 void TestHtmlParts::parts_data()
@@ -70,6 +72,55 @@ void TestHtmlParts::parts()
     const QStringList cut = topLevelParts(body);
     QCOMPARE(cut, parts);
     QCOMPARE(cut.join(QString()), body);
+}
+
+void TestHtmlParts::partsAfterAnEdit_data()
+{
+    // The body before and after an edit; cut from the parts before, the body after must give
+    // the parts it gives alone.
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    const QString page
+        = QStringLiteral("<h1>A</h1>\n<p>one</p>\n<ul>\n<li>x</li>\n</ul>\n<p>two</p>\n"
+                         "<p>three</p>\n");
+    QTest::newRow("a word typed in the middle")
+        << page << QString(page).replace(QStringLiteral("two"), QStringLiteral("twoo"));
+    QTest::newRow("a paragraph added at the end") << page << page + QStringLiteral("<p>four</p>\n");
+    QTest::newRow("the first block gone")
+        << page << QString(page).remove(QStringLiteral("<h1>A</h1>\n"));
+    QTest::newRow("the same body") << page << page;
+    QTest::newRow("from nothing") << QString() << page;
+    QTest::newRow("to nothing") << page << QString();
+    QTest::newRow("an element left open in the middle")
+        << page << QString(page).replace(QStringLiteral("<p>two</p>"), QStringLiteral("<b>two"));
+    QTest::newRow("the open element closed again")
+        << QString(page).replace(QStringLiteral("<p>two</p>"), QStringLiteral("<b>two")) << page;
+    QTest::newRow("a comment left open")
+        << page << QString(page).replace(QStringLiteral("<p>one</p>"), QStringLiteral("<!-- one"));
+    QTest::newRow("an end tag changed where the common start ends")
+        << page << QString(page).replace(QStringLiteral("one</p>"), QStringLiteral("one</p >"));
+    QTest::newRow("a tag's name changed where the common end starts")
+        << page << QString(page).replace(QStringLiteral("<p>three"), QStringLiteral("<div>three"));
+    QTest::newRow("a block added at the start and the last changed")
+        << QStringLiteral("<p>x</p><p>y</p><p>z</p>")
+        << QStringLiteral("<p>w</p><p>x</p><p>y</p><p>Z</p>");
+    QTest::newRow("a repeated block added")
+        << QStringLiteral("<p>a</p><p>a</p>") << QStringLiteral("<p>a</p><p>a</p><p>a</p>");
+    QTest::newRow("a repeated block removed")
+        << QStringLiteral("<p>a</p><p>a</p><p>a</p>") << QStringLiteral("<p>a</p><p>a</p>");
+    QTest::newRow("text between blocks typed")
+        << page
+        << QString(page).replace(QStringLiteral("</ul>\n"), QStringLiteral("</ul>\nloose "));
+    QTest::newRow("script text swallowing the blocks after it")
+        << page
+        << QString(page).replace(QStringLiteral("<p>one</p>"), QStringLiteral("<script>one"));
+}
+
+void TestHtmlParts::partsAfterAnEdit()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QCOMPARE(topLevelPartsAfter(after, before, topLevelParts(before)), topLevelParts(after));
 }
 
 QTEST_GUILESS_MAIN(TestHtmlParts)

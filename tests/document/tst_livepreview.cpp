@@ -52,6 +52,8 @@ private Q_SLOTS:
     void scrollSyncBothWays();
     void longPageIsRightWhereverItIsRead();
     void formulaNearTheEndIsTypesetOnceScrolledTo();
+    void longPageEditsKeepTheOrder_data();
+    void longPageEditsKeepTheOrder();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -638,7 +640,10 @@ void TestLivePreview::formulaNearTheEndIsTypesetOnceScrolledTo()
     // The formula on the first screen is typeset with the page.
     QTRY_VERIFY(evaluate(w->HTMLViewer1, typeset).toString().startsWith(QStringLiteral("a^2")));
 
-    evaluate(w->HTMLViewer1, QStringLiteral("document.body.lastElementChild.scrollIntoView()"));
+    // The reader goes to the last paragraph, the formula's.
+    evaluate(
+        w->HTMLViewer1,
+        QStringLiteral("Array.from(document.getElementsByTagName('p')).pop().scrollIntoView()"));
     QTRY_COMPARE(evaluate(w->HTMLViewer1, typeset).toString(),
                  QStringLiteral("a^2|e^{i\\pi} + 1 = 0"));
     QCOMPARE(evaluate(w->HTMLViewer1,
@@ -646,6 +651,91 @@ void TestLivePreview::formulaNearTheEndIsTypesetOnceScrolledTo()
                                      ".length"))
                  .toInt(),
              0);
+}
+
+void TestLivePreview::longPageEditsKeepTheOrder_data()
+{
+    // Each row replaces the text from `from` up to (not including) `until`, or `from` alone
+    // (neither holds a line break: the editor's find does not match one)
+    // when `until` is empty, with `to`, in a page long enough to be laid out in runs of
+    // blocks. The page's headings must then be the text's, in its order, and the page must
+    // hold the new words where the text has them.
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("until");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("shown");
+    const QString lastLine = QStringLiteral(
+        "Paragraph 399.5 with enough words in it to fill a line of the page and a bit more.");
+    QTest::newRow("a section added at the end")
+        << lastLine << QString() << lastLine + QStringLiteral("\n\n# Section 400\n\nThe new end.")
+        << QStringLiteral("The new end.");
+    QTest::newRow("a section added at the start")
+        << QStringLiteral("# Section 0") << QString()
+        << QStringLiteral("# Section first\n\nThe new start.\n\n# Section 0")
+        << QStringLiteral("The new start.");
+    QTest::newRow("a third of the page cut away")
+        << QStringLiteral("# Section 120") << QStringLiteral("# Section 260")
+        << QStringLiteral("# Section joined\n\nWhat is left between.\n\n")
+        << QStringLiteral("What is left between.");
+    QTest::newRow("all but the last section cut away")
+        << QStringLiteral("# Section 0") << QStringLiteral("# Section 399")
+        << QStringLiteral("Only a line.\n\n") << QStringLiteral("Only a line.");
+}
+
+void TestLivePreview::longPageEditsKeepTheOrder()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, until);
+    QFETCH(QString, to);
+    QFETCH(QString, shown);
+    auto *w = openDocument(QStringLiteral("long.md"), longDocument(400));
+    QVERIFY(w);
+    setSwitch(true);
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(w->HTMLViewer1, QStringLiteral("document.body.textContent"))
+                                 .toString()
+                                 .contains(QStringLiteral("Paragraph 399.5 with")),
+                             30000);
+    QTRY_VERIFY(!w->session()->live()->isConverting() && !w->session()->live()->isWaiting());
+
+    QTextCursor cursor = w->TextArea1->document()->find(from);
+    QVERIFY2(!cursor.isNull(), qPrintable(from));
+    if (!until.isEmpty()) {
+        const QTextCursor end = w->TextArea1->document()->find(until);
+        QVERIFY2(!end.isNull(), qPrintable(until));
+        cursor.setPosition(end.selectionStart(), QTextCursor::KeepAnchor);
+    }
+    cursor.insertText(to);
+
+    QStringList headings;
+    for (const QString &line : w->TextArea1->toPlainText().split(u'\n')) {
+        if (line.startsWith(QStringLiteral("# ")))
+            headings << line.mid(2);
+    }
+    const QString pageHeadings = QStringLiteral(
+        "Array.from(document.getElementsByTagName('h1')).map(h => h.textContent).join('|')");
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(w->HTMLViewer1, pageHeadings).toString(),
+                              headings.join(u'|'), 20000);
+    // The new words follow the heading before them in the text, wherever they are read.
+    const QString text = w->TextArea1->toPlainText();
+    const qsizetype at = text.indexOf(shown);
+    const qsizetype heading = text.lastIndexOf(QStringLiteral("\n# "), at);
+    const QString before = heading < 0 && !text.startsWith(QStringLiteral("# "))
+        ? QString()
+        : text.mid(heading + 3, text.indexOf(u'\n', heading + 1) - heading - 3);
+    const QString placed = QStringLiteral(
+        "(function () {"
+        "  var p = Array.from(document.getElementsByTagName('p'))"
+        "      .find(e => e.textContent === %1);"
+        "  if (!p) return 'missing';"
+        "  p.scrollIntoView();"
+        "  var hs = Array.from(document.getElementsByTagName('h1'))"
+        "      .filter(h => h.compareDocumentPosition(p) & Node.DOCUMENT_POSITION_FOLLOWING);"
+        "  var box = p.getBoundingClientRect();"
+        "  return (box.height > 0 ? 'shown' : 'not shown') + '|'"
+        "      + (hs.length ? hs[hs.length - 1].textContent : '');"
+        "})()");
+    QTRY_COMPARE(evaluate(w->HTMLViewer1, placed.arg(QStringLiteral("'%1'").arg(shown))).toString(),
+                 QStringLiteral("shown|") + before);
 }
 
 QW_GUI_TEST_MAIN(TestLivePreview)
