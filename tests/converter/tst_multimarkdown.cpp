@@ -125,7 +125,8 @@ void TestMultiMarkdown::usageErrors_data()
         << QStringList {"-t", "html", "doc.md"} << 2 << "unknown format 'html'";
     QTest::newRow("the usage names every format")
         << QStringList {"-t", "pdf", "doc.md"} << 2
-        << "unknown format 'pdf' (usage: multimarkdown [-t rtf|latex|odf] [--folder DIR] FILE)";
+        << "unknown format 'pdf' (usage: multimarkdown [-t rtf|latex|odf] [--mathml] [--folder "
+           "DIR] FILE)";
     QTest::newRow("empty format word")
         << QStringList {"-t", "", "doc.md"} << 2 << "unknown format ''";
     QTest::newRow("the extension is not the format word")
