@@ -37,6 +37,7 @@ private Q_SLOTS:
     void paperFollowsTheTerritory();
     void pdfHoldsTextAndEveryFormulaTypeset();
     void pageImageShowsThePagesColours();
+    void pagesFollowThePagesPrintRules();
     void pdfIsOnTheLocalesPaper_data();
     void pdfIsOnTheLocalesPaper();
     void pdfIsAsPrivateAsTheDocument();
@@ -196,6 +197,53 @@ void TestPdfExport::pageImageShowsThePagesColours()
     // A line or two of highlighted text at 40 dpi, in the upper part of the first page.
     QVERIFY2(marked > 300, qPrintable(QString::number(marked)));
     QVERIFY2(top < page.height() / 3, qPrintable(QString::number(top)));
+}
+
+// The page's own print rules paginate: no page ends on a heading, no table row is split.
+void TestPdfExport::pagesFollowThePagesPrintRules()
+{
+    if (!m_poppler)
+        QSKIP("poppler-utils (pdftotext, pdftoppm, pdfinfo) is not installed");
+    // Sections of uneven lengths put headings at every height of a page; rows whose one cell
+    // wraps over several lines do the same for rows.
+    QByteArray text = "# Rules\n\n";
+    for (int k = 0; k < 60; ++k) {
+        text += "## Heading " + QByteArray::number(k) + "\n\n";
+        for (int p = 0; p < 1 + (k * 7) % 5; ++p)
+            text += QByteArray("Words of the section to fill a line or two. ")
+                        .repeated(1 + (k + p) % 4)
+                + "\n\n";
+    }
+    text += "| Row | Text |\n|---|---|\n";
+    for (int r = 0; r < 120; ++r)
+        text += "| " + QByteArray::number(r) + " | begin" + QByteArray::number(r) + " "
+            + QByteArray("filler words across the cell ").repeated(6) + "end"
+            + QByteArray::number(r) + " |\n";
+    windowHoldingSavedText(path(QStringLiteral("rules.md")), text);
+    QString failure;
+    QVERIFY2(exportTo(path(QStringLiteral("rules.pdf")), &failure), qPrintable(failure));
+    const QString all = run(QStringLiteral("pdftotext"),
+                            {path(QStringLiteral("rules.pdf")), QStringLiteral("-")});
+    const QStringList pages = all.split(QLatin1Char('\f'));
+    QVERIFY2(pages.size() > 5, qPrintable(QString::number(pages.size())));
+    int rowsSeen = 0;
+    for (int i = 0; i < pages.size(); ++i) {
+        QStringList lines = pages.at(i).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+            lines.removeLast();
+        if (i + 1 < pages.size() && !lines.isEmpty())
+            QVERIFY2(!lines.last().startsWith(QLatin1String("Heading ")),
+                     qPrintable(QStringLiteral("page %1 ends on %2").arg(i + 1).arg(lines.last())));
+        static const QRegularExpression begin(QStringLiteral("\\bbegin(\\d+)\\b"));
+        for (auto it = begin.globalMatch(pages.at(i)); it.hasNext();) {
+            const QString row = it.next().captured(1);
+            QVERIFY2(
+                pages.at(i).contains(QStringLiteral("end") + row),
+                qPrintable(QStringLiteral("row %1 is split after page %2").arg(row).arg(i + 1)));
+            ++rowsSeen;
+        }
+    }
+    QCOMPARE(rowsSeen, 120);
 }
 
 void TestPdfExport::pdfIsOnTheLocalesPaper_data()
