@@ -3,7 +3,8 @@
 // export typesets, where the pane typesets only near the view). Time: from start() to the
 // PDF on disk, the converter, the page load, the typesetting and the engine's printing
 // included; the first export (the web engine's start) is timed apart. Memory: the peak of
-// the resident memory of this program and all its web engine processes, sampled every 20 ms.
+// the resident memory of this program and all its web engine processes, sampled every 100 ms.
+// 100 KB runs three times (the median is printed), 1 MB once: a run takes minutes.
 // Figures only; nothing is asserted.
 
 #include "benchsupport.h"
@@ -23,8 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int kRuns = 3;
 
 // Resident kilobytes of process `pid` (0 when gone).
 qint64 residentKb(qint64 pid)
@@ -103,7 +102,7 @@ Run exportOnce(PdfExport &pdf, const FileItem &document, const FileItem &target)
     QFile::remove(target.path());
     Run run;
     QTimer sampler;
-    sampler.setInterval(20);
+    sampler.setInterval(100);
     QObject::connect(&sampler, &QTimer::timeout, &sampler,
                      [&run] { run.peakKb = qMax(run.peakKb, treeResidentKb()); });
     QSignalSpy finished(&pdf, &PdfExport::finished);
@@ -153,11 +152,12 @@ int main(int argc, char **argv)
     {
         const char *name;
         QByteArray text;
+        int runs;
     } documents[] = {
-        {"100 KB prose", benchDocument(100 * 1024, true)},
-        {"100 KB prose with math", withMath(100 * 1024)},
-        {"1 MB prose", benchDocument(1024 * 1024, true)},
-        {"1 MB prose with math", withMath(1024 * 1024)},
+        {"100 KB prose", benchDocument(100 * 1024, true), 3},
+        {"100 KB prose with math", withMath(100 * 1024), 3},
+        {"1 MB prose", benchDocument(1024 * 1024, true), 1},
+        {"1 MB prose with math", withMath(1024 * 1024), 1},
     };
     for (const auto &doc : documents) {
         const FileItem document(dir.filePath(QStringLiteral("doc.md")));
@@ -168,14 +168,14 @@ int main(int argc, char **argv)
         QList<double> times;
         qint64 peak = 0;
         qint64 bytes = 0;
-        for (int i = 0; i < kRuns; ++i) {
+        for (int i = 0; i < doc.runs; ++i) {
             const Run run = exportOnce(pdf, document, FileItem(dir.filePath("doc.pdf")));
             times << run.ms;
             peak = qMax(peak, run.peakKb);
             bytes = run.bytes;
         }
         std::printf("%-26s %10.0f %12lld %10lld %10d\n", doc.name, median(times), peak / 1024,
-                    bytes / 1024, kRuns);
+                    bytes / 1024, doc.runs);
         std::fflush(stdout);
     }
     return 0;
