@@ -18,6 +18,7 @@ const QList<MenuEntry> &menuTable()
              {"SaveRTF", "Export as RTF", "", K::Item},
              {"SaveLATEX", "Export as LaTeX", "", K::Item},
              {"ODFItem", "Export as ODT", "", K::Item},
+             {"PDFItem", "Export as PDF\u2026", "", K::Item},
              {"PrintItem", "Print", "Ctrl+P", K::Item},
              {"CloseItem", "Close", "Ctrl+W", K::Item},
              {"FileQuit", "&Quit", "Ctrl+Q", K::Quit},
@@ -81,8 +82,8 @@ const QList<MenuItemEntry> &submenuItems(const char *name)
 const QList<const char *> &documentCommandNames()
 {
     static const QList<const char *> names
-        = {"CloseItem",    "SaveHTML",         "SaveRTF",     "SaveLATEX", "ODFItem",
-           "SaveItem",     "SaveAsItem",       "PrintItem",   "FindItem",  "FindReplaceItem",
-           "FindNextItem", "FindPreviousItem", "GoToLineItem"};
+        = {"CloseItem",       "SaveHTML",     "SaveRTF",          "SaveLATEX",   "ODFItem",
+           "PDFItem",         "SaveItem",     "SaveAsItem",       "PrintItem",   "FindItem",
+           "FindReplaceItem", "FindNextItem", "FindPreviousItem", "GoToLineItem"};
     return names;
 }

@@ -233,6 +233,7 @@ void Quillweave::bindMenuHandlers()
         {"MultiMarkItem", &Quillweave::MultiMarkItem_Action},
         {"PrintItem", &Quillweave::PrintItem_Action},
         {"ODFItem", &Quillweave::ODFItem_Action},
+        {"PDFItem", &Quillweave::PDFItem_Action},
         {"OpenItem", &Quillweave::OpenItem_Action},
         {"NewItem", &Quillweave::NewItem_Action},
         {"FindItem", &Quillweave::FindItem_Action},
@@ -680,6 +681,12 @@ bool Quillweave::SaveLATEX_Action()
 bool Quillweave::ODFItem_Action()
 {
     Window1()->session()->exportAs(TargetFormat::OpenDocument);
+    return true;
+}
+
+bool Quillweave::PDFItem_Action()
+{
+    Window1()->session()->exportPdf();
     return true;
 }
 

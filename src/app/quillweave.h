@@ -94,6 +94,7 @@ public:
     bool MultiMarkItem_Action();
     bool PrintItem_Action();
     bool ODFItem_Action();
+    bool PDFItem_Action();
     bool OpenItem_Action();
     bool NewItem_Action();
     // Edit > Find..., Find and Replace..., Find Next, Find Previous, Go to Line...: the bars

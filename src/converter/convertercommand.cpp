@@ -14,11 +14,14 @@ QString converterFixedText(TargetFormat format)
 }
 
 QString converterCommandLine(const FileItem &baseFolder, TargetFormat format, const FileItem &input,
-                             const FileItem &output, const FileItem &documentFolder)
+                             const FileItem &output, const FileItem &documentFolder, PageMath math)
 {
+    const QString mathOption = format == TargetFormat::Html && math == PageMath::Mathml
+        ? QStringLiteral("--mathml ")
+        : QString();
     const QString folderOption = documentFolder.isNull()
         ? QString()
         : QStringLiteral("--folder ") + documentFolder.shellPath() + QLatin1Char(' ');
-    return baseFolder.shellPath() + converterFixedText(format) + folderOption + input.shellPath()
-        + QStringLiteral(" > ") + output.shellPath();
+    return baseFolder.shellPath() + converterFixedText(format) + mathOption + folderOption
+        + input.shellPath() + QStringLiteral(" > ") + output.shellPath();
 }

@@ -125,7 +125,8 @@ void ConverterRun::start(const FileItem &baseFolder, TargetFormat format, const 
     });
     // "exec" hands the shell's process to the converter, so no shell waits in between.
     const QString commandLine = QStringLiteral("exec ")
-        + converterCommandLine(baseFolder, format, input, stagingFile(), documentFolder);
+        + converterCommandLine(baseFolder, format, input, stagingFile(), documentFolder,
+                               m_pageMath);
     m_process->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), commandLine});
 }
 

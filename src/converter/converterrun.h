@@ -48,6 +48,9 @@ public:
                const FileItem &output, bool sameModeAsInput = false,
                const FileItem &documentFolder = {});
 
+    // How the HTML pages of the following starts carry their math (PageMath::Tex unless set).
+    void setPageMath(PageMath math) { m_pageMath = math; }
+
     // Ends the shell and the converter at once and removes the staging file; the target is
     // untouched and finished() is not emitted. Does nothing when nothing runs.
     void stop();
@@ -83,6 +86,7 @@ private:
     FileItem m_output;
     FileItem m_input;
     bool m_sameModeAsInput = false;
+    PageMath m_pageMath = PageMath::Tex;
     std::unique_ptr<QTemporaryFile> m_staging;
     QProcess *m_process = nullptr;
     QByteArray m_errorText;

@@ -5,12 +5,12 @@
 #include <QPushButton>
 #include <QShortcut>
 
-BusySign::BusySign(QWidget *pane)
+BusySign::BusySign(QWidget *pane, const QString &text)
     : PaneOverlay(pane, QColor(0xf6, 0xf6, 0xf6, 235), QColor(0xd0, 0xd0, 0xd0))
 {
     setObjectName(QStringLiteral("BusySign"));
 
-    m_text = new QLabel(tr("Making the preview\u2026"), this);
+    m_text = new QLabel(text.isEmpty() ? tr("Making the preview\u2026") : text, this);
     m_text->setStyleSheet(QStringLiteral("color: #5a5a5a"));
     m_stop = new QPushButton(tr("Stop"), this);
     m_stop->setObjectName(QStringLiteral("BusySignStop"));
@@ -31,6 +31,18 @@ BusySign::BusySign(QWidget *pane)
     connect(&m_delay, &QTimer::timeout, this, &BusySign::showSign);
     connect(m_stop, &QPushButton::clicked, this, &BusySign::stopRequested);
     connect(m_escape, &QShortcut::activated, this, &BusySign::stopRequested);
+}
+
+void BusySign::setText(const QString &text)
+{
+    m_text->setText(text);
+    if (isVisible())
+        place();
+}
+
+QString BusySign::text() const
+{
+    return m_text->text();
 }
 
 void BusySign::conversionStarted()

@@ -19,8 +19,13 @@ public:
     // How long a conversion runs before the sign shows.
     static constexpr int kDelayMs = 300;
 
-    // A child of `pane`, kept in its top right corner.
-    explicit BusySign(QWidget *pane);
+    // A child of `pane`, kept in its top right corner, saying `text` ("Making the preview…"
+    // when empty).
+    explicit BusySign(QWidget *pane, const QString &text = {});
+
+    // What the sign says, also while it shows: the step a long task has reached.
+    void setText(const QString &text);
+    QString text() const;
 
     void conversionStarted();
     void conversionEnded();

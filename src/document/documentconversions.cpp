@@ -70,6 +70,9 @@ void DocumentConversions::startExport(const FileItem &baseFolder, TargetFormat f
                                   leftOut.join(QLatin1Char('\n')));
                 }
             });
+    // An exported page is read without the program, in a browser that runs no script of ours:
+    // its math comes typeset.
+    run->setPageMath(PageMath::Mathml);
     // An export is as private as the document it comes from, as its page is.
     run->start(baseFolder, format, input, target, /* sameModeAsInput */ true);
 }

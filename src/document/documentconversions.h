@@ -36,6 +36,8 @@ public:
     // that left images out (the converter takes only files inside the document's folder)
     // says which, through failed() as well, for the user must know what the file lacks. The
     // export takes the input's permission bits: a private document gives a private export.
+    // Exported HTML carries its math as MathML (PageMath::Mathml), the page beside the
+    // document and the preview keep TeX for the pane's KaTeX.
     void startExport(const FileItem &baseFolder, TargetFormat format, const FileItem &input,
                      const FileItem &target, const QString &failureText);
     int runningExports() const;

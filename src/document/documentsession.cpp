@@ -5,10 +5,12 @@
 #include "document/documentconversions.h"
 #include "document/documenthost.h"
 #include "document/livepreview.h"
+#include "document/pdfexport.h"
 #include "document/pictureinsert.h"
 #include "document/previewpane.h"
 #include "document/recoverystore.h"
 #include "export/exportformats.h"
+#include "export/pdfpaper.h"
 #include "export/printcommand.h"
 #include "files/filetype.h"
 #include "platform/dialogs.h"
@@ -55,7 +57,8 @@ DocumentSession::DocumentSession(DocumentHost &host, QPlainTextEdit *editor, Pre
       m_document(new Document(editor, host.recoveryStore(), this)),
       m_conversions(new DocumentConversions(pane, this)),
       m_live(new LivePreview(
-          m_document, editor, pane, [this] { return m_host.baseFolder(); }, this))
+          m_document, editor, pane, [this] { return m_host.baseFolder(); }, this)),
+      m_pdf(new PdfExport(pane, this))
 {
     m_document->reset(kInitialText);
     // Lives on the editor, which owns it.
@@ -64,6 +67,9 @@ DocumentSession::DocumentSession(DocumentHost &host, QPlainTextEdit *editor, Pre
             [this](const QString &text, const QString &detail) {
                 m_host.dialogs().showMessage(text, detail);
             });
+    connect(m_pdf, &PdfExport::failed, this, [this](const QString &text, const QString &detail) {
+        m_host.dialogs().showMessage(text, detail);
+    });
     connect(
         m_document, &Document::encodingChanged, this,
         [this](const QString &character, bool reread) {
@@ -81,6 +87,7 @@ DocumentSession::DocumentSession(DocumentHost &host, QPlainTextEdit *editor, Pre
     // Quitting closes no hidden window: the conversions stop here, leaving nothing behind.
     connect(qApp, &QCoreApplication::aboutToQuit, m_conversions, &DocumentConversions::stopAll);
     connect(qApp, &QCoreApplication::aboutToQuit, m_live, &LivePreview::stop);
+    connect(qApp, &QCoreApplication::aboutToQuit, m_pdf, &PdfExport::stop);
 }
 
 DocumentSession::~DocumentSession() = default;
@@ -88,6 +95,7 @@ DocumentSession::~DocumentSession() = default;
 void DocumentSession::enter(const std::function<void()> &load, Page page)
 {
     m_conversions->stopAll();
+    m_pdf->stop();
     load();
     if (page == Page::OwnIfCurrent)
         showOwnPreview();
@@ -331,6 +339,7 @@ bool DocumentSession::close()
     // The document is closed: the window holds nothing that a later command could take for it
     // (a declined edit, its page, its file).
     m_conversions->stopAll();
+    m_pdf->stop();
     forget();
     Q_EMIT closed();
     return true;
@@ -358,6 +367,30 @@ void DocumentSession::exportAs(TargetFormat target)
             m_conversions->startExport(m_host.baseFolder(), format.target, document, target,
                                        tr("The document could not be exported to \u201c%1\u201d.")
                                            .arg(target.nativePath()));
+        }
+    }
+    m_editor->setFocus();
+}
+
+void DocumentSession::exportPdf()
+{
+    Dialogs &dialogs = m_host.dialogs();
+    const FileItem document = m_document->file();
+    if (document.isNull()) {
+        dialogs.showMessage(tr("There is nothing to export yet."),
+                            tr("The document has no file. Save it first, then export."));
+    } else if (const QString path = dialogs.askSaveFile(
+                   exportSuggestedName(m_document->name(), QStringLiteral(".pdf")), {pdfFileType()},
+                   document.parent().path());
+               !path.isEmpty()) {
+        const FileItem target(path);
+        if (sameFile(target, document)) {
+            dialogs.showMessage(tr("The document cannot be exported over itself."),
+                                tr("Choose another file name for the export."));
+        } else {
+            // Beside the event loop, with its sign and Stop in the pane; a failure is
+            // reported when it ends.
+            m_pdf->start(m_host.baseFolder(), document, target, PdfExport::layoutFor(QLocale()));
         }
     }
     m_editor->setFocus();
@@ -398,6 +431,7 @@ void DocumentSession::forget()
 void DocumentSession::release()
 {
     m_conversions->stopAll();
+    m_pdf->stop();
     // The changes were saved or declined: the recovery copy goes with the window.
     m_document->reset(kInitialText);
     m_live->stop();

@@ -13,6 +13,7 @@ class Document;
 class DocumentConversions;
 class DocumentHost;
 class LivePreview;
+class PdfExport;
 class PreviewPane;
 class QPlainTextEdit;
 
@@ -87,6 +88,10 @@ public:
     void restore(const FileItem &file, const DecodedDocument &text);
     // Asks for a target file and converts the document, as last saved, into it.
     void exportAs(TargetFormat format);
+    // Asks for a target file and makes a PDF of the document's page, as last saved (see
+    // PdfExport), on the paper of the user's locale.
+    void exportPdf();
+    PdfExport *pdfExport() const { return m_pdf; }
     // Prints the editor's text as it stands, unsaved edits included.
     void print();
 
@@ -146,5 +151,6 @@ private:
     Document *m_document;
     DocumentConversions *m_conversions;
     LivePreview *m_live;
+    PdfExport *m_pdf;
     bool m_textUpdated = true;
 };

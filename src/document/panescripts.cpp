@@ -44,7 +44,7 @@ window.quillweaveNearView = window.quillweaveNearView || (function () {
         return !!window.quillweaveIsChunk && window.quillweaveIsChunk(node);
     }
 
-    function scheduleBody(pass, body) {
+    function scheduleBody(pass, body, allNow) {
         if (pass.pageWants && !pass.pageWants(body))
             return;
         if (pass.onBody)
@@ -52,13 +52,13 @@ window.quillweaveNearView = window.quillweaveNearView || (function () {
         var count = 0;
         for (var child = body.firstElementChild; child; child = child.nextElementSibling) {
             if (!isChunk(child)) {
-                scheduleOne(pass, child, count++ < kFirstBlocks);
+                scheduleOne(pass, child, allNow || count++ < kFirstBlocks);
                 continue;
             }
             if (pass.onBody)
                 pass.onBody(child);
             for (var block = child.firstElementChild; block; block = block.nextElementSibling)
-                scheduleOne(pass, block, count++ < kFirstBlocks);
+                scheduleOne(pass, block, allNow || count++ < kFirstBlocks);
         }
     }
 
@@ -81,6 +81,21 @@ window.quillweaveNearView = window.quillweaveNearView || (function () {
                 } catch (e) {
                 }
             }
+        },
+        // Every pass on every block of the page now, near the view or not, and no more
+        // waiting for the view: for a page that is printed rather than read (it has no view).
+        runAll: function () {
+            passes.forEach(function (pass) {
+                if (pass.observer)
+                    pass.observer.disconnect();
+                pass.observer = null;
+                if (document.body) {
+                    try {
+                        scheduleBody(pass, document.body, true);
+                    } catch (e) {
+                    }
+                }
+            });
         },
         // A top-level block just put into the page: each pass now or when it comes near.
         schedule: function (element, now) {
@@ -549,7 +564,7 @@ const char kLayoutScript[] = R"JS(
     var hidden = new CSSStyleSheet();
     hidden.replaceSync('html { display: none !important; }');
     document.adoptedStyleSheets = [chunkSheet, hidden];
-    window.quillweaveLayout = {chunks: chunks, hidden: hidden};
+    window.quillweaveLayout = {chunks: chunks, chunkSheet: chunkSheet, hidden: hidden};
     window.quillweaveIsChunk = function (node) {
         return chunks.has(node);
     };

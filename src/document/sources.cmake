@@ -18,6 +18,7 @@ list(APPEND QW_UI_SOURCES
     document/noticebars.cpp
     document/pictureinsert.cpp
     document/panescripts.cpp
+    document/pdfexport.cpp
     document/previewpage.cpp
     document/previewpane.cpp
     document/window1.cpp

@@ -90,8 +90,15 @@ span.critic.comment::before { content: "\2009"; }
 @media print {
   html { background: none; color: black; font-size: 11pt; }
   body { max-width: none; padding: 0; }
-  pre, blockquote, table, figure { page-break-inside: avoid; }
-  h1, h2, h3, h4 { page-break-after: avoid; }
+  pre, blockquote, table, figure, tr, img { break-inside: avoid; }
+  h1, h2, h3, h4, h5, h6 { break-after: avoid; break-inside: avoid; }
+  /* Engines that ignore break-after (Chromium before 103) keep a heading off a page's foot
+     all the same: it cannot be split, and it reaches 4em below its text without taking
+     room, so a heading with less than that under it starts the next page. */
+  h1::after, h2::after, h3::after, h4::after, h5::after, h6::after {
+    content: ""; display: block; height: 4em; margin-bottom: -4em;
+  }
+  table { display: table; overflow: visible; }
 }
 </style>
 )";

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -234,54 +236,138 @@ std::string safeForExport(std::string_view html, const std::string &folder,
     return out;
 }
 
-std::string mathForPandoc(std::string_view html)
+namespace {
+
+// One formula of our page: <span class="math">\(tex\)</span>, from `start` to `end`.
+struct MathSpan
+{
+    size_t start = 0;
+    size_t end = 0;
+    bool display = false;
+    std::string tex; // as typed: the writer's escapes undone
+};
+
+// The text of an element whose content is not HTML (a script, an annotation): the writer's
+// escapes undone.
+std::string unescaped(std::string_view escaped)
+{
+    std::string tex;
+    tex.reserve(escaped.size());
+    for (size_t k = 0; k < escaped.size(); ++k) {
+        if (escaped.substr(k, 5) == "&amp;") {
+            tex.push_back('&');
+            k += 4;
+        } else if (escaped.substr(k, 4) == "&lt;") {
+            tex.push_back('<');
+            k += 3;
+        } else if (escaped.substr(k, 4) == "&gt;") {
+            tex.push_back('>');
+            k += 3;
+        } else if (escaped.substr(k, 6) == "&quot;") {
+            tex.push_back('"');
+            k += 5;
+        } else {
+            tex.push_back(escaped[k]);
+        }
+    }
+    return tex;
+}
+
+// The first formula at or after `from`; none when there is no complete one.
+std::optional<MathSpan> nextMath(std::string_view html, size_t from)
 {
     static constexpr std::string_view kOpen = "<span class=\"math\">\\";
+    const size_t at = html.find(kOpen, from);
+    if (at == std::string_view::npos || at + kOpen.size() >= html.size())
+        return std::nullopt;
+    MathSpan math;
+    math.start = at;
+    math.display = html[at + kOpen.size()] == '[';
+    const std::string_view close = math.display ? "\\]</span>" : "\\)</span>";
+    const size_t texStart = at + kOpen.size() + 1;
+    const size_t texEnd = html.find(close, texStart);
+    if (texEnd == std::string_view::npos)
+        return std::nullopt;
+    math.end = texEnd + close.size();
+    math.tex = unescaped(html.substr(texStart, texEnd - texStart));
+    return math;
+}
+
+std::string mathScriptElement(const MathSpan &math)
+{
+    return (math.display ? "<script type=\"math/tex; mode=display\">"
+                         : "<script type=\"math/tex\">")
+        + safeTexMath(math.tex) + "</script>";
+}
+
+// The id of the element around formula `k` in the page handed to pandoc for MathML.
+std::string mathmlSlot(size_t k)
+{
+    return "<div id=\"qw-math-" + std::to_string(k) + "\">";
+}
+
+} // namespace
+
+std::string mathForPandoc(std::string_view html)
+{
     std::string out;
     out.reserve(html.size());
     size_t i = 0;
-    while (i < html.size()) {
-        const size_t at = html.find(kOpen, i);
-        if (at == std::string_view::npos || at + kOpen.size() >= html.size()) {
-            out.append(html.substr(i));
-            break;
-        }
-        const bool display = html[at + kOpen.size()] == '[';
-        const std::string_view close = display ? "\\]</span>" : "\\)</span>";
-        const size_t start = at + kOpen.size() + 1;
-        const size_t end = html.find(close, start);
-        if (end == std::string_view::npos) {
-            out.append(html.substr(i));
-            break;
-        }
-        out.append(html.substr(i, at - i));
-        out.append(display ? "<script type=\"math/tex; mode=display\">"
-                           : "<script type=\"math/tex\">");
-        // A script's text is not HTML: the writer's escapes are undone.
-        const std::string_view escaped = html.substr(start, end - start);
-        std::string tex;
-        tex.reserve(escaped.size());
-        for (size_t k = 0; k < escaped.size(); ++k) {
-            if (escaped.substr(k, 5) == "&amp;") {
-                tex.push_back('&');
-                k += 4;
-            } else if (escaped.substr(k, 4) == "&lt;") {
-                tex.push_back('<');
-                k += 3;
-            } else if (escaped.substr(k, 4) == "&gt;") {
-                tex.push_back('>');
-                k += 3;
-            } else if (escaped.substr(k, 6) == "&quot;") {
-                tex.push_back('"');
-                k += 5;
-            } else {
-                tex.push_back(escaped[k]);
-            }
-        }
-        out.append(safeTexMath(tex));
-        out.append("</script>");
-        i = end + close.size();
+    while (const std::optional<MathSpan> math = nextMath(html, i)) {
+        out.append(html.substr(i, math->start - i));
+        out.append(mathScriptElement(*math));
+        i = math->end;
     }
+    out.append(html.substr(i));
+    return out;
+}
+
+std::string mathAsMathml(std::string_view page, const std::string &folder, std::string &error)
+{
+    std::vector<MathSpan> formulas;
+    std::string input;
+    for (size_t i = 0; std::optional<MathSpan> math = nextMath(page, i);) {
+        i = math->end;
+        input.append(mathmlSlot(formulas.size()));
+        input.append(mathScriptElement(*math));
+        input.append("</div>\n");
+        formulas.push_back(std::move(*math));
+    }
+    if (formulas.empty())
+        return std::string(page);
+    std::string output;
+    const int status = runPandocCollecting({"-f", "html", "-t", "html", "--mathml"}, input, folder,
+                                           output, error);
+    if (status != 0) {
+        if (error.empty())
+            error = "pandoc failed (exit status " + std::to_string(status) + ")";
+        error += "; the math stays as TeX";
+        return std::string(page);
+    }
+    // pandoc keeps the slots in order, each holding a <math> element, or the TeX as text when
+    // it could not read the formula.
+    std::string out;
+    out.reserve(page.size() + output.size());
+    size_t i = 0;
+    size_t at = 0;
+    for (size_t k = 0; k < formulas.size(); ++k) {
+        const MathSpan &math = formulas[k];
+        out.append(page.substr(i, math.start - i));
+        i = math.end;
+        const size_t slot = output.find(mathmlSlot(k), at);
+        const size_t slotEnd = slot == std::string::npos ? slot : output.find("</div>", slot);
+        const size_t open = slot == std::string::npos ? slot : output.find("<math", slot);
+        const size_t close = open == std::string::npos ? open : output.find("</math>", open);
+        if (slotEnd == std::string::npos || close == std::string::npos || close > slotEnd) {
+            out.append(page.substr(math.start, math.end - math.start));
+            continue;
+        }
+        at = slotEnd;
+        out.append("<span class=\"math\">");
+        out.append(output, open, close + 7 - open);
+        out.append("</span>");
+    }
+    out.append(page.substr(i));
     return out;
 }
 
@@ -337,12 +423,18 @@ std::vector<std::string> pandocArguments(Format format, const Converted &convert
     return args;
 }
 
-int runPandoc(const std::vector<std::string> &args, const std::string &html,
-              const std::string &folder, std::string &error)
+namespace {
+
+// runPandoc(), with pandoc's standard output collected into `*output` when it is given, or
+// left as ours.
+int runPandocWith(const std::vector<std::string> &args, const std::string &input,
+                  const std::string &folder, std::string *output, std::string &error)
 {
     int toChild[2];
+    int fromChild[2] = {-1, -1};
     int execFailed[2]; // closed on exec; carries errno when exec fails
-    if (::pipe(toChild) != 0 || ::pipe2(execFailed, O_CLOEXEC) != 0) {
+    if (::pipe(toChild) != 0 || ::pipe2(execFailed, O_CLOEXEC) != 0
+        || (output && ::pipe(fromChild) != 0)) {
         error = std::string("cannot start pandoc: ") + std::strerror(errno);
         return 1;
     }
@@ -362,6 +454,11 @@ int runPandoc(const std::vector<std::string> &args, const std::string &html,
         ::dup2(toChild[0], 0);
         ::close(toChild[0]);
         ::close(toChild[1]);
+        if (output) {
+            ::dup2(fromChild[1], 1);
+            ::close(fromChild[0]);
+            ::close(fromChild[1]);
+        }
         ::close(execFailed[0]);
         int err = 0;
         if (::chdir(folder.c_str()) != 0)
@@ -376,16 +473,57 @@ int runPandoc(const std::vector<std::string> &args, const std::string &html,
     ::close(toChild[0]);
     ::close(execFailed[1]);
     std::signal(SIGPIPE, SIG_IGN);
-    size_t written = 0;
-    while (written < html.size()) {
-        const ssize_t w = ::write(toChild[1], html.data() + written, html.size() - written);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            break;
-        written += static_cast<size_t>(w);
+    if (output) {
+        // Both ways at once: pandoc may start writing before it has read everything.
+        ::close(fromChild[1]);
+        ::fcntl(toChild[1], F_SETFL, ::fcntl(toChild[1], F_GETFL) | O_NONBLOCK);
+        size_t written = 0;
+        bool writing = true;
+        if (input.empty()) {
+            ::close(toChild[1]);
+            writing = false;
+        }
+        char buffer[65536];
+        for (;;) {
+            pollfd fds[2] = {{fromChild[0], POLLIN, 0}, {writing ? toChild[1] : -1, POLLOUT, 0}};
+            if (::poll(fds, 2, -1) < 0) {
+                if (errno == EINTR)
+                    continue;
+                break;
+            }
+            if (writing && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+                const ssize_t w
+                    = ::write(toChild[1], input.data() + written, input.size() - written);
+                if (w > 0)
+                    written += static_cast<size_t>(w);
+                if ((w < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
+                    ::close(toChild[1]);
+                    writing = false;
+                }
+            }
+            if (fds[0].revents & (POLLIN | POLLERR | POLLHUP)) {
+                const ssize_t r = ::read(fromChild[0], buffer, sizeof buffer);
+                if (r > 0)
+                    output->append(buffer, static_cast<size_t>(r));
+                else if (r == 0 || errno != EINTR)
+                    break;
+            }
+        }
+        if (writing)
+            ::close(toChild[1]);
+        ::close(fromChild[0]);
+    } else {
+        size_t written = 0;
+        while (written < input.size()) {
+            const ssize_t w = ::write(toChild[1], input.data() + written, input.size() - written);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                break;
+            written += static_cast<size_t>(w);
+        }
+        ::close(toChild[1]);
     }
-    ::close(toChild[1]);
     int err = 0;
     const bool notStarted = ::read(execFailed[0], &err, sizeof err) == sizeof err;
     ::close(execFailed[0]);
@@ -393,7 +531,8 @@ int runPandoc(const std::vector<std::string> &args, const std::string &html,
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     if (notStarted) {
         error = err == ENOENT ? std::string("pandoc is not installed; it is needed for RTF, "
-                                            "LaTeX and OpenDocument output")
+                                            "LaTeX and OpenDocument output and for math in "
+                                            "exported HTML")
                               : std::string("cannot start pandoc: ") + std::strerror(err);
         return 127;
     }
@@ -401,6 +540,20 @@ int runPandoc(const std::vector<std::string> &args, const std::string &html,
         return WEXITSTATUS(status);
     error = "pandoc was stopped by signal " + std::to_string(WTERMSIG(status));
     return 1;
+}
+
+} // namespace
+
+int runPandoc(const std::vector<std::string> &args, const std::string &html,
+              const std::string &folder, std::string &error)
+{
+    return runPandocWith(args, html, folder, nullptr, error);
+}
+
+int runPandocCollecting(const std::vector<std::string> &args, const std::string &input,
+                        const std::string &folder, std::string &output, std::string &error)
+{
+    return runPandocWith(args, input, folder, &output, error);
 }
 
 } // namespace mmd

@@ -25,6 +25,14 @@ std::string safeForExport(std::string_view html, const std::string &folder,
 // RTF and OpenDocument then show a refused command as the text that was typed.
 std::string mathForPandoc(std::string_view html);
 
+// The page with its math typeset as MathML, for a browser that runs no script: in each
+// <span class="math">\(x\)</span> (or \[x\]) the TeX gives way to pandoc's <math> element
+// (display="block" for \[ \]), written from the TeX as safeTexMath() leaves it, which the
+// element keeps in its <annotation encoding="application/x-tex">. All the page's formulas go
+// to one pandoc run. A formula pandoc cannot read keeps its TeX; when pandoc cannot run or
+// fails, the whole page keeps its TeX and `error` says why.
+std::string mathAsMathml(std::string_view page, const std::string &folder, std::string &error);
+
 // The HTML pandoc reads for an export of `page`: safeForExport(), then mathForPandoc().
 std::string htmlForPandoc(std::string_view page, const std::string &folder,
                           std::vector<std::string> &leftOut);
@@ -39,5 +47,9 @@ std::vector<std::string> pandocArguments(Format format, const Converted &convert
 // output. Returns pandoc's exit status, 127 when pandoc cannot be started (with `error` set).
 int runPandoc(const std::vector<std::string> &args, const std::string &html,
               const std::string &folder, std::string &error);
+
+// As runPandoc, but pandoc's standard output is collected into `output`.
+int runPandocCollecting(const std::vector<std::string> &args, const std::string &input,
+                        const std::string &folder, std::string &output, std::string &error);
 
 } // namespace mmd

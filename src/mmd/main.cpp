@@ -1,6 +1,6 @@
 // Quillweave's MultiMarkdown converter.
 //
-//   multimarkdown [-t rtf|latex|odf] [--folder DIR] [--] FILE
+//   multimarkdown [-t rtf|latex|odf] [--mathml] [--folder DIR] [--] FILE
 //
 // Reads FILE and writes the converted document to standard output: an HTML page by default,
 // or a standalone RTF or LaTeX document, or a zipped OpenDocument text (.odt), the last three
@@ -12,7 +12,9 @@
 // of its own that starts with kLeftOutImagePrefix (formats/outputformats.h), for the program
 // to read. With --folder, transclusion and exports take their files from DIR as if FILE lay
 // there: a copy of a document's text kept elsewhere converts as the document itself would.
-// The -t words are those of the output formats' table.
+// The -t words are those of the output formats' table. --mathml (HTML only) writes the page's
+// math typeset as MathML through one pandoc run, for a page read without the program; a page
+// whose math pandoc cannot set keeps its TeX, with a warning.
 
 #include "converter.h"
 #include "exporter.h"
@@ -65,7 +67,8 @@ std::string formatChoices()
 
 int usage(const std::string &message)
 {
-    say(message + " (usage: multimarkdown [-t " + formatChoices() + "] [--folder DIR] FILE)");
+    say(message + " (usage: multimarkdown [-t " + formatChoices()
+        + "] [--mathml] [--folder DIR] FILE)");
     return kUsage;
 }
 
@@ -133,6 +136,13 @@ int run(int argc, char **argv)
         format = chosen->id;
         i += 2;
     }
+    bool mathml = false;
+    if (i < argc && std::string(argv[i]) == "--mathml") {
+        if (format != mmd::Format::Html)
+            return usage("--mathml is for HTML output only");
+        mathml = true;
+        ++i;
+    }
     std::string documentFolder;
     if (i < argc && std::string(argv[i]) == "--folder") {
         if (i + 1 >= argc)
@@ -187,7 +197,14 @@ int run(int argc, char **argv)
         say(w);
 
     if (format == mmd::Format::Html) {
-        if (!writeAll(1, mmd::htmlPage(converted, name))) {
+        std::string page = mmd::htmlPage(converted, name);
+        if (mathml) {
+            std::string mathError;
+            page = mmd::mathAsMathml(page, folder, mathError);
+            if (!mathError.empty())
+                say(mathError);
+        }
+        if (!writeAll(1, page)) {
             say(std::string("cannot write the output: ") + std::strerror(errno));
             return kInput;
         }

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 // The exports' route: our HTML, made safe and with math for pandoc, read by pandoc's HTML
 // reader with our notes filter, exactly as `multimarkdown -t latex|rtf|odf` hands it over.
@@ -23,6 +24,9 @@ private Q_SLOTS:
     void constructsReachPandocsTree_data();
     void constructsReachPandocsTree();
     void latexNamesInstalledFonts();
+    void exportedPageCarriesMathml_data();
+    void exportedPageCarriesMathml();
+    void odtCarriesFormulas();
 
 private:
     // pandoc's output for `text` through the export route, with "-t latex" made `to`.
@@ -214,6 +218,190 @@ void TestMmdExports::latexNamesInstalledFonts()
                      qPrintable(name + QStringLiteral(" has no italic installed: ") + styles));
         }
     }
+}
+
+namespace {
+
+// What a <math> element says: how it is displayed, the TeX of its annotation, the text of its
+// <mtext> elements (what a refused command is shown as) and the names of its elements.
+struct ReadMath
+{
+    QString error;
+    QString display;
+    QString annotation;
+    QString annotationEncoding;
+    QStringList mtexts;
+    QStringList elements;
+};
+
+ReadMath readMath(const QByteArray &xml)
+{
+    ReadMath math;
+    QXmlStreamReader reader(xml);
+    if (!reader.readNextStartElement() || reader.name() != QLatin1String("math")
+        || reader.namespaceUri() != QLatin1String("http://www.w3.org/1998/Math/MathML")) {
+        math.error = QStringLiteral("not a MathML <math> element");
+        return math;
+    }
+    math.display = reader.attributes().value(QLatin1String("display")).toString();
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        math.elements << reader.name().toString();
+        if (reader.name() == QLatin1String("annotation")) {
+            math.annotationEncoding
+                = reader.attributes().value(QLatin1String("encoding")).toString();
+            math.annotation = reader.readElementText();
+        } else if (reader.name() == QLatin1String("mtext")) {
+            math.mtexts << reader.readElementText();
+        }
+    }
+    if (reader.hasError())
+        math.error = reader.errorString();
+    return math;
+}
+
+} // namespace
+
+void TestMmdExports::exportedPageCarriesMathml_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<QString>("annotation"); // the TeX as it may reach a reader
+    QTest::addColumn<QString>("element"); // one element the typeset formula must hold
+    QTest::addColumn<QString>("shownCommand"); // a refused command, as visible text ("" none)
+
+    QTest::newRow("inline, with a Greek letter")
+        << QByteArray("Area \\\\(x^2 + \\alpha\\\\) here.\n") << "inline"
+        << "x^2 + \\alpha"
+        << "msup"
+        << "";
+    QTest::newRow("displayed fraction") << QByteArray("$$\\frac{a}{b}$$\n") << "block"
+                                        << "\\frac{a}{b}"
+                                        << "mfrac"
+                                        << "";
+    QTest::newRow("a less-than sign, escaped in the page") << QByteArray("$a<b$\n") << "inline"
+                                                           << "a<b"
+                                                           << "mo"
+                                                           << "";
+    QTest::newRow("matrix with ampersands")
+        << QByteArray("$$\\begin{matrix}a & b\\\\ c & d\\end{matrix}$$\n") << "block"
+        << "\\begin{matrix}a & b\\\\ c & d\\end{matrix}"
+        << "mtable"
+        << "";
+    QTest::newRow("file-reading command")
+        << QByteArray("\\\\(\\input{/etc/passwd}\\\\)\n") << "inline"
+        << "\\text{\\textbackslash{}input}{/etc/passwd}"
+        << "mtext"
+        << "\\input";
+    QTest::newRow("lua through lualatex")
+        << QByteArray("\\\\(\\directlua{os.remove('x')}\\\\)\n") << "inline"
+        << "\\text{\\textbackslash{}directlua}{os.remove('x')}"
+        << "mtext"
+        << "\\directlua";
+}
+
+// An exported page is read in a browser without scripts: its math is MathML, written from the
+// TeX the LaTeX export would also keep, that TeX riding along as the annotation.
+void TestMmdExports::exportedPageCarriesMathml()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, display);
+    QFETCH(QString, annotation);
+    QFETCH(QString, element);
+    QFETCH(QString, shownCommand);
+
+    const std::string folder = QDir(m_dir.path()).absolutePath().toStdString();
+    const mmd::Converted converted
+        = mmd::convert(std::string_view(text.constData(), static_cast<size_t>(text.size())), folder,
+                       mmd::Format::Html);
+    std::string error;
+    const QByteArray page = QByteArray::fromStdString(
+        mmd::mathAsMathml(mmd::htmlPage(converted, "doc.md"), folder, error));
+    QVERIFY2(error.empty(), error.c_str());
+    const qsizetype open = page.indexOf("<math");
+    const qsizetype close = page.indexOf("</math>");
+    QVERIFY2(open >= 0 && close > open, page.constData());
+    QVERIFY2(page.left(open).endsWith("<span class=\"math\">"), page.constData());
+    QCOMPARE(page.indexOf("<math", open + 1), -1); // one formula, one element
+    const ReadMath math = readMath(page.mid(open, close + 7 - open));
+    QVERIFY2(math.error.isEmpty(), qPrintable(math.error));
+    QCOMPARE(math.display, display);
+    QCOMPARE(math.annotationEncoding, QStringLiteral("application/x-tex"));
+    QCOMPARE(math.annotation, annotation);
+    QVERIFY2(math.elements.contains(element), qPrintable(math.elements.join(QLatin1Char(' '))));
+    // A refused command is text to read, in the formula and in its TeX alike, never a command.
+    static const QRegularExpression command(
+        QStringLiteral("\\\\(input|directlua|def|openin|read|write|catcode)(?![A-Za-z])"));
+    QVERIFY2(!command.match(math.annotation).hasMatch(), qPrintable(math.annotation));
+    if (!shownCommand.isEmpty())
+        QVERIFY2(math.mtexts.contains(shownCommand),
+                 qPrintable(math.mtexts.join(QLatin1Char('|'))));
+    // The TeX is nowhere else in the page: no delimiters are left for a script to find.
+    QVERIFY2(!page.contains("\\(") && !page.contains("\\["), page.constData());
+}
+
+// An OpenDocument export holds each formula as a formula object (MathML inside, which pandoc
+// writes without the TeX annotation), not as text; a refused command is text in the formula.
+void TestMmdExports::odtCarriesFormulas()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        QSKIP("unzip is not installed");
+    const QString odt = m_dir.filePath(QStringLiteral("math.odt"));
+    const QByteArray text = "Inline \\\\(\\sqrt{x}\\\\) and $$\\sum_{i=1}^n i$$ and "
+                            "\\\\(\\input{/etc/passwd}\\\\).\n";
+    const std::string folder = QDir(m_dir.path()).absolutePath().toStdString();
+    const mmd::Converted converted
+        = mmd::convert(std::string_view(text.constData(), static_cast<size_t>(text.size())), folder,
+                       mmd::Format::OpenDocument);
+    std::vector<std::string> leftOut;
+    const std::string html
+        = mmd::htmlForPandoc(mmd::htmlPage(converted, "doc.md"), folder, leftOut);
+    QStringList args;
+    for (const std::string &a :
+         mmd::pandocArguments(mmd::Format::OpenDocument, converted, m_filter.toStdString()))
+        args << QString::fromStdString(a);
+    args.replace(args.indexOf(QStringLiteral("-")), odt);
+    QProcess pandoc;
+    pandoc.setWorkingDirectory(m_dir.path());
+    pandoc.start(QStringLiteral("pandoc"), args);
+    pandoc.write(html.data(), static_cast<qint64>(html.size()));
+    pandoc.closeWriteChannel();
+    QVERIFY(pandoc.waitForFinished(-1));
+    QVERIFY2(pandoc.exitCode() == 0, pandoc.readAllStandardError().constData());
+
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"),
+                {QStringLiteral("-p"), odt, QStringLiteral("content.xml")});
+    QVERIFY(unzip.waitForFinished(-1));
+    const QByteArray content = unzip.readAllStandardOutput();
+    static const QRegularExpression object(
+        QStringLiteral("<draw:object [^>]*xlink:href=\"(?:\\./)?(Formula-\\d+)/?\""));
+    QStringList formulas;
+    for (auto it = object.globalMatch(QString::fromUtf8(content)); it.hasNext();)
+        formulas << it.next().captured(1);
+    QCOMPARE(formulas.size(), 3);
+    QStringList elements;
+    QStringList mtexts;
+    for (const QString &formula : formulas) {
+        unzip.start(QStringLiteral("unzip"),
+                    {QStringLiteral("-p"), odt, formula + QStringLiteral("/content.xml")});
+        QVERIFY(unzip.waitForFinished(-1));
+        const QByteArray xml = unzip.readAllStandardOutput();
+        const qsizetype at = xml.indexOf("<math");
+        QVERIFY2(at >= 0, xml.constData());
+        const ReadMath math = readMath(xml.mid(at));
+        QVERIFY2(math.error.isEmpty(), qPrintable(math.error));
+        elements << math.elements;
+        mtexts << math.mtexts;
+    }
+    // Typeset structure, not TeX: a root, a sum with its limits; the refused command is text.
+    QVERIFY2(elements.contains(QStringLiteral("msqrt")), qPrintable(elements.join(' ')));
+    QVERIFY2(elements.contains(QStringLiteral("munderover")), qPrintable(elements.join(' ')));
+    QVERIFY2(mtexts.contains(QStringLiteral("\\input")), qPrintable(mtexts.join('|')));
+    // The formulas are objects, not text of the body.
+    QVERIFY(!content.contains("\\sqrt"));
 }
 
 QTEST_GUILESS_MAIN(TestMmdExports)

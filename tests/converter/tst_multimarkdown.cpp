@@ -125,7 +125,8 @@ void TestMultiMarkdown::usageErrors_data()
         << QStringList {"-t", "html", "doc.md"} << 2 << "unknown format 'html'";
     QTest::newRow("the usage names every format")
         << QStringList {"-t", "pdf", "doc.md"} << 2
-        << "unknown format 'pdf' (usage: multimarkdown [-t rtf|latex|odf] [--folder DIR] FILE)";
+        << "unknown format 'pdf' (usage: multimarkdown [-t rtf|latex|odf] [--mathml] [--folder "
+           "DIR] FILE)";
     QTest::newRow("empty format word")
         << QStringList {"-t", "", "doc.md"} << 2 << "unknown format ''";
     QTest::newRow("the extension is not the format word")
@@ -138,6 +139,8 @@ void TestMultiMarkdown::usageErrors_data()
         << QStringList {"doc.md", "-t", "rtf"} << 2 << "too many arguments";
     QTest::newRow("unknown option") << QStringList {"-x"} << 2 << "unknown option '-x'";
     QTest::newRow("empty file name") << QStringList {""} << 2 << "empty input file name";
+    QTest::newRow("MathML is for HTML only") << QStringList {"-t", "latex", "--mathml", "doc.md"}
+                                             << 2 << "--mathml is for HTML output only";
     QTest::newRow("missing file") << QStringList {"gone.md"} << 1
                                   << "cannot read 'gone.md': no such file";
     QTest::newRow("missing file after --")

@@ -124,6 +124,7 @@ void TestOutputNames::commandLine_data()
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("output");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("math"); // PageMath
 
     const QString base = QStringLiteral("/opt/Quill weave");
     const QString input = QStringLiteral("/home/ann/My Documents/field notes.md");
@@ -131,26 +132,42 @@ void TestOutputNames::commandLine_data()
                           << "/home/ann/My Documents/field notes.html"
                           << "'/opt/Quill weave'/libexec/quillweave/multimarkdown "
                              "'/home/ann/My Documents/field notes.md' > "
-                             "'/home/ann/My Documents/field notes.html'";
+                             "'/home/ann/My Documents/field notes.html'"
+                          << int(PageMath::Tex);
     QTest::newRow("rtf") << base << TargetFormat::Rtf << input << "/tmp/out put/field notes.rtf"
                          << "'/opt/Quill weave'/libexec/quillweave/multimarkdown -t rtf "
                             "'/home/ann/My Documents/field notes.md' > "
-                            "'/tmp/out put/field notes.rtf'";
+                            "'/tmp/out put/field notes.rtf'"
+                         << int(PageMath::Tex);
     QTest::newRow("latex") << base << TargetFormat::Latex << input
                            << "/home/ann/My Documents/field notes.tex"
                            << "'/opt/Quill weave'/libexec/quillweave/multimarkdown -t latex "
                               "'/home/ann/My Documents/field notes.md' > "
-                              "'/home/ann/My Documents/field notes.tex'";
+                              "'/home/ann/My Documents/field notes.tex'"
+                           << int(PageMath::Tex);
     QTest::newRow("odf") << base << TargetFormat::OpenDocument << input
                          << "/home/ann/My Documents/field notes.odt"
                          << "'/opt/Quill weave'/libexec/quillweave/multimarkdown -t odf "
                             "'/home/ann/My Documents/field notes.md' > "
-                            "'/home/ann/My Documents/field notes.odt'";
+                            "'/home/ann/My Documents/field notes.odt'"
+                         << int(PageMath::Tex);
     QTest::newRow("quotes in every path")
         << "/opt/it's" << TargetFormat::Html << "/home/o'neil/a \"b\".md"
         << "/home/o'neil/a \"b\".html"
         << "'/opt/it'\\''s'/libexec/quillweave/multimarkdown '/home/o'\\''neil/a \"b\".md' > "
-           "'/home/o'\\''neil/a \"b\".html'";
+           "'/home/o'\\''neil/a \"b\".html'"
+        << int(PageMath::Tex);
+    // An HTML export asks for its math as MathML; the other formats have no such option.
+    QTest::newRow("html with MathML")
+        << base << TargetFormat::Html << input << "/tmp/out put/field notes.html"
+        << "'/opt/Quill weave'/libexec/quillweave/multimarkdown --mathml "
+           "'/home/ann/My Documents/field notes.md' > '/tmp/out put/field notes.html'"
+        << int(PageMath::Mathml);
+    QTest::newRow("rtf ignores MathML")
+        << base << TargetFormat::Rtf << input << "/tmp/out put/field notes.rtf"
+        << "'/opt/Quill weave'/libexec/quillweave/multimarkdown -t rtf "
+           "'/home/ann/My Documents/field notes.md' > '/tmp/out put/field notes.rtf'"
+        << int(PageMath::Mathml);
 }
 
 void TestOutputNames::commandLine()
@@ -160,7 +177,9 @@ void TestOutputNames::commandLine()
     QFETCH(QString, input);
     QFETCH(QString, output);
     QFETCH(QString, expected);
-    QCOMPARE(converterCommandLine(FileItem(base), format, FileItem(input), FileItem(output)),
+    QFETCH(int, math);
+    QCOMPARE(converterCommandLine(FileItem(base), format, FileItem(input), FileItem(output), {},
+                                  PageMath(math)),
              expected);
 }
 

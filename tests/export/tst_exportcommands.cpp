@@ -7,6 +7,7 @@
 #include "docfixtures.h"
 
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -34,6 +35,7 @@ private Q_SLOTS:
     void leftOutImageNamesArriveWhole();
     void exportIsAsPrivateAsTheDocument_data();
     void exportIsAsPrivateAsTheDocument();
+    void htmlExportCarriesMathmlAndThePageBesideKeepsTex();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -353,6 +355,30 @@ void TestExportCommands::exportIsAsPrivateAsTheDocument()
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(path(target)).constData(), &st), 0);
     QCOMPARE(static_cast<int>(st.st_mode & 0777), documentMode);
+}
+
+// The exported page is read in a browser without our scripts: its math is MathML. The page
+// Save writes beside the document stays quick to make and keeps the TeX the pane typesets.
+void TestExportCommands::htmlExportCarriesMathmlAndThePageBesideKeepsTex()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty())
+        QSKIP("pandoc is not installed");
+    savedDocument(QStringLiteral("math.md"), "# Math\n\nEuler says \\\\(e^{i\\pi} + 1 = 0\\\\).\n");
+    fakeDialogs().expectSaveFile(path(QStringLiteral("math export.html")));
+    QVERIFY(runExport(QStringLiteral("SaveHTML")));
+    const QByteArray exported = readBytes(path(QStringLiteral("math export.html")));
+    QVERIFY2(
+        exported.contains("<math display=\"inline\" xmlns=\"http://www.w3.org/1998/Math/MathML\">"),
+        exported.constData());
+    QVERIFY(exported.contains("<annotation encoding=\"application/x-tex\">e^{i\\pi} + 1 = "
+                              "0</annotation>"));
+    QVERIFY(!exported.contains("\\("));
+
+    QVERIFY(App()->SaveItem_Action());
+    QVERIFY(waitForConversions());
+    const QByteArray page = readBytes(path(QStringLiteral("math.html")));
+    QVERIFY2(page.contains("\\(e^{i\\pi} + 1 = 0\\)"), page.constData());
+    QVERIFY(!page.contains("<math"));
 }
 
 QW_GUI_TEST_MAIN(TestExportCommands)
