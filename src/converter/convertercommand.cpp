@@ -14,11 +14,15 @@ QString converterFixedText(TargetFormat format)
 }
 
 QString converterCommandLine(const FileItem &baseFolder, TargetFormat format, const FileItem &input,
-                             const FileItem &output, const FileItem &documentFolder)
+                             const FileItem &output, const FileItem &documentFolder,
+                             const FileItem &stylesheet)
 {
     const QString folderOption = documentFolder.isNull()
         ? QString()
         : QStringLiteral("--folder ") + documentFolder.shellPath() + QLatin1Char(' ');
-    return baseFolder.shellPath() + converterFixedText(format) + folderOption + input.shellPath()
-        + QStringLiteral(" > ") + output.shellPath();
+    const QString styleOption = stylesheet.isNull() || format != TargetFormat::Html
+        ? QString()
+        : QStringLiteral("--style ") + stylesheet.shellPath() + QLatin1Char(' ');
+    return baseFolder.shellPath() + converterFixedText(format) + folderOption + styleOption
+        + input.shellPath() + QStringLiteral(" > ") + output.shellPath();
 }

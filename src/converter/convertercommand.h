@@ -20,5 +20,8 @@ QString converterFixedText(TargetFormat format);
 // With a `documentFolder`, the input is a copy of a document's text kept elsewhere, and the
 // converter reads what the text names (transclusion) from the document's folder:
 //   '/opt/qw'/libexec/quillweave/multimarkdown --folder '/home/a' '/run/user/1000/q/text.md' > ...
+// With a `stylesheet`, an HTML page carries it in place of the converter's own style:
+//   ... multimarkdown --style '/home/a/my style.css' '/home/a/notes.md' > ...
 QString converterCommandLine(const FileItem &baseFolder, TargetFormat format, const FileItem &input,
-                             const FileItem &output, const FileItem &documentFolder = {});
+                             const FileItem &output, const FileItem &documentFolder = {},
+                             const FileItem &stylesheet = {});

@@ -43,10 +43,10 @@ public:
     // A run that is still going is stopped first. With `sameModeAsInput` the output takes the
     // input's permission bits whatever it had before: a private document gets a private page.
     // A `documentFolder` is where the converter finds what the input names (see
-    // converterCommandLine()).
+    // converterCommandLine()), and a `stylesheet` the page's style in place of the converter's.
     void start(const FileItem &baseFolder, TargetFormat format, const FileItem &input,
                const FileItem &output, bool sameModeAsInput = false,
-               const FileItem &documentFolder = {});
+               const FileItem &documentFolder = {}, const FileItem &stylesheet = {});
 
     // Ends the shell and the converter at once and removes the staging file; the target is
     // untouched and finished() is not emitted. Does nothing when nothing runs.

@@ -265,8 +265,15 @@ void LivePreview::convertNow()
     }
     m_runFolder = documentFolder;
     m_sinceStart.start();
-    m_run->start(m_baseFolder(), TargetFormat::Html, textFile(), pageFile(), true, documentFolder);
+    m_run->start(m_baseFolder(), TargetFormat::Html, textFile(), pageFile(), true, documentFolder,
+                 m_stylesheet ? m_stylesheet() : FileItem());
     Q_EMIT conversionStarted();
+}
+
+void LivePreview::restyle()
+{
+    if (m_enabled)
+        convertNow();
 }
 
 void LivePreview::conversionFinished(const ConverterResult &result)

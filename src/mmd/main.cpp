@@ -1,6 +1,6 @@
 // Quillweave's MultiMarkdown converter.
 //
-//   multimarkdown [-t rtf|latex|odf] [--folder DIR] [--] FILE
+//   multimarkdown [-t rtf|latex|odf] [--folder DIR] [--style CSS] [--] FILE
 //
 // Reads FILE and writes the converted document to standard output: an HTML page by default,
 // or a standalone RTF or LaTeX document, or a zipped OpenDocument text (.odt), the last three
@@ -12,6 +12,9 @@
 // of its own that starts with kLeftOutImagePrefix (formats/outputformats.h), for the program
 // to read. With --folder, transclusion and exports take their files from DIR as if FILE lay
 // there: a copy of a document's text kept elsewhere converts as the document itself would.
+// With --style, the page (HTML only) carries the stylesheet CSS in place of the built-in style,
+// unless the document names its own ("CSS" metadata); a stylesheet that cannot be read (or is
+// over kStyleLimit) leaves the built-in style, with a warning.
 // The -t words are those of the output formats' table.
 
 #include "converter.h"
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +35,8 @@ namespace {
 
 constexpr int kUsage = 2;
 constexpr int kInput = 1;
+// A stylesheet larger than this is no stylesheet a person wrote.
+constexpr size_t kStyleLimit = 4 * 1024 * 1024;
 
 // `line` on standard error with each line break shown as a blank, so a message is always one
 // line even for a file name that holds line breaks.
@@ -65,7 +71,8 @@ std::string formatChoices()
 
 int usage(const std::string &message)
 {
-    say(message + " (usage: multimarkdown [-t " + formatChoices() + "] [--folder DIR] FILE)");
+    say(message + " (usage: multimarkdown [-t " + formatChoices()
+        + "] [--folder DIR] [--style CSS] FILE)");
     return kUsage;
 }
 
@@ -144,6 +151,15 @@ int run(int argc, char **argv)
             return usage("'" + documentFolder + "' is not a folder");
         i += 2;
     }
+    std::string styleFile;
+    if (i < argc && std::string(argv[i]) == "--style") {
+        if (i + 1 >= argc)
+            return usage("--style needs a stylesheet");
+        styleFile = argv[i + 1];
+        if (styleFile.empty())
+            return usage("empty stylesheet name");
+        i += 2;
+    }
     bool ended = false;
     if (i < argc && std::string(argv[i]) == "--") {
         ended = true;
@@ -187,7 +203,24 @@ int run(int argc, char **argv)
         say(w);
 
     if (format == mmd::Format::Html) {
-        if (!writeAll(1, mmd::htmlPage(converted, name))) {
+        std::optional<std::string> style;
+        if (!styleFile.empty()) {
+            std::string css, styleError;
+            struct stat ss;
+            if (::stat(styleFile.c_str(), &ss) != 0)
+                say("the stylesheet '" + styleFile + "' cannot be read: " + std::strerror(errno)
+                    + "; the page has the built-in style");
+            else if (!S_ISREG(ss.st_mode) || size_t(ss.st_size) > kStyleLimit)
+                say("the stylesheet '" + styleFile
+                    + "' is not a stylesheet (a folder, a device or over 4 MB); the page has "
+                      "the built-in style");
+            else if (!readFile(styleFile, css, styleError))
+                say("the stylesheet '" + styleFile + "' cannot be read: " + styleError
+                    + "; the page has the built-in style");
+            else
+                style = std::move(css);
+        }
+        if (!writeAll(1, mmd::htmlPage(converted, name, style))) {
             say(std::string("cannot write the output: ") + std::strerror(errno));
             return kInput;
         }

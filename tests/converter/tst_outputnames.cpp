@@ -123,34 +123,47 @@ void TestOutputNames::commandLine_data()
     QTest::addColumn<TargetFormat>("format");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("stylesheet"); // empty for none
     QTest::addColumn<QString>("expected");
 
     const QString base = QStringLiteral("/opt/Quill weave");
     const QString input = QStringLiteral("/home/ann/My Documents/field notes.md");
     QTest::newRow("html") << base << TargetFormat::Html << input
-                          << "/home/ann/My Documents/field notes.html"
+                          << "/home/ann/My Documents/field notes.html" << QString()
                           << "'/opt/Quill weave'/libexec/quillweave/multimarkdown "
                              "'/home/ann/My Documents/field notes.md' > "
                              "'/home/ann/My Documents/field notes.html'";
     QTest::newRow("rtf") << base << TargetFormat::Rtf << input << "/tmp/out put/field notes.rtf"
+                         << QString()
                          << "'/opt/Quill weave'/libexec/quillweave/multimarkdown -t rtf "
                             "'/home/ann/My Documents/field notes.md' > "
                             "'/tmp/out put/field notes.rtf'";
     QTest::newRow("latex") << base << TargetFormat::Latex << input
-                           << "/home/ann/My Documents/field notes.tex"
+                           << "/home/ann/My Documents/field notes.tex" << QString()
                            << "'/opt/Quill weave'/libexec/quillweave/multimarkdown -t latex "
                               "'/home/ann/My Documents/field notes.md' > "
                               "'/home/ann/My Documents/field notes.tex'";
     QTest::newRow("odf") << base << TargetFormat::OpenDocument << input
-                         << "/home/ann/My Documents/field notes.odt"
+                         << "/home/ann/My Documents/field notes.odt" << QString()
                          << "'/opt/Quill weave'/libexec/quillweave/multimarkdown -t odf "
                             "'/home/ann/My Documents/field notes.md' > "
                             "'/home/ann/My Documents/field notes.odt'";
     QTest::newRow("quotes in every path")
         << "/opt/it's" << TargetFormat::Html << "/home/o'neil/a \"b\".md"
-        << "/home/o'neil/a \"b\".html"
+        << "/home/o'neil/a \"b\".html" << QString()
         << "'/opt/it'\\''s'/libexec/quillweave/multimarkdown '/home/o'\\''neil/a \"b\".md' > "
            "'/home/o'\\''neil/a \"b\".html'";
+    QTest::newRow("html with a stylesheet")
+        << base << TargetFormat::Html << input << "/home/ann/My Documents/field notes.html"
+        << "/home/ann/it's mine.css"
+        << "'/opt/Quill weave'/libexec/quillweave/multimarkdown --style '/home/ann/it'\\''s "
+           "mine.css' '/home/ann/My Documents/field notes.md' > '/home/ann/My Documents/field "
+           "notes.html'";
+    QTest::newRow("a stylesheet means nothing to an export")
+        << base << TargetFormat::Rtf << input << "/home/ann/My Documents/field notes.rtf"
+        << "/home/ann/a.css"
+        << "'/opt/Quill weave'/libexec/quillweave/multimarkdown -t rtf "
+           "'/home/ann/My Documents/field notes.md' > '/home/ann/My Documents/field notes.rtf'";
 }
 
 void TestOutputNames::commandLine()
@@ -159,8 +172,10 @@ void TestOutputNames::commandLine()
     QFETCH(TargetFormat, format);
     QFETCH(QString, input);
     QFETCH(QString, output);
+    QFETCH(QString, stylesheet);
     QFETCH(QString, expected);
-    QCOMPARE(converterCommandLine(FileItem(base), format, FileItem(input), FileItem(output)),
+    QCOMPARE(converterCommandLine(FileItem(base), format, FileItem(input), FileItem(output), {},
+                                  stylesheet.isEmpty() ? FileItem() : FileItem(stylesheet)),
              expected);
 }
 
