@@ -2,9 +2,9 @@
 // language highlight.js knows (coloured as it comes near the view) against the same page with
 // a language it does not know (the pass runs and colours nothing). For each: the load until the
 // pane says it has loaded, then until the first screen's code is coloured, then a jump to the
-// end of the page until the last block there is coloured, and how many blocks are coloured
-// after the load. Also one block of 150 KB, the largest kind still coloured. Medians of a few
-// runs; figures only, nothing is asserted.
+// end of the page until the blocks there are coloured, and how many blocks are coloured after
+// the load. Also one block of 150 KB, coloured in pieces. Medians of a few runs; figures only,
+// nothing is asserted.
 
 #include "benchsupport.h"
 #include "document/panecode.h"

@@ -12,7 +12,8 @@ QString readText(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// %1, %2: the light and the dark theme's CSS text; %3: kLargestColouredBlock.
+// %1, %2: the light and the dark theme's CSS text; %3: kLargestColouredBlock; %4:
+// kColouredPiece.
 const char kCodeScript[] = R"JS(
 (function () {
     'use strict';
@@ -20,6 +21,7 @@ const char kCodeScript[] = R"JS(
         return;
     var kThemes = {light: %1, dark: %2};
     var kLargest = %3;
+    var kPiece = %4;
     // The code keeps the page's own look around it; the theme gives only the colours.
     var kKeepPageLook = 'pre code.hljs { background: transparent; padding: 0; display: inline;'
         + ' overflow-x: visible; }';
@@ -56,22 +58,66 @@ const char kCodeScript[] = R"JS(
         return name && hljs.getLanguage(name) ? name : null;
     }
 
+    // The next piece of work as a task of its own, after what the page has to do meanwhile.
+    // (Timers do not fire here: with the page's scripts off, setTimeout never calls back.)
+    var later = (function () {
+        var queue = [];
+        var channel = new MessageChannel();
+        channel.port1.onmessage = function () {
+            var work = queue.shift();
+            if (work)
+                work();
+        };
+        return function (work) {
+            queue.push(work);
+            channel.port2.postMessage(0);
+        };
+    })();
+
+    // A block is coloured in pieces of about kPiece characters, whole lines each, one piece
+    // per task, highlight.js carrying its state from one piece to the next: a long block
+    // never holds the page up for longer than a piece takes. The block's text is replaced
+    // once, when all of it is coloured, and only when it is still the text that was coloured.
     function colour(code) {
-        if (!code.isConnected || code.classList.contains('hljs'))
+        if (!code.isConnected || code.classList.contains('hljs') || code.quillweaveColouring)
             return;
         var language = languageOf(code);
         var text = code.textContent;
         if (!language || text.length > kLargest)
             return;
-        // highlight.js escapes the text it is given: the result holds only its own spans.
-        var result;
-        try {
-            result = hljs.highlight(language, text, true);
-        } catch (e) {
-            return;
+        code.quillweaveColouring = true;
+        var pieces = [];
+        var state;
+        var at = 0;
+        function step() {
+            if (!code.isConnected) {
+                code.quillweaveColouring = false;
+                return;
+            }
+            var end = text.indexOf('\n', at + kPiece);
+            end = end < 0 ? text.length : end + 1;
+            var result;
+            try {
+                // highlight.js escapes the text it is given: the result holds only its spans.
+                result = hljs.highlight(language, text.slice(at, end), true, state);
+            } catch (e) {
+                code.quillweaveColouring = false;
+                return;
+            }
+            pieces.push(result.value);
+            state = result.top;
+            at = end;
+            if (at < text.length) {
+                later(step);
+                return;
+            }
+            code.quillweaveColouring = false;
+            if (code.textContent !== text)
+                return;
+            code.innerHTML = pieces.join('');
+            code.classList.add('hljs');
         }
-        code.innerHTML = result.value;
-        code.classList.add('hljs');
+        step();
     }
 
     var observer = null;
@@ -140,5 +186,6 @@ QString paneCodeScript(const QString &lightTheme, const QString &darkTheme)
     const QString dark = readText(folder + QStringLiteral("/styles/") + darkTheme);
     return library + QLatin1Char('\n')
         + QString::fromUtf8(kCodeScript)
-              .arg(jsString(light), jsString(dark), QString::number(kLargestColouredBlock));
+              .arg(jsString(light), jsString(dark), QString::number(kLargestColouredBlock),
+                   QString::number(kColouredPiece));
 }

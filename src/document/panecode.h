@@ -8,9 +8,10 @@
 // scripts, which stay off. Code in another language, or in none, stays plain.
 //
 // A block is coloured when it comes near the view (a screen above or below), as the math is,
-// so a page with a megabyte of code shows as fast as without colours; a block over
-// kLargestColouredBlock characters stays plain, for colouring one would hold up the page for
-// as long as it takes. Blocks that a live update puts in the page are found as they arrive.
+// so a page with a megabyte of code shows as fast as without colours. A long block is coloured
+// in pieces of kColouredPiece characters, one at a time between the page's other work, so that
+// it never holds up scrolling for long; one over kLargestColouredBlock characters stays plain.
+// Blocks that a live update puts in the page are found as they arrive.
 //
 // The colours are a theme of highlight.js's own, light or dark as the code's background is
 // (the page style's, the document's own stylesheet's or a user's): the code keeps the page's
@@ -26,4 +27,5 @@ QString highlightFolder();
 QString paneCodeScript(const QString &lightTheme = QStringLiteral("github.css"),
                        const QString &darkTheme = QStringLiteral("atom-one-dark.css"));
 
-constexpr int kLargestColouredBlock = 200 * 1024;
+constexpr int kLargestColouredBlock = 1024 * 1024;
+constexpr int kColouredPiece = 8 * 1024;

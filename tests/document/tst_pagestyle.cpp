@@ -39,6 +39,7 @@ private Q_SLOTS:
     void unreadableStylesheetIsRefused();
     void darkDesktopGivesDarkPageAndEditor();
     void codeIsColouredWhenScrolledTo();
+    void longBlockIsColouredWhole();
     void codeTypedIsColouredInTheLivePage();
 
 private:
@@ -397,6 +398,37 @@ void TestPageStyle::codeIsColouredWhenScrolledTo()
     evaluate(pane(), codes + QStringLiteral("[3].scrollIntoView(); true"));
     QTRY_VERIFY(colouredAt(3));
     QVERIFY(spansAt(3) > 0);
+}
+
+void TestPageStyle::longBlockIsColouredWhole()
+{
+    if (!highlightJsInstalled())
+        QSKIP("highlight.js is not installed (scripts/install-deps.sh installs "
+              "libjs-highlight.js)");
+    // Several of the pieces a long block is coloured in, with a string that runs over the
+    // line breaks between pieces: the state carries over and the text stays as it was.
+    QString code;
+    for (int n = 0; code.size() < 5 * kColouredPiece; ++n) {
+        code += QStringLiteral("def f%1(x):\n    return x + %1\n").arg(n);
+        if (n % 97 == 0)
+            code += QStringLiteral("s = \"\"\"a string\nover\nlines %1\n\"\"\"\n").arg(n);
+    }
+    code += QStringLiteral("def last_function():\n    pass\n");
+    openedDocument(QStringLiteral("long.md"), "```python\n" + code.toUtf8() + "```\n");
+    QVERIFY(saveAndShow());
+    const QString block = QStringLiteral("document.querySelector('pre > code')");
+    QTRY_VERIFY(evaluate(pane(), block + QStringLiteral(".classList.contains('hljs')")).toBool());
+    QCOMPARE(evaluate(pane(), block + QStringLiteral(".textContent")).toString(), code);
+    QVERIFY(evaluate(pane(),
+                     QStringLiteral("Array.from(document.querySelectorAll('.hljs-title'))"
+                                    ".some(function (t) {"
+                                    "  return t.textContent === 'last_function'; })"))
+                .toBool());
+    // Every string opened is closed within the block: no span runs past a piece's end.
+    const int strings
+        = evaluate(pane(), QStringLiteral("document.querySelectorAll('.hljs-string').length"))
+              .toInt();
+    QVERIFY(strings >= code.count(QLatin1String("s = ")));
 }
 
 void TestPageStyle::codeTypedIsColouredInTheLivePage()
