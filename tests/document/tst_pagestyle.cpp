@@ -1,4 +1,5 @@
 #include "app/menubar1.h"
+#include "app/newproject.h"
 #include "app/pagestylemenu.h"
 #include "document/document.h"
 #include "document/documentsession.h"
@@ -321,9 +322,18 @@ void TestPageStyle::darkDesktopGivesDarkPageAndEditor()
     }
     QVERIFY(codeSeen);
 
+    // The welcome window turns dark too: its light backdrop, lettering and all.
+    const QImage welcome = NewProject()->grab().toImage();
+    if (!qEnvironmentVariableIsEmpty("QW_KEEP_GRABS"))
+        welcome.save(qEnvironmentVariable("QW_KEEP_GRABS") + QStringLiteral("/welcome-dark.png"));
+    QVERIFY(QColor(welcome.pixel(welcome.width() / 2, welcome.height() - 10)).lightness() < 64);
+    QVERIFY(QColor(welcome.pixel(welcome.width() / 2, 10)).lightness() < 128);
+
     // The page follows the desktop ...
     QVERIFY(saveAndShow());
     QCOMPARE(styleNameOf(paneStyleText(pane())), QStringLiteral("dark"));
+    if (!qEnvironmentVariableIsEmpty("QW_KEEP_GRABS"))
+        w->grab().save(qEnvironmentVariable("QW_KEEP_GRABS") + QStringLiteral("/window-dark.png"));
     // ... unless the user chose a style.
     QSignalSpy loaded(pane(), &PreviewPane::loadFinished);
     App()->menuBar1()->item(QStringLiteral("StandardStyleItem"))->trigger();
