@@ -99,25 +99,25 @@ Run measure(PreviewPane *pane, const QString &page, bool coloured)
     if (!loaded.wait(120000))
         return run;
     run.loadMs = timer.nsecsElapsed() / 1e6;
-    const QString first = QStringLiteral("document.querySelector('pre > code')");
+    // Every block in the view coloured. Unknown language: there is nothing to wait for; the
+    // figure is then the round trip of the question.
+    const QString inView = QStringLiteral(
+        "Array.from(document.querySelectorAll('pre > code')).filter(function (c) {"
+        "  var r = c.getBoundingClientRect(); return r.bottom > 0 && r.top < innerHeight;"
+        "}).every(function (c) { return c.classList.contains('hljs'); })");
     const QString last = QStringLiteral("(function () { var c = document.querySelectorAll("
                                         "'pre > code'); return c[c.length - 1]; })()");
-    // Unknown language: there is nothing to wait for; the figure is then the round trip.
-    run.firstScreenMs = waitFor(pane,
-                                coloured ? first + QStringLiteral(".classList.contains('hljs')")
-                                         : QStringLiteral("true"));
-    run.colouredAfterLoad = evaluate(pane,
-                                     QStringLiteral("document.querySelectorAll('code.hljs')"
-                                                    ".length"))
-                                .toInt();
+    run.firstScreenMs = waitFor(pane, coloured ? inView : QStringLiteral("true"));
+    run.colouredAfterLoad
+        = evaluate(pane, QStringLiteral("document.querySelectorAll('code.hljs').length")).toInt();
     run.blocks
         = evaluate(pane, QStringLiteral("document.querySelectorAll('pre > code').length")).toInt();
     timer.restart();
     evaluate(pane, last + QStringLiteral(".scrollIntoView(); true"));
-    run.endMs = timer.nsecsElapsed() / 1e6
-        + waitFor(pane,
-                  coloured ? last + QStringLiteral(".classList.contains('hljs')")
-                           : QStringLiteral("true"));
+    run.endMs
+        = timer.nsecsElapsed() / 1e6 + waitFor(pane, coloured ? inView : QStringLiteral("true"));
+    // The next run starts at the top, as a page newly opened does.
+    evaluate(pane, QStringLiteral("window.scrollTo(0, 0); true"));
     return run;
 }
 
@@ -160,8 +160,8 @@ int main(int argc, char **argv)
     } pages[] = {
         {"1 MB of code, python (colours on)", codePage(1024 * 1024, "python"), true},
         {"1 MB of code, unknown language (off)", codePage(1024 * 1024, "nosuchlanguage"), false},
-        {"one 150 KB block, python (on)", codePage(150 * 1024, "python", 1800), true},
-        {"one 150 KB block, unknown (off)", codePage(150 * 1024, "nosuchlanguage", 1800), false},
+        {"two 150 KB blocks, python (on)", codePage(150 * 1024, "python", 1800), true},
+        {"two 150 KB blocks, unknown (off)", codePage(150 * 1024, "nosuchlanguage", 1800), false},
     };
     for (const auto &p : pages) {
         const QString source = dir.filePath(QStringLiteral("code.md"));

@@ -67,7 +67,6 @@ Window1::Window1(DocumentHost &host) : m_host(host)
     TextArea1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TextArea1->setTabChangesFocus(false); // Tab types a tab
     TextArea1->setFont(QFont(QStringLiteral("Courier"), 14));
-    m_highlighter = nullptr;
     applyDesktopColours();
     auto *typingAids = new TypingAids(TextArea1);
     m_zoom = new EditorZoom(TextArea1);
@@ -381,12 +380,13 @@ void Window1::changeEvent(QEvent *event)
 {
     // The desktop's colours changed (a switch to or from a dark theme): the page follows when
     // its style follows the desktop. The window hears of it as a change of its own palette,
-    // which follows the application's.
-    if (event->type() == QEvent::PaletteChange
-        || event->type() == QEvent::ApplicationPaletteChange) {
-        const bool wasDark = m_dark;
+    // which follows the application's. Only a turn between light and dark is acted on: it
+    // highlights the whole text again.
+    if ((event->type() == QEvent::PaletteChange
+         || event->type() == QEvent::ApplicationPaletteChange)
+        && isDarkPalette(QGuiApplication::palette()) != m_dark) {
         applyDesktopColours();
-        if (m_dark != wasDark && m_session)
+        if (m_session)
             m_session->restyle();
     }
     QMainWindow::changeEvent(event);

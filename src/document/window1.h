@@ -123,7 +123,7 @@ private:
     OutlinePanel *m_outline;
     EditorStatusBar *m_status;
     EditorZoom *m_zoom;
-    MarkdownHighlighter *m_highlighter;
+    MarkdownHighlighter *m_highlighter = nullptr;
     bool m_dark = false; // the desktop's colours are dark (applyDesktopColours)
     FindBar *m_findBar;
     GoToLineBar *m_goToLineBar;
