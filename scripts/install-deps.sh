@@ -9,9 +9,10 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6webenginecore6-bin libgl-dev
     # the converter parses with libcmark-gfm and its extensions; its exports go through pandoc;
     # the help links go through xdg-open; the cmark-gfm command is the benchmark's yardstick;
-    # the preview typesets math with KaTeX from its own files, never from the network
+    # the preview typesets math with KaTeX and colours code with highlight.js, from their own
+    # files, never from the network
     libcmark-gfm-dev libcmark-gfm-extensions-dev cmark-gfm
-    pandoc xdg-utils libjs-katex
+    pandoc xdg-utils libjs-katex libjs-highlight.js
     # spell checking: the Hunspell library and the American English dictionary (every other
     # hunspell-* dictionary the user installs is offered too)
     libhunspell-dev hunspell-en-us

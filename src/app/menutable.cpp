@@ -49,6 +49,7 @@ const QList<MenuEntry> &menuTable()
              {"FullScreenItem", "Full Screen", "Ctrl+F", K::Item, "F11"},
              {"PreviewWhileTypingItem", "Preview While Typing", "Ctrl+Shift+P", K::Toggle},
              {"OutlineItem", "Outline", "", K::Toggle},
+             {"PageStyleMenu", "Page &Style", "", K::Submenu},
              {"UntitledMenu8", "-", "", K::Separator},
              // Ctrl+= is Ctrl+Plus without Shift on keyboards that have both on one key.
              {"ZoomInItem", "Zoom In", "Ctrl++", K::Item, "Ctrl+="},
@@ -76,6 +77,20 @@ const QList<MenuItemEntry> &submenuItems(const char *name)
         {"SkipCapitalsItem", "Skip Words in All &Capitals", "", K::Toggle},
         {"SpellingLanguageMenu", "&Language", "", K::Submenu},
     };
+    // Window > Page Style: one item checked (the owner groups them); the user's stylesheet
+    // shows under its file's name once there is one.
+    static const QList<MenuItemEntry> pageStyle = {
+        {"FollowDesktopStyleItem", "Follow the &Desktop", "", K::Toggle},
+        {"StandardStyleItem", "S&tandard", "", K::Toggle},
+        {"SansSerifStyleItem", "S&ans-Serif", "", K::Toggle},
+        {"CompactStyleItem", "&Compact", "", K::Toggle},
+        {"DarkStyleItem", "Dar&k", "", K::Toggle},
+        {"UserStyleItem", "Your Stylesheet", "", K::Toggle},
+        {"UntitledMenu9", "-", "", K::Separator},
+        {"ChooseStylesheetItem", "Choose St&ylesheet\u2026", "", K::Item},
+    };
+    if (qstrcmp(name, "PageStyleMenu") == 0)
+        return pageStyle;
     return qstrcmp(name, "SpellingMenu") == 0 ? spelling : none;
 }
 

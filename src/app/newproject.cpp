@@ -4,8 +4,11 @@
 #include "app/quillweave.h"
 #include "document/documentsession.h"
 #include "document/window1.h"
+#include "editor/highlighttheme.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QImage>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -50,6 +53,35 @@ QPixmap quillweavebackground()
     return picture;
 }
 
+namespace {
+
+// `picture` for a dark desktop: every colour's lightness turned over, its hue and saturation
+// kept, so the light backdrop with dark lettering becomes a dark one with light lettering in
+// the same blues.
+QPixmap turnedDark(const QPixmap &picture)
+{
+    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = QColor::fromRgba(line[x]).toHsl();
+            line[x] = QColor::fromHsl(c.hslHue(), c.hslSaturation(), 255 - c.lightness(), c.alpha())
+                          .rgba();
+        }
+    }
+    return QPixmap::fromImage(image);
+}
+
+QPixmap darkQuillweavebackground()
+{
+    static QPixmap picture;
+    if (picture.isNull() && !quillweavebackground().isNull())
+        picture = turnedDark(quillweavebackground());
+    return picture;
+}
+
+} // namespace
+
 NewProject::NewProject()
 {
     m_content = setUpFixedWindow(this, QStringLiteral("NewProject"),
@@ -82,8 +114,10 @@ bool NewProject::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_content && event->type() == QEvent::Paint) {
         QPainter painter(m_content);
-        painter.fillRect(m_content->rect(), Qt::white);
-        const QPixmap backdrop = quillweavebackground();
+        // On a dark desktop the window is dark too (see isDarkPalette()).
+        const bool dark = isDarkPalette(QGuiApplication::palette());
+        painter.fillRect(m_content->rect(), dark ? QColor(Qt::black) : QColor(Qt::white));
+        const QPixmap backdrop = dark ? darkQuillweavebackground() : quillweavebackground();
         if (!backdrop.isNull())
             painter.drawPixmap(0, 0, backdrop);
         return true;

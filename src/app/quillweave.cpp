@@ -6,6 +6,7 @@
 #include "app/filedrops.h"
 #include "app/menubar1.h"
 #include "app/newproject.h"
+#include "app/pagestylemenu.h"
 #include "app/preferences.h"
 #include "app/recentmenu.h"
 #include "document/document.h"
@@ -16,12 +17,14 @@
 #include "document/window1.h"
 #include "editor/editorspelling.h"
 #include "editor/editorzoom.h"
+#include "editor/highlighttheme.h"
 #include "info/helplinks.h"
 #include "platform/desktop.h"
 #include "platform/systemdialogs.h"
 #include "platform/systemprinting.h"
 #include "settings/livepreviewsetting.h"
 #include "settings/outlinesetting.h"
+#include "settings/pagestylesetting.h"
 #include "settings/settingsfile.h"
 #include "settings/settingsstore.h"
 #include "settings/spellingsetting.h"
@@ -79,6 +82,12 @@ Quillweave::Quillweave(int &argc, char **argv)
     installEventFilter(new FileDrops(this));
     m_menuBar = std::make_unique<class MenuBar1>();
     bindMenuHandlers();
+    m_pageStyles = new PageStyleMenu(
+        *m_menuBar, [this]() -> Dialogs & { return dialogs(); }, this);
+    connect(m_pageStyles, &PageStyleMenu::changed, this, [] {
+        if (auto *window = existingWindow1())
+            window->session()->restyle();
+    });
 
     connect(this, &QGuiApplication::focusWindowChanged, this, &Quillweave::updateMenuEnabling);
     connect(m_menuBar.get(), &MenuBar1::aboutToShowMenu, this, &Quillweave::updateMenuEnabling);
@@ -95,6 +104,12 @@ Quillweave::~Quillweave()
     delete existingPreferences();
     m_menuBar.reset();
     m_spellingWords.reset();
+}
+
+FileItem Quillweave::pageStylesheet() const
+{
+    return ::pageStylesheet(m_pageStyles->choice(), isDarkPalette(QGuiApplication::palette()),
+                            resourcesFolder());
 }
 
 void Quillweave::setRecoveryFolder(const QString &folder)
@@ -330,6 +345,7 @@ void Quillweave::Event_Open()
     loadSettingsFile();
     m_menuBar->item(QStringLiteral("PreviewWhileTypingItem"))->setChecked(previewWhileTyping());
     m_menuBar->item(QStringLiteral("OutlineItem"))->setChecked(outlineShown());
+    m_pageStyles->load();
     const SpellingChoice spelling = spellingChoice();
     m_menuBar->item(QStringLiteral("CheckSpellingItem"))->setChecked(spelling.checkWhileTyping);
     m_menuBar->item(QStringLiteral("SkipCapitalsItem"))->setChecked(spelling.skipAllCaps);

@@ -137,6 +137,10 @@ public:
     void attachMenus(QMainWindow *window) const override;
     bool startsSaveTick() const override { return AutoSavePref; }
     SpellingWords &spellingWords() const override { return *m_spellingWords; }
+    // Window > Page Style's choice on this desktop (see pageStylesheet() in
+    // settings/pagestylesetting.h).
+    FileItem pageStylesheet() const override;
+    class PageStyleMenu *pageStyles() const { return m_pageStyles; }
     // Tests keep their copies in a folder of their own.
     void setRecoveryFolder(const QString &folder);
     // Start-up: offers the unsaved text that a program which ended without saving left behind.
@@ -184,6 +188,7 @@ private:
     int m_editorZoomSteps = 0;
     std::unique_ptr<RecoveryStore> m_recovery;
     std::unique_ptr<SpellingWords> m_spellingWords;
+    class PageStyleMenu *m_pageStyles = nullptr;
     bool m_quitting = false;
     bool m_closed = false;
     bool m_endingForSignal = false;

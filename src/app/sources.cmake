@@ -9,6 +9,7 @@ list(APPEND QW_UI_SOURCES
     app/fixedwindow.cpp
     app/filedrops.cpp
     app/recentmenu.cpp
+    app/pagestylemenu.cpp
     app/appicon.cpp
     app/newproject.cpp
     app/about.cpp

@@ -14,7 +14,8 @@ QString converterFixedText(TargetFormat format)
 }
 
 QString converterCommandLine(const FileItem &baseFolder, TargetFormat format, const FileItem &input,
-                             const FileItem &output, const FileItem &documentFolder, PageMath math)
+                             const FileItem &output, const FileItem &documentFolder, PageMath math,
+                             const FileItem &stylesheet)
 {
     const QString mathOption = format == TargetFormat::Html && math == PageMath::Mathml
         ? QStringLiteral("--mathml ")
@@ -22,6 +23,9 @@ QString converterCommandLine(const FileItem &baseFolder, TargetFormat format, co
     const QString folderOption = documentFolder.isNull()
         ? QString()
         : QStringLiteral("--folder ") + documentFolder.shellPath() + QLatin1Char(' ');
+    const QString styleOption = stylesheet.isNull() || format != TargetFormat::Html
+        ? QString()
+        : QStringLiteral("--style ") + stylesheet.shellPath() + QLatin1Char(' ');
     return baseFolder.shellPath() + converterFixedText(format) + mathOption + folderOption
-        + input.shellPath() + QStringLiteral(" > ") + output.shellPath();
+        + styleOption + input.shellPath() + QStringLiteral(" > ") + output.shellPath();
 }

@@ -26,6 +26,8 @@ enum class PageMath { Tex, Mathml };
 // converter reads what the text names (transclusion) from the document's folder:
 //   '/opt/qw'/libexec/quillweave/multimarkdown --folder '/home/a' '/run/user/1000/q/text.md' > ...
 // HTML with PageMath::Mathml adds "--mathml " after the fixed text; other formats ignore `math`.
+// With a `stylesheet`, an HTML page carries it in place of the converter's own style:
+//   ... multimarkdown --style '/home/a/my style.css' '/home/a/notes.md' > ...
 QString converterCommandLine(const FileItem &baseFolder, TargetFormat format, const FileItem &input,
                              const FileItem &output, const FileItem &documentFolder = {},
-                             PageMath math = PageMath::Tex);
+                             PageMath math = PageMath::Tex, const FileItem &stylesheet = {});

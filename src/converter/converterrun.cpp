@@ -82,7 +82,7 @@ qint64 ConverterRun::processId() const
 
 void ConverterRun::start(const FileItem &baseFolder, TargetFormat format, const FileItem &input,
                          const FileItem &output, bool sameModeAsInput,
-                         const FileItem &documentFolder)
+                         const FileItem &documentFolder, const FileItem &stylesheet)
 {
     stop();
     ++m_ticket;
@@ -125,8 +125,8 @@ void ConverterRun::start(const FileItem &baseFolder, TargetFormat format, const 
     });
     // "exec" hands the shell's process to the converter, so no shell waits in between.
     const QString commandLine = QStringLiteral("exec ")
-        + converterCommandLine(baseFolder, format, input, stagingFile(), documentFolder,
-                               m_pageMath);
+        + converterCommandLine(baseFolder, format, input, stagingFile(), documentFolder, m_pageMath,
+                               stylesheet);
     m_process->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), commandLine});
 }
 

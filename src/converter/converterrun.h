@@ -43,10 +43,10 @@ public:
     // A run that is still going is stopped first. With `sameModeAsInput` the output takes the
     // input's permission bits whatever it had before: a private document gets a private page.
     // A `documentFolder` is where the converter finds what the input names (see
-    // converterCommandLine()).
+    // converterCommandLine()), and a `stylesheet` the page's style in place of the converter's.
     void start(const FileItem &baseFolder, TargetFormat format, const FileItem &input,
                const FileItem &output, bool sameModeAsInput = false,
-               const FileItem &documentFolder = {});
+               const FileItem &documentFolder = {}, const FileItem &stylesheet = {});
 
     // How the HTML pages of the following starts carry their math (PageMath::Tex unless set).
     void setPageMath(PageMath math) { m_pageMath = math; }

@@ -13,13 +13,13 @@ DocumentConversions::DocumentConversions(PreviewPane *pane, QObject *parent)
 
 void DocumentConversions::startPreview(const FileItem &baseFolder, const FileItem &input,
                                        const FileItem &page, const QString &fragment,
-                                       const QString &failureText)
+                                       const QString &failureText, const FileItem &stylesheet)
 {
     m_page = page;
     m_fragment = fragment;
     m_failureText = failureText;
     // The page says what the document says: it is as private as the document.
-    m_preview->start(baseFolder, TargetFormat::Html, input, page, true);
+    m_preview->start(baseFolder, TargetFormat::Html, input, page, true, {}, stylesheet);
     m_busy->conversionStarted();
 }
 

@@ -23,9 +23,11 @@ public:
     DocumentConversions(PreviewPane *pane, QObject *parent);
 
     // Converts `input` into `page` and shows it in the pane, scrolled to `fragment`. When the
-    // conversion fails, failed() carries `failureText` and the converter's reason.
+    // conversion fails, failed() carries `failureText` and the converter's reason. The page
+    // carries `stylesheet` in place of the converter's own style, when there is one.
     void startPreview(const FileItem &baseFolder, const FileItem &input, const FileItem &page,
-                      const QString &fragment, const QString &failureText);
+                      const QString &fragment, const QString &failureText,
+                      const FileItem &stylesheet = {});
     void stopPreview();
     // While the pane shows the text as it is typed (LivePreview), a preview page is written
     // as always but not loaded: reloading would lose the reader's place for the same text.

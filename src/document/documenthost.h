@@ -30,4 +30,8 @@ public:
     virtual bool startsSaveTick() const = 0;
     // The words every window's spell checker accepts (personal dictionary, Ignore).
     virtual SpellingWords &spellingWords() const = 0;
+    // The stylesheet the document's page carries in place of the converter's own style (Window
+    // > Page Style, the desktop's colours); null for the converter's own. Asked at each
+    // conversion, so that a change of the desktop's colours shows with the next page.
+    virtual FileItem pageStylesheet() const { return {}; }
 };

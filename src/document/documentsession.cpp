@@ -60,6 +60,7 @@ DocumentSession::DocumentSession(DocumentHost &host, QPlainTextEdit *editor, Pre
           m_document, editor, pane, [this] { return m_host.baseFolder(); }, this)),
       m_pdf(new PdfExport(pane, this))
 {
+    m_live->setStylesheet([this] { return m_host.pageStylesheet(); });
     m_document->reset(kInitialText);
     // Lives on the editor, which owns it.
     new PictureInsert(host, m_document, editor);
@@ -108,14 +109,34 @@ void DocumentSession::enter(const std::function<void()> &load, Page page)
 // otherwise the pane shows its hint. Never another document's page.
 void DocumentSession::showOwnPreview()
 {
-    const FileItem file = m_document->file();
-    const PreviewName preview = savePreviewName(m_document->name());
-    const FileItem page = file.parent().child(preview.fileName);
-    const QFileInfo pageInfo(page.path());
-    if (pageInfo.isFile() && pageInfo.lastModified() >= QFileInfo(file.path()).lastModified())
-        m_pane->LoadPage(page, preview.fragment);
+    const FileItem page = currentOwnPage();
+    if (!page.isNull())
+        m_pane->LoadPage(page, savePreviewName(m_document->name()).fragment);
     else
         m_pane->clearPage();
+}
+
+FileItem DocumentSession::currentOwnPage() const
+{
+    const FileItem file = m_document->file();
+    if (file.isNull())
+        return {};
+    const FileItem page = file.parent().child(savePreviewName(m_document->name()).fileName);
+    const QFileInfo pageInfo(page.path());
+    return pageInfo.isFile() && pageInfo.lastModified() >= QFileInfo(file.path()).lastModified()
+        ? page
+        : FileItem();
+}
+
+void DocumentSession::restyle()
+{
+    const FileItem page = currentOwnPage();
+    if (!page.isNull())
+        m_conversions->startPreview(m_host.baseFolder(), m_document->file(), page,
+                                    savePreviewName(m_document->name()).fragment,
+                                    tr("The page could not be made in its new style."),
+                                    m_host.pageStylesheet());
+    m_live->restyle();
 }
 
 bool DocumentSession::newDocument(NewForm form)
@@ -329,7 +350,8 @@ void DocumentSession::startPage(SaveKind kind)
         m_host.baseFolder(), file, file.parent().child(preview.fileName), preview.fragment,
         kind == SaveKind::Command ? tr("The document was saved, but its preview could not be "
                                        "made.")
-                                  : tr("The preview could not be made."));
+                                  : tr("The preview could not be made."),
+        m_host.pageStylesheet());
 }
 
 bool DocumentSession::close()

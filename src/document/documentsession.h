@@ -115,6 +115,11 @@ public:
     // With it on, the page follows the typing, and Save's page is written but not loaded.
     void setPreviewWhileTyping(bool on);
 
+    // The page's style changed (DocumentHost::pageStylesheet()): the page beside the document,
+    // when it is there and up to date, is made again from the document as last saved, and the
+    // page that follows the typing from the text as it is.
+    void restyle();
+
 Q_SIGNALS:
     // A document was put in the window (New, Open, Restore): the window comes to the front.
     void documentShown();
@@ -134,6 +139,8 @@ private:
     enum class Page { None, OwnIfCurrent };
     void enter(const std::function<void()> &load, Page page);
     void showOwnPreview();
+    // The document's own page beside it, when it is there and not older than the document.
+    FileItem currentOwnPage() const;
     bool write(SaveKind kind);
     bool writeForCommand();
     bool writeForTick();

@@ -285,11 +285,17 @@ void LivePreview::convertNow()
                 }
                 m_runFolder = documentFolder;
                 m_run->start(m_baseFolder(), TargetFormat::Html, textFile(), pageFile(), true,
-                             documentFolder);
+                             documentFolder, m_stylesheet ? m_stylesheet() : FileItem());
             },
             Qt::QueuedConnection);
     });
     Q_EMIT conversionStarted();
+}
+
+void LivePreview::restyle()
+{
+    if (m_enabled)
+        convertNow();
 }
 
 void LivePreview::conversionFinished(const ConverterResult &result)

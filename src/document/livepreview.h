@@ -52,6 +52,14 @@ public:
 
     void setEnabled(bool on);
     bool isEnabled() const { return m_enabled; }
+    // `stylesheet` gives the page's stylesheet at each conversion (see
+    // DocumentHost::pageStylesheet()); none gives the converter's own style.
+    void setStylesheet(std::function<FileItem()> stylesheet)
+    {
+        m_stylesheet = std::move(stylesheet);
+    }
+    // Converts the text again now, when on: the page's style changed.
+    void restyle();
 
     // Stops a conversion and the pause and removes the private folder. Stays on: the next
     // change starts again.
@@ -110,6 +118,7 @@ private:
     QPlainTextEdit *m_editor;
     PreviewPane *m_pane;
     std::function<FileItem()> m_baseFolder;
+    std::function<FileItem()> m_stylesheet;
     ConverterRun *m_run;
     QTimer m_pause;
     QElapsedTimer m_sinceStart; // since the last conversion started

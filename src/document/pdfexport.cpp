@@ -22,7 +22,8 @@ constexpr int kMaxPolls = 200;
 
 // Run in the pane's own world once the page has loaded. The pane's scripts typeset a long
 // page near the view and lay it out only there (content-visibility); a printed page has no
-// view, so everything is typeset and laid out now. window.quillweavePrintReady turns true
+// view, so every near-view pass (math, code colours) runs on every block now and the page is
+// laid out whole. window.quillweavePrintReady turns true
 // once the math's stylesheet has loaded, the fonts it asks for are in and every image has
 // come (or failed).
 const char kPrepareScript[] = R"JS(
@@ -184,15 +185,17 @@ void PdfExport::checkReady()
     const quint64 ticket = m_ticket;
     // The next question goes only once this one is answered: the answer waits behind the
     // typesetting, however long that takes.
-    m_page->runJavaScript(QStringLiteral("window.quillweavePrintReady === true"),
-                          QWebEngineScript::ApplicationWorld, [this, ticket](const QVariant &v) {
-                              if (ticket != m_ticket || !m_running)
-                                  return;
-                              if (v.toBool() || ++m_polls >= kMaxPolls)
-                                  print();
-                              else
-                                  m_readyPoll.start();
-                          });
+    m_page->runJavaScript(
+        QStringLiteral("window.quillweavePrintReady === true"
+                       " && (!window.quillweaveCodeIdle || window.quillweaveCodeIdle())"),
+        QWebEngineScript::ApplicationWorld, [this, ticket](const QVariant &v) {
+            if (ticket != m_ticket || !m_running)
+                return;
+            if (v.toBool() || ++m_polls >= kMaxPolls)
+                print();
+            else
+                m_readyPoll.start();
+        });
 }
 
 void PdfExport::print()

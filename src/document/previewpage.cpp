@@ -1,5 +1,6 @@
 #include "document/previewpage.h"
 
+#include "document/panecode.h"
 #include "document/panescripts.h"
 #include "document/scriptliteral.h"
 
@@ -42,6 +43,13 @@ QString mathScriptSource()
 const QString &mathScript()
 {
     static const QString source = mathScriptSource();
+    return source;
+}
+
+// highlight.js and the pane's colouring pass (see panecode.h); empty when not installed.
+const QString &codeScript()
+{
+    static const QString source = paneCodeScript();
     return source;
 }
 
@@ -123,6 +131,15 @@ PreviewProfile::PreviewProfile(QObject *parent)
         math.setRunsOnSubFrames(false);
         math.setSourceCode(mathScript());
         scripts()->insert(math);
+    }
+    if (!codeScript().isEmpty()) {
+        QWebEngineScript code;
+        code.setName(QStringLiteral("quillweave-code"));
+        code.setWorldId(QWebEngineScript::ApplicationWorld);
+        code.setInjectionPoint(QWebEngineScript::DocumentReady);
+        code.setRunsOnSubFrames(false);
+        code.setSourceCode(codeScript());
+        scripts()->insert(code);
     }
     QWebEngineScript live;
     live.setName(QStringLiteral("quillweave-live"));

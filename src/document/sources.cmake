@@ -17,6 +17,7 @@ list(APPEND QW_UI_SOURCES
     document/livepreview.cpp
     document/noticebars.cpp
     document/pictureinsert.cpp
+    document/panecode.cpp
     document/panescripts.cpp
     document/pdfexport.cpp
     document/previewpage.cpp

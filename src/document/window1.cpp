@@ -14,6 +14,7 @@
 #include "editor/editorzoom.h"
 #include "editor/findbar.h"
 #include "editor/gotolinebar.h"
+#include "editor/highlighttheme.h"
 #include "editor/markdownhighlighter.h"
 #include "editor/outlinepanel.h"
 #include "editor/spellrefresh.h"
@@ -53,9 +54,6 @@ Window1::Window1(DocumentHost &host) : m_host(host)
     m_content->setObjectName(QStringLiteral("content"));
     m_content->setMinimumSize(kMinimumSize, kMinimumSize);
     m_content->setAutoFillBackground(true);
-    QPalette white = m_content->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    m_content->setPalette(white);
     setCentralWidget(m_content);
 
     HTMLViewer1 = new PreviewPane(m_content);
@@ -69,13 +67,7 @@ Window1::Window1(DocumentHost &host) : m_host(host)
     TextArea1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TextArea1->setTabChangesFocus(false); // Tab types a tab
     TextArea1->setFont(QFont(QStringLiteral("Courier"), 14));
-    QPalette editorColours = TextArea1->palette();
-    editorColours.setColor(QPalette::Text, Qt::black);
-    editorColours.setColor(QPalette::Base, Qt::white);
-    // The selection is not shown while the editor does not have the focus.
-    editorColours.setColor(QPalette::Inactive, QPalette::Highlight, Qt::white);
-    editorColours.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::black);
-    TextArea1->setPalette(editorColours);
+    applyDesktopColours();
     auto *typingAids = new TypingAids(TextArea1);
     m_zoom = new EditorZoom(TextArea1);
 
@@ -360,6 +352,44 @@ void Window1::showLongLines(bool broken)
     else
         m_longLinesBar->setVisible(false);
     Event_Resized();
+}
+
+void Window1::applyDesktopColours()
+{
+    const QPalette desktop = QGuiApplication::palette();
+    const bool dark = isDarkPalette(desktop);
+    m_dark = dark;
+    QPalette content = m_content->palette();
+    content.setColor(QPalette::Window, dark ? desktop.color(QPalette::Window) : QColor(Qt::white));
+    m_content->setPalette(content);
+
+    const QColor text = dark ? desktop.color(QPalette::Text) : QColor(Qt::black);
+    const QColor base = dark ? desktop.color(QPalette::Base) : QColor(Qt::white);
+    QPalette editorColours = TextArea1->palette();
+    editorColours.setColor(QPalette::Text, text);
+    editorColours.setColor(QPalette::Base, base);
+    // The selection is not shown while the editor does not have the focus.
+    editorColours.setColor(QPalette::Inactive, QPalette::Highlight, base);
+    editorColours.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
+    TextArea1->setPalette(editorColours);
+    if (m_highlighter)
+        m_highlighter->setTheme(HighlightTheme::fromPalette(editorColours));
+}
+
+void Window1::changeEvent(QEvent *event)
+{
+    // The desktop's colours changed (a switch to or from a dark theme): the page follows when
+    // its style follows the desktop. The window hears of it as a change of its own palette,
+    // which follows the application's. Only a turn between light and dark is acted on: it
+    // highlights the whole text again.
+    if ((event->type() == QEvent::PaletteChange
+         || event->type() == QEvent::ApplicationPaletteChange)
+        && isDarkPalette(QGuiApplication::palette()) != m_dark) {
+        applyDesktopColours();
+        if (m_session)
+            m_session->restyle();
+    }
+    QMainWindow::changeEvent(event);
 }
 
 void Window1::closeEvent(QCloseEvent *event)

@@ -101,25 +101,30 @@ Q_SIGNALS:
     void outlineClosedByUser();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The editor in black on white on a light desktop, as designed; on a dark desktop (see
+    // isDarkPalette()) in the desktop's own colours, which the highlighter's theme follows.
+    void applyDesktopColours();
     void updateTitle();
     void showDiskChange();
     void showLongLines(bool broken);
 
     DocumentHost &m_host;
     QWidget *m_content;
-    DocumentSession *m_session;
+    DocumentSession *m_session = nullptr;
     DiskChangeBar *m_diskBar;
     LongLinesBar *m_longLinesBar;
     PaneNotice *m_liveNotice;
     OutlinePanel *m_outline;
     EditorStatusBar *m_status;
     EditorZoom *m_zoom;
-    MarkdownHighlighter *m_highlighter;
+    MarkdownHighlighter *m_highlighter = nullptr;
+    bool m_dark = false; // the desktop's colours are dark (applyDesktopColours)
     FindBar *m_findBar;
     GoToLineBar *m_goToLineBar;
     EditorSpelling *m_spelling;

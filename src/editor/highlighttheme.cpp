@@ -21,6 +21,12 @@ QTextCharFormat coloured(const QColor &colour)
 
 } // namespace
 
+bool isDarkPalette(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightness() + palette.color(QPalette::Base).lightness()
+        < 255;
+}
+
 HighlightTheme HighlightTheme::fromPalette(const QPalette &palette)
 {
     const QColor text = palette.color(QPalette::Text);

@@ -7,6 +7,10 @@
 
 #include <array>
 
+// Whether `palette` is a dark desktop's: its window and base colours are dark on average. (Qt
+// 6.4 has no colour-scheme hint; the palette is what the desktop's theme hands every program.)
+bool isDarkPalette(const QPalette &palette);
+
 // How each kind of span looks in the editor, worked out from the editor's palette so that it
 // reads on a light and on a dark background alike: markup muted towards the background, code
 // and math in a colour of their own, links in the palette's link colour. Formats are merged

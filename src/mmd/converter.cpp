@@ -12,6 +12,18 @@ namespace mmd {
 
 namespace {
 
+bool startsWithNoCase(const std::string &text, size_t at, std::string_view word)
+{
+    if (text.size() < at + word.size())
+        return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        const char c = text[at + i];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != word[i])
+            return false;
+    }
+    return true;
+}
+
 // The page's own look, so that a document without a stylesheet of its own reads well.
 constexpr std::string_view kStyle = R"(<style>
 html {
@@ -103,6 +115,29 @@ span.critic.comment::before { content: "\2009"; }
 </style>
 )";
 
+// `css` as a <style> element. "</style" inside it would end the element early and let the
+// rest be read as HTML; "<\/style" means the same to CSS wherever it can stand (a string, a
+// comment) and nothing to HTML.
+void appendStyleElement(std::string &page, const std::string &css)
+{
+    page.append("<style>\n");
+    size_t from = 0;
+    for (;;) {
+        size_t at = css.find("</", from);
+        while (at != std::string::npos && !startsWithNoCase(css, at + 2, "style"))
+            at = css.find("</", at + 2);
+        if (at == std::string::npos)
+            break;
+        page.append(css, from, at - from);
+        page.append("<\\/");
+        from = at + 2;
+    }
+    page.append(css, from, std::string::npos);
+    if (!css.empty() && css.back() != '\n')
+        page.push_back('\n');
+    page.append("</style>\n");
+}
+
 // Keys the page acts on; any other key becomes a <meta> element.
 bool isPageKey(const std::string &key)
 {
@@ -188,7 +223,8 @@ Converted convert(std::string &&raw, const std::string &folder, Format format)
     return convertText(std::move(text), latin1, folder, format);
 }
 
-std::string htmlPage(const Converted &converted, const std::string &fileName)
+std::string htmlPage(const Converted &converted, const std::string &fileName,
+                     const std::optional<std::string> &style)
 {
     const Metadata &meta = converted.doc.meta;
     std::string page;
@@ -220,8 +256,12 @@ std::string htmlPage(const Converted &converted, const std::string &fileName)
     page.append("<title>");
     appendEscaped(page, title.empty() ? fileName : title);
     page.append("</title>\n");
-    page.append(kStyle);
-    for (const std::string &css : meta.values("css")) {
+    const std::vector<std::string> documentCss = meta.values("css");
+    if (style && documentCss.empty())
+        appendStyleElement(page, *style);
+    else
+        page.append(kStyle);
+    for (const std::string &css : documentCss) {
         page.append("<link rel=\"stylesheet\" href=\"");
         appendEscaped(page, trimmed(css));
         page.append("\" />\n");

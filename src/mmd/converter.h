@@ -2,6 +2,7 @@
 
 #include "document.h"
 
+#include <optional>
 #include <string>
 
 namespace mmd {
@@ -23,7 +24,10 @@ Converted convert(std::string &&raw, const std::string &folder, Format format = 
 
 // The whole HTML page: title (the metadata's, or `fileName`), author and other metadata as
 // meta elements, the built-in style, CSS links, HTML Header before </head>, HTML Footer before
-// </body>, the page's language from "Language".
-std::string htmlPage(const Converted &converted, const std::string &fileName);
+// </body>, the page's language from "Language". A `style` (a stylesheet's text) takes the
+// built-in style's place, unless the document names stylesheets of its own ("CSS"): the
+// document's choice wins, over the built-in style as always.
+std::string htmlPage(const Converted &converted, const std::string &fileName,
+                     const std::optional<std::string> &style = std::nullopt);
 
 } // namespace mmd

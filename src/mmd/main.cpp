@@ -1,6 +1,6 @@
 // Quillweave's MultiMarkdown converter.
 //
-//   multimarkdown [-t rtf|latex|odf] [--mathml] [--folder DIR] [--] FILE
+//   multimarkdown [-t rtf|latex|odf] [--mathml] [--folder DIR] [--style CSS] [--] FILE
 //
 // Reads FILE and writes the converted document to standard output: an HTML page by default,
 // or a standalone RTF or LaTeX document, or a zipped OpenDocument text (.odt), the last three
@@ -15,6 +15,9 @@
 // The -t words are those of the output formats' table. --mathml (HTML only) writes the page's
 // math typeset as MathML through one pandoc run, for a page read without the program; a page
 // whose math pandoc cannot set keeps its TeX, with a warning.
+// With --style, the page (HTML only) carries the stylesheet CSS in place of the built-in style,
+// unless the document names its own ("CSS" metadata); a stylesheet that cannot be read (or is
+// over kStyleLimit) leaves the built-in style, with a warning.
 
 #include "converter.h"
 #include "exporter.h"
@@ -25,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +37,8 @@ namespace {
 
 constexpr int kUsage = 2;
 constexpr int kInput = 1;
+// A stylesheet larger than this is no stylesheet a person wrote.
+constexpr size_t kStyleLimit = 4 * 1024 * 1024;
 
 // `line` on standard error with each line break shown as a blank, so a message is always one
 // line even for a file name that holds line breaks.
@@ -68,7 +74,7 @@ std::string formatChoices()
 int usage(const std::string &message)
 {
     say(message + " (usage: multimarkdown [-t " + formatChoices()
-        + "] [--mathml] [--folder DIR] FILE)");
+        + "] [--mathml] [--folder DIR] [--style CSS] FILE)");
     return kUsage;
 }
 
@@ -154,6 +160,15 @@ int run(int argc, char **argv)
             return usage("'" + documentFolder + "' is not a folder");
         i += 2;
     }
+    std::string styleFile;
+    if (i < argc && std::string(argv[i]) == "--style") {
+        if (i + 1 >= argc)
+            return usage("--style needs a stylesheet");
+        styleFile = argv[i + 1];
+        if (styleFile.empty())
+            return usage("empty stylesheet name");
+        i += 2;
+    }
     bool ended = false;
     if (i < argc && std::string(argv[i]) == "--") {
         ended = true;
@@ -197,7 +212,24 @@ int run(int argc, char **argv)
         say(w);
 
     if (format == mmd::Format::Html) {
-        std::string page = mmd::htmlPage(converted, name);
+        std::optional<std::string> style;
+        if (!styleFile.empty()) {
+            std::string css, styleError;
+            struct stat ss;
+            if (::stat(styleFile.c_str(), &ss) != 0)
+                say("the stylesheet '" + styleFile + "' cannot be read: " + std::strerror(errno)
+                    + "; the page has the built-in style");
+            else if (!S_ISREG(ss.st_mode) || size_t(ss.st_size) > kStyleLimit)
+                say("the stylesheet '" + styleFile
+                    + "' is not a stylesheet (a folder, a device or over 4 MB); the page has "
+                      "the built-in style");
+            else if (!readFile(styleFile, css, styleError))
+                say("the stylesheet '" + styleFile + "' cannot be read: " + styleError
+                    + "; the page has the built-in style");
+            else
+                style = std::move(css);
+        }
+        std::string page = mmd::htmlPage(converted, name, style);
         if (mathml) {
             std::string mathError;
             page = mmd::mathAsMathml(page, folder, mathError);

@@ -25,6 +25,8 @@ private Q_SLOTS:
     void everyFormatRoundTrips_data();
     void everyFormatRoundTrips();
     void htmlNeedsNoPandoc();
+    void stylesheetTakesTheBuiltInStylesPlace_data();
+    void stylesheetTakesTheBuiltInStylesPlace();
     void exportsWithoutPandoc();
     void runsFromAnyFolder();
     void html_data();
@@ -126,7 +128,7 @@ void TestMultiMarkdown::usageErrors_data()
     QTest::newRow("the usage names every format")
         << QStringList {"-t", "pdf", "doc.md"} << 2
         << "unknown format 'pdf' (usage: multimarkdown [-t rtf|latex|odf] [--mathml] [--folder "
-           "DIR] FILE)";
+           "DIR] [--style CSS] FILE)";
     QTest::newRow("empty format word")
         << QStringList {"-t", "", "doc.md"} << 2 << "unknown format ''";
     QTest::newRow("the extension is not the format word")
@@ -147,6 +149,12 @@ void TestMultiMarkdown::usageErrors_data()
         << QStringList {"--", "-x"} << 1 << "cannot read '-x': no such file";
     QTest::newRow("--folder without a folder")
         << QStringList {"--folder"} << 2 << "--folder needs a folder";
+    QTest::newRow("--style without a stylesheet")
+        << QStringList {"--style"} << 2 << "--style needs a stylesheet";
+    QTest::newRow("--style with an empty name")
+        << QStringList {"--style", "", "doc.md"} << 2 << "empty stylesheet name";
+    QTest::newRow("--style before --folder is no option")
+        << QStringList {"--style", "a.css", "--folder", ".", "doc.md"} << 2 << "too many arguments";
     QTest::newRow("--folder that is no folder")
         << QStringList {"--folder", "gone", "doc.md"} << 2 << "'gone' is not a folder";
     QTest::newRow("folder") << QStringList {"-t", "latex", "."} << 1
@@ -246,6 +254,80 @@ void TestMultiMarkdown::htmlNeedsNoPandoc()
     QCOMPARE(result.exitCode, 0);
     QVERIFY(result.out.contains("<h1 id=\"doc\">Doc</h1>"));
     QCOMPARE(result.err, QByteArray());
+}
+
+void TestMultiMarkdown::stylesheetTakesTheBuiltInStylesPlace_data()
+{
+    QTest::addColumn<QByteArray>("css"); // "<missing>": no such file; "<folder>": a folder
+    QTest::addColumn<QByteArray>("metadata");
+    QTest::addColumn<QStringList>("styleHas"); // in the <style> elements, in this order
+    QTest::addColumn<QStringList>("styleLacks");
+    QTest::addColumn<QByteArray>("warning"); // on standard error; empty for none
+
+    const QString builtIn = QStringLiteral("background: #fdfcf9;");
+    QTest::newRow("the stylesheet in place of the built-in style")
+        << QByteArray("body { color: teal; }\n") << QByteArray()
+        << QStringList {QStringLiteral("body { color: teal; }")} << QStringList {builtIn}
+        << QByteArray();
+    QTest::newRow("no line end at its end") << QByteArray("p{margin:0}") << QByteArray()
+                                            << QStringList {QStringLiteral("p{margin:0}\n</style>")}
+                                            << QStringList {builtIn} << QByteArray();
+    QTest::newRow("a closing tag inside is made harmless")
+        << QByteArray("a::after { content: \"</style><script>x()</script>\"; }\n</StYlE >")
+        << QByteArray()
+        << QStringList {QStringLiteral("content: \"<\\/style><script>x()</script>\";"),
+                        QStringLiteral("<\\/StYlE >")}
+        << QStringList {} << QByteArray();
+    QTest::newRow("the document's CSS wins")
+        << QByteArray("body { color: teal; }\n") << QByteArray("CSS: own.css\n\n")
+        << QStringList {builtIn} << QStringList {QStringLiteral("teal")} << QByteArray();
+    QTest::newRow("a stylesheet that is not there")
+        << QByteArray("<missing>") << QByteArray() << QStringList {builtIn} << QStringList {}
+        << QByteArray("the stylesheet");
+    QTest::newRow("a folder for a stylesheet")
+        << QByteArray("<folder>") << QByteArray() << QStringList {builtIn} << QStringList {}
+        << QByteArray("is not a stylesheet");
+}
+
+void TestMultiMarkdown::stylesheetTakesTheBuiltInStylesPlace()
+{
+    QFETCH(QByteArray, css);
+    QFETCH(QByteArray, metadata);
+    QFETCH(QStringList, styleHas);
+    QFETCH(QStringList, styleLacks);
+    QFETCH(QByteArray, warning);
+
+    QTemporaryDir dir;
+    const QString sheet = dir.filePath(QStringLiteral("my style.css"));
+    if (css == "<folder>")
+        QVERIFY(QDir().mkpath(sheet));
+    else if (css != "<missing>")
+        QVERIFY(writeBytes(sheet, css));
+    QVERIFY(writeBytes(dir.filePath(QStringLiteral("doc.md")), metadata + "# Doc\n"));
+    const Run result
+        = run(m_script, {QStringLiteral("--style"), sheet, QStringLiteral("doc.md")}, dir.path());
+    QCOMPARE(result.exitCode, 0);
+    if (warning.isEmpty())
+        QCOMPARE(result.err, QByteArray());
+    else
+        QVERIFY2(isOneMessageLine(result.err) && result.err.contains(warning),
+                 result.err.constData());
+    const QString page = QString::fromUtf8(result.out);
+    // The page holds style elements in its head, and nothing inside them ended one early.
+    const qsizetype headEnd = page.indexOf(QLatin1String("</head>"));
+    QVERIFY(headEnd > 0);
+    const QString head = page.left(headEnd);
+    QCOMPARE(head.count(QLatin1String("<style>")), 1);
+    QCOMPARE(head.count(QLatin1String("</style>")), 1);
+    QVERIFY(page.contains(QLatin1String("<h1 id=\"doc\">Doc</h1>")));
+    qsizetype from = 0;
+    for (const QString &text : styleHas) {
+        const qsizetype at = head.indexOf(text, from);
+        QVERIFY2(at >= 0, qPrintable(text + QLatin1String(" not in\n") + head));
+        from = at + text.size();
+    }
+    for (const QString &text : styleLacks)
+        QVERIFY2(!head.contains(text), qPrintable(text));
 }
 
 void TestMultiMarkdown::exportsWithoutPandoc()

@@ -123,51 +123,72 @@ void TestOutputNames::commandLine_data()
     QTest::addColumn<TargetFormat>("format");
     QTest::addColumn<QString>("input");
     QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("stylesheet"); // empty for none
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("math"); // PageMath
 
     const QString base = QStringLiteral("/opt/Quill weave");
     const QString input = QStringLiteral("/home/ann/My Documents/field notes.md");
     QTest::newRow("html") << base << TargetFormat::Html << input
-                          << "/home/ann/My Documents/field notes.html"
+                          << "/home/ann/My Documents/field notes.html" << QString()
                           << "'/opt/Quill weave'/libexec/quillweave/multimarkdown "
                              "'/home/ann/My Documents/field notes.md' > "
                              "'/home/ann/My Documents/field notes.html'"
                           << int(PageMath::Tex);
     QTest::newRow("rtf") << base << TargetFormat::Rtf << input << "/tmp/out put/field notes.rtf"
+                         << QString()
                          << "'/opt/Quill weave'/libexec/quillweave/multimarkdown -t rtf "
                             "'/home/ann/My Documents/field notes.md' > "
                             "'/tmp/out put/field notes.rtf'"
                          << int(PageMath::Tex);
     QTest::newRow("latex") << base << TargetFormat::Latex << input
-                           << "/home/ann/My Documents/field notes.tex"
+                           << "/home/ann/My Documents/field notes.tex" << QString()
                            << "'/opt/Quill weave'/libexec/quillweave/multimarkdown -t latex "
                               "'/home/ann/My Documents/field notes.md' > "
                               "'/home/ann/My Documents/field notes.tex'"
                            << int(PageMath::Tex);
     QTest::newRow("odf") << base << TargetFormat::OpenDocument << input
-                         << "/home/ann/My Documents/field notes.odt"
+                         << "/home/ann/My Documents/field notes.odt" << QString()
                          << "'/opt/Quill weave'/libexec/quillweave/multimarkdown -t odf "
                             "'/home/ann/My Documents/field notes.md' > "
                             "'/home/ann/My Documents/field notes.odt'"
                          << int(PageMath::Tex);
     QTest::newRow("quotes in every path")
         << "/opt/it's" << TargetFormat::Html << "/home/o'neil/a \"b\".md"
-        << "/home/o'neil/a \"b\".html"
+        << "/home/o'neil/a \"b\".html" << QString()
         << "'/opt/it'\\''s'/libexec/quillweave/multimarkdown '/home/o'\\''neil/a \"b\".md' > "
            "'/home/o'\\''neil/a \"b\".html'"
         << int(PageMath::Tex);
     // An HTML export asks for its math as MathML; the other formats have no such option.
     QTest::newRow("html with MathML")
-        << base << TargetFormat::Html << input << "/tmp/out put/field notes.html"
+        << base << TargetFormat::Html << input << "/tmp/out put/field notes.html" << QString()
         << "'/opt/Quill weave'/libexec/quillweave/multimarkdown --mathml "
            "'/home/ann/My Documents/field notes.md' > '/tmp/out put/field notes.html'"
         << int(PageMath::Mathml);
     QTest::newRow("rtf ignores MathML")
-        << base << TargetFormat::Rtf << input << "/tmp/out put/field notes.rtf"
+        << base << TargetFormat::Rtf << input << "/tmp/out put/field notes.rtf" << QString()
         << "'/opt/Quill weave'/libexec/quillweave/multimarkdown -t rtf "
            "'/home/ann/My Documents/field notes.md' > '/tmp/out put/field notes.rtf'"
         << int(PageMath::Mathml);
+    QTest::newRow("html with a stylesheet")
+        << base << TargetFormat::Html << input << "/home/ann/My Documents/field notes.html"
+        << "/home/ann/it's mine.css"
+        << "'/opt/Quill weave'/libexec/quillweave/multimarkdown --style '/home/ann/it'\\''s "
+           "mine.css' '/home/ann/My Documents/field notes.md' > '/home/ann/My Documents/field "
+           "notes.html'"
+        << int(PageMath::Tex);
+    QTest::newRow("MathML and a stylesheet")
+        << base << TargetFormat::Html << input << "/tmp/out put/field notes.html"
+        << "/home/ann/a.css"
+        << "'/opt/Quill weave'/libexec/quillweave/multimarkdown --mathml --style '/home/ann/a.css' "
+           "'/home/ann/My Documents/field notes.md' > '/tmp/out put/field notes.html'"
+        << int(PageMath::Mathml);
+    QTest::newRow("a stylesheet means nothing to an export")
+        << base << TargetFormat::Rtf << input << "/home/ann/My Documents/field notes.rtf"
+        << "/home/ann/a.css"
+        << "'/opt/Quill weave'/libexec/quillweave/multimarkdown -t rtf "
+           "'/home/ann/My Documents/field notes.md' > '/home/ann/My Documents/field notes.rtf'"
+        << int(PageMath::Tex);
 }
 
 void TestOutputNames::commandLine()
@@ -176,10 +197,12 @@ void TestOutputNames::commandLine()
     QFETCH(TargetFormat, format);
     QFETCH(QString, input);
     QFETCH(QString, output);
+    QFETCH(QString, stylesheet);
     QFETCH(QString, expected);
     QFETCH(int, math);
     QCOMPARE(converterCommandLine(FileItem(base), format, FileItem(input), FileItem(output), {},
-                                  PageMath(math)),
+                                  PageMath(math),
+                                  stylesheet.isEmpty() ? FileItem() : FileItem(stylesheet)),
              expected);
 }
 

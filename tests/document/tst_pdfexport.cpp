@@ -37,6 +37,7 @@ private Q_SLOTS:
     void paperFollowsTheTerritory();
     void pdfHoldsTextAndEveryFormulaTypeset();
     void pageImageShowsThePagesColours();
+    void codeFarDownIsColoured();
     void pagesFollowThePagesPrintRules();
     void pdfIsOnTheLocalesPaper_data();
     void pdfIsOnTheLocalesPaper();
@@ -197,6 +198,45 @@ void TestPdfExport::pageImageShowsThePagesColours()
     // A line or two of highlighted text at 40 dpi, in the upper part of the first page.
     QVERIFY2(marked > 300, qPrintable(QString::number(marked)));
     QVERIFY2(top < page.height() / 3, qPrintable(QString::number(top)));
+}
+
+// Code far down a page, where the pane colours it only once scrolled to, is coloured in the
+// PDF: highlight.js's light theme draws Python's strings in red (#d14).
+void TestPdfExport::codeFarDownIsColoured()
+{
+    if (!m_poppler)
+        QSKIP("poppler-utils (pdftotext, pdftoppm, pdfinfo) is not installed");
+    if (!QFile::exists(QStringLiteral("/usr/share/javascript/highlight.js/highlight.min.js")))
+        QSKIP("libjs-highlight.js is not installed");
+    QByteArray text = "# Code\n\n";
+    for (int i = 0; i < 150; ++i)
+        text += "Paragraph " + QByteArray::number(i) + " of plain black text.\n\n";
+    text += "```python\n";
+    for (int i = 0; i < 20; ++i)
+        text += "line" + QByteArray::number(i) + " = \"a string drawn in the theme's red\"\n";
+    text += "```\n";
+    windowHoldingSavedText(path(QStringLiteral("code.md")), text);
+    QString failure;
+    QVERIFY2(exportTo(path(QStringLiteral("code.pdf")), &failure), qPrintable(failure));
+    QVERIFY(!run(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"),
+                  path(QStringLiteral("code.pdf")), path(QStringLiteral("page"))})
+                 .isNull());
+    const QStringList images = QDir(m_dir->path()).entryList({QStringLiteral("page*.png")});
+    QVERIFY(images.size() > 1);
+    int red = 0;
+    for (const QString &name : images) {
+        const QImage page(path(name));
+        QVERIFY(!page.isNull());
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                if (c.red() > 150 && c.green() < 110 && c.blue() < 130 && c.red() - c.green() > 80)
+                    ++red;
+            }
+        }
+    }
+    QVERIFY2(red > 200, qPrintable(QString::number(red)));
 }
 
 // The page's own print rules paginate: no page ends on a heading, no table row is split.
