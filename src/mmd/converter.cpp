@@ -260,7 +260,19 @@ private:
             return false;
         std::string label;
         bool space = false;
-        for (const char c : line.substr(2, close - 2)) {
+        const std::string_view written = line.substr(2, close - 2);
+        for (size_t j = 0; j < written.size(); ++j) {
+            const char c = written[j];
+            // the pre-pass's markers (a citation's label): letters without case
+            if (written.substr(j, kMarkOpen.size()) == kMarkOpen
+                || written.substr(j, kMarkClose.size()) == kMarkClose) {
+                if (space)
+                    label.push_back(' ');
+                space = false;
+                label.push_back(written[j + 2]); // a byte no ASCII label has
+                j += kMarkOpen.size() - 1;
+                continue;
+            }
             if (static_cast<unsigned char>(c) >= 0x80 || c == '[' || c == '\\')
                 return false;
             if (c == ' ' || c == '\t') {
