@@ -305,16 +305,24 @@ private:
                 m_htmlEnd = {};
             return false;
         }
-        if (m_blank || indent > 3)
+        if (m_blank) {
+            m_inHtml = false;
+            return false;
+        }
+        if (indent > 3)
             return false;
         bool sure = true;
         if (opensBlock(bare, sure) || !sure) {
-            // a block opened in a list item is closed by the item's end, which this scan
-            // does not follow
-            if (indent > 0 || !sure)
+            // Stops where the scan cannot tell whether the parser opens the block: in a list
+            // item (closed by the item's end, which the scan does not follow), or after a
+            // line that began with a tag (the block is that HTML block's content when the
+            // tag began one, which the parser's tag rules decide).
+            if (indent > 0 || !sure || m_inHtml)
                 m_stopped = true;
             return false;
         }
+        if (!bare.empty() && bare[0] == '<')
+            m_inHtml = true; // perhaps an HTML block that ends at a blank line
         if (m_stopped || !afterBlank || indent > 0)
             return false;
         const size_t hashes = line.find_first_not_of('#');
@@ -393,6 +401,7 @@ private:
     size_t m_fenceLength = 0; // 0: no fence open
     std::string_view m_htmlEnd; // "": no HTML block open
     bool m_blank = true; // the line before was blank (or there was none)
+    bool m_inHtml = false; // a line since the last blank one began with a tag
     bool m_stopped = false; // no further cut
 };
 

@@ -992,6 +992,10 @@ void TestMultiMarkdown::piecesReadAsTheWhole_data()
         << QByteArray("# A\n\n<pre>\n\n# kept\n</pre>\n\n# B\n") << 2;
     QTest::newRow("a fence in a list item: no cut after it")
         << QByteArray("# A\n\n- item\n\n  ```\n  code\n\n# B\n\n```\nx\n\n# C\n```\n\n# D\n") << 1;
+    QTest::newRow("a fence-like line in an HTML block: no cut after it")
+        << QByteArray("x\n\n# A\n\n<div>\n```\n\n# B\n\n```\ncode\n\n# C\n```\n\n# D\n") << 2;
+    QTest::newRow("a raw-block-like line in an HTML block: no cut after it")
+        << QByteArray("x\n\n# A\n\n</div>\n<![CDATA[\n\n# B\n\n```\n\n# C\n\n]]>\n```\n") << 2;
     QTest::newRow("loose and tight lists at a cut")
         << QByteArray("# A\n\n- a\n\n- b\n\n# B\n\n- c\n- d\n\n# C\n\n1. e\n2. f\n") << 3;
     QTest::newRow("a quote and a setext heading before a cut")
