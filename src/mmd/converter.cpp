@@ -463,23 +463,26 @@ Converted convertText(std::string text, bool latin1, const std::string &folder, 
 
     cmark_gfm_core_extensions_ensure_registered();
     // A large document is parsed in pieces, each piece's tree freed before the next is made.
+    std::optional<std::string> html;
+    size_t pieces = 1;
     if (const size_t piece = pieceBytes(); markdown.size() > piece && !hasGlossary(c.doc)) {
         const std::vector<size_t> cuts = Cutter::cuts(markdown, definitionsAt, piece);
-        if (!cuts.empty()) {
-            if (std::optional<std::string> html = writeInPieces(markdown, cuts, c.doc)) {
-                c.body = std::move(*html);
-                c.pieces = cuts.size() + 1;
-                return c;
-            }
-        }
+        if (!cuts.empty() && (html = writeInPieces(markdown, cuts, c.doc)))
+            pieces = cuts.size() + 1;
     }
-    cmark_parser *parser = newParser();
-    cmark_parser_feed(parser, markdown.data(), markdown.size());
-    std::string().swap(markdown); // the parser holds each block's text itself
-    cmark_node *root = cmark_parser_finish(parser);
-    c.body = writeHtml(root, c.doc);
-    cmark_node_free(root);
-    cmark_parser_free(parser);
+    if (html) {
+        c.body = std::move(*html);
+    } else {
+        cmark_parser *parser = newParser();
+        cmark_parser_feed(parser, markdown.data(), markdown.size());
+        std::string().swap(markdown); // the parser holds each block's text itself
+        cmark_node *root = cmark_parser_finish(parser);
+        c.body = writeHtml(root, c.doc);
+        cmark_node_free(root);
+        cmark_parser_free(parser);
+    }
+    if (std::getenv("QW_MMD_PIECE_BYTES")) // tests that force small pieces see how many
+        c.doc.warnings.push_back("pieces: " + std::to_string(pieces));
     return c;
 }
 

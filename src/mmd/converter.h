@@ -11,7 +11,6 @@ struct Converted
 {
     Document doc;
     std::string body; // HTML
-    size_t pieces = 1; // the text was parsed in this many pieces
 };
 
 // Converts MultiMarkdown text (as read from the file, any bytes) to HTML. `folder` is the

@@ -21,7 +21,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -186,8 +185,6 @@ int run(int argc, char **argv)
     const mmd::Converted converted = mmd::convert(std::move(raw), folder, format);
     for (const std::string &w : converted.doc.warnings)
         say(w);
-    if (std::getenv("QW_MMD_PIECE_BYTES")) // tests that force small pieces see how many
-        say("pieces: " + std::to_string(converted.pieces));
 
     if (format == mmd::Format::Html) {
         if (!writeAll(1, mmd::htmlPage(converted, name))) {
