@@ -8,6 +8,14 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
 namespace mmd {
 
 namespace {
@@ -172,6 +180,311 @@ std::string withHeaderAndFooter(std::string body, const Metadata &meta)
     return body;
 }
 
+cmark_parser *newParser()
+{
+    const int options = CMARK_OPT_UNSAFE | CMARK_OPT_FOOTNOTES
+        | CMARK_OPT_STRIKETHROUGH_DOUBLE_TILDE | CMARK_OPT_VALIDATE_UTF8;
+    cmark_parser *parser = cmark_parser_new(options);
+    for (const char *name : {"table", "strikethrough", "autolink"}) {
+        if (cmark_syntax_extension *ext = cmark_find_syntax_extension(name))
+            cmark_parser_attach_syntax_extension(parser, ext);
+    }
+    return parser;
+}
+
+// Glossary entries are numbered in the order of their terms over the whole document, before
+// any text is written.
+bool hasGlossary(const Document &doc)
+{
+    return std::any_of(doc.fragments.begin(), doc.fragments.end(), [](const Fragment &f) {
+        const auto *label = std::get_if<fragment::NoteLabel>(&f);
+        return label && label->kind == fragment::NoteKind::Glossary;
+    });
+}
+
+// The size past which a document is parsed in pieces of about this size: the library's tree of a
+// whole document takes about 30 times its text. QW_MMD_PIECE_BYTES sets it for tests, so that
+// small documents go through the cuts too.
+size_t pieceBytes()
+{
+    if (const char *v = std::getenv("QW_MMD_PIECE_BYTES")) {
+        size_t n = 0;
+        const std::string_view s(v);
+        const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), n);
+        if (error == std::errc() && end == s.data() + s.size() && n > 0)
+            return n;
+    }
+    return size_t(1) << 20;
+}
+
+// The columns of a line's indentation (a tab to the next multiple of 4); `at` is set to its
+// first other character.
+size_t indentOf(std::string_view line, size_t &at)
+{
+    size_t column = 0;
+    for (at = 0; at < line.size() && (line[at] == ' ' || line[at] == '\t'); ++at)
+        column = line[at] == '\t' ? column + 4 - column % 4 : column + 1;
+    return column;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+bool containsNoCase(std::string_view text, std::string_view what)
+{
+    for (size_t i = 0; i + what.size() <= text.size(); ++i) {
+        if (startsWithNoCase(text.substr(i), what))
+            return true;
+    }
+    return false;
+}
+
+// Where a document is cut into pieces that the parser reads as it reads the whole: each cut is
+// at the start of an ATX heading at column 0 after a blank line (such a line ends every list,
+// quote and note above it), outside fenced code and the HTML blocks that go on past blank
+// lines. The scan follows the opening and closing of those the way the parser does; where it
+// could not tell (such a block opened at an indentation of 1-3 columns, where it may sit in a
+// list item, or a tag whose kind the library's version decides), it cuts no further.
+//
+// No cut at all (an empty list) when a piece could read a definition differently from the
+// whole: a link definition written in the text (each piece would see only its own), a footnote
+// label defined twice or with non-ASCII letters (the library compares labels case-folded), or a
+// bare carriage return (a line break to the parser).
+class Cutter
+{
+public:
+    // `end`: where the definitions the pre-pass adds after the text begin (never cut there).
+    static std::vector<size_t> cuts(std::string_view text, size_t end, size_t pieceBytes)
+    {
+        Cutter c;
+        if (text.find('\r') != std::string_view::npos)
+            return {};
+        std::vector<size_t> cuts;
+        size_t last = 0;
+        for (size_t i = 0; i < text.size();) {
+            size_t eol = text.find('\n', i);
+            if (eol == std::string_view::npos)
+                eol = text.size();
+            const std::string_view line = text.substr(i, eol - i);
+            if (!c.definitionsAllowed(line, i < end))
+                return {};
+            if (i < end && c.cutsBefore(line) && i - last >= pieceBytes) {
+                cuts.push_back(i);
+                last = i;
+            }
+            i = eol + 1;
+        }
+        return cuts;
+    }
+
+private:
+    // False for a link definition in the text, or a footnote label seen before or not ASCII.
+    bool definitionsAllowed(std::string_view line, bool inText)
+    {
+        const size_t colon = line.find("]:");
+        if (colon == std::string_view::npos)
+            return true;
+        if (line.substr(0, 2) != "[^")
+            return !inText; // the headings' cross-references, after the text
+        const size_t close = line.find(']');
+        if (close != colon)
+            return false;
+        std::string label;
+        bool space = false;
+        const std::string_view written = line.substr(2, close - 2);
+        for (size_t j = 0; j < written.size(); ++j) {
+            const char c = written[j];
+            // the pre-pass's markers (a citation's label): letters without case
+            if (written.substr(j, kMarkOpen.size()) == kMarkOpen
+                || written.substr(j, kMarkClose.size()) == kMarkClose) {
+                if (space)
+                    label.push_back(' ');
+                space = false;
+                label.push_back(written[j + 2]); // a byte no ASCII label has
+                j += kMarkOpen.size() - 1;
+                continue;
+            }
+            if (static_cast<unsigned char>(c) >= 0x80 || c == '[' || c == '\\')
+                return false;
+            if (c == ' ' || c == '\t') {
+                space = !label.empty();
+                continue;
+            }
+            if (space)
+                label.push_back(' ');
+            space = false;
+            label.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        }
+        return m_labels.insert(label).second;
+    }
+
+    // Follows fences and long HTML blocks; true when a cut may come before `line`.
+    bool cutsBefore(std::string_view line)
+    {
+        const bool afterBlank = m_blank;
+        size_t at;
+        const size_t indent = indentOf(line, at);
+        m_blank = at == line.size();
+        const std::string_view bare = line.substr(at);
+        if (m_fenceLength) {
+            if (indent <= 3 && closesFence(bare))
+                m_fenceLength = 0;
+            return false;
+        }
+        if (!m_htmlEnd.empty()) {
+            if (containsNoCase(line, m_htmlEnd))
+                m_htmlEnd = {};
+            return false;
+        }
+        if (m_blank) {
+            m_inHtml = false;
+            return false;
+        }
+        if (indent > 3)
+            return false;
+        bool sure = true;
+        if (opensBlock(bare, sure) || !sure) {
+            // Stops where the scan cannot tell whether the parser opens the block: in a list
+            // item (closed by the item's end, which the scan does not follow), or after a
+            // line that began with a tag (the block is that HTML block's content when the
+            // tag began one, which the parser's tag rules decide).
+            if (indent > 0 || !sure || m_inHtml)
+                m_stopped = true;
+            return false;
+        }
+        if (!bare.empty() && bare[0] == '<')
+            m_inHtml = true; // perhaps an HTML block that ends at a blank line
+        if (m_stopped || !afterBlank || indent > 0)
+            return false;
+        const size_t hashes = line.find_first_not_of('#');
+        if (hashes == std::string_view::npos)
+            return line.size() <= 6;
+        return hashes >= 1 && hashes <= 6 && (line[hashes] == ' ' || line[hashes] == '\t');
+    }
+
+    bool closesFence(std::string_view bare) const
+    {
+        size_t n = 0;
+        while (n < bare.size() && bare[n] == m_fenceChar)
+            ++n;
+        return n >= m_fenceLength && bare.find_first_not_of(" \t", n) == std::string_view::npos;
+    }
+
+    // True when a fence or an HTML block that blank lines do not end starts `bare`; `sure` is
+    // cleared for a start whose kind depends on the library's version.
+    bool opensBlock(std::string_view bare, bool &sure)
+    {
+        if (!bare.empty() && (bare[0] == '`' || bare[0] == '~')) {
+            const char c = bare[0];
+            size_t n = 0;
+            while (n < bare.size() && bare[n] == c)
+                ++n;
+            if (n < 3 || (c == '`' && bare.find('`', n) != std::string_view::npos))
+                return false;
+            m_fenceChar = c;
+            m_fenceLength = n;
+            return true;
+        }
+        if (bare.empty() || bare[0] != '<')
+            return false;
+        static constexpr std::string_view kRawTags[] = {"script", "pre", "style"};
+        for (std::string_view tag : kRawTags) {
+            if (startsWithNoCase(bare.substr(1), tag)) {
+                const size_t after = 1 + tag.size();
+                if (after == bare.size() || bare[after] == ' ' || bare[after] == '\t'
+                    || bare[after] == '>') {
+                    return htmlUntil(bare, after,
+                                     tag == "script"    ? "</script>"
+                                         : tag == "pre" ? "</pre>"
+                                                        : "</style>");
+                }
+            }
+        }
+        if (startsWithNoCase(bare.substr(1), "textarea")) {
+            sure = false; // a raw block in some versions of the library
+            return false;
+        }
+        if (bare.substr(0, 4) == "<!--")
+            return htmlUntil(bare, 4, "-->");
+        if (bare.substr(0, 2) == "<?")
+            return htmlUntil(bare, 2, "?>");
+        if (bare.substr(0, 9) == "<![CDATA[")
+            return htmlUntil(bare, 9, "]]>");
+        if (bare.size() > 2 && bare[1] == '!') {
+            if (bare[2] >= 'A' && bare[2] <= 'Z')
+                return htmlUntil(bare, 2, ">");
+            if (bare[2] >= 'a' && bare[2] <= 'z')
+                sure = false; // a declaration in some versions of the library
+        }
+        return false;
+    }
+
+    // The block goes on up to a line with `end` (this one, after `from`, included).
+    bool htmlUntil(std::string_view bare, size_t from, std::string_view end)
+    {
+        if (!containsNoCase(bare.substr(from), end))
+            m_htmlEnd = end;
+        return true;
+    }
+
+    std::unordered_set<std::string> m_labels; // footnote labels defined, as compared
+    char m_fenceChar = 0;
+    size_t m_fenceLength = 0; // 0: no fence open
+    std::string_view m_htmlEnd; // "": no HTML block open
+    bool m_blank = true; // the line before was blank (or there was none)
+    bool m_inHtml = false; // a line since the last blank one began with a tag
+    bool m_stopped = false; // no further cut
+};
+
+// True when a text node of the tree has a bracket: a reference the piece could not resolve
+// (its definition in another piece) is left as text with its brackets.
+bool hasBracketText(cmark_node *root)
+{
+    bool found = false;
+    cmark_iter *it = cmark_iter_new(root);
+    for (cmark_event_type ev; !found && (ev = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
+        cmark_node *n = cmark_iter_get_node(it);
+        if (ev == CMARK_EVENT_ENTER && cmark_node_get_type(n) == CMARK_NODE_TEXT) {
+            const char *l = cmark_node_get_literal(n);
+            found = l && std::strpbrk(l, "[]");
+        }
+    }
+    cmark_iter_free(it);
+    return found;
+}
+
+// The body from the text parsed in the pieces `cuts` makes; nothing when a piece could not
+// resolve a reference (the whole is then parsed at once).
+std::optional<std::string> writeInPieces(const std::string &markdown,
+                                         const std::vector<size_t> &cuts, Document &doc)
+{
+    PieceWriter writer(doc);
+    for (size_t k = 0; k <= cuts.size(); ++k) {
+        const size_t from = k == 0 ? 0 : cuts[k - 1];
+        const size_t to = k == cuts.size() ? markdown.size() : cuts[k];
+        cmark_parser *parser = newParser();
+        cmark_parser_feed(parser, markdown.data() + from, to - from);
+        cmark_node *root = cmark_parser_finish(parser);
+        const bool ok = !hasBracketText(root) && writer.write(root);
+        cmark_node_free(root);
+        cmark_parser_free(parser);
+        if (!ok)
+            return std::nullopt;
+    }
+    return writer.finish();
+}
+
 // `text` as normalizedInput() gives it; `latin1` when it was read as Latin-1.
 Converted convertText(std::string text, bool latin1, const std::string &folder, Format format)
 {
@@ -186,23 +499,32 @@ Converted convertText(std::string text, bool latin1, const std::string &folder, 
     std::string body = transclude(withHeaderAndFooter(text.substr(bodyStart), c.doc.meta), c.doc);
     std::string().swap(text);
     body = substituteVariables(body, c.doc);
-    std::string markdown = prepare(body, c.doc);
+    size_t definitionsAt = 0;
+    std::string markdown = prepare(body, c.doc, &definitionsAt);
     std::string().swap(body);
 
     cmark_gfm_core_extensions_ensure_registered();
-    const int options = CMARK_OPT_UNSAFE | CMARK_OPT_FOOTNOTES
-        | CMARK_OPT_STRIKETHROUGH_DOUBLE_TILDE | CMARK_OPT_VALIDATE_UTF8;
-    cmark_parser *parser = cmark_parser_new(options);
-    for (const char *name : {"table", "strikethrough", "autolink"}) {
-        if (cmark_syntax_extension *ext = cmark_find_syntax_extension(name))
-            cmark_parser_attach_syntax_extension(parser, ext);
+    // A large document is parsed in pieces, each piece's tree freed before the next is made.
+    std::optional<std::string> html;
+    size_t pieces = 1;
+    if (const size_t piece = pieceBytes(); markdown.size() > piece && !hasGlossary(c.doc)) {
+        const std::vector<size_t> cuts = Cutter::cuts(markdown, definitionsAt, piece);
+        if (!cuts.empty() && (html = writeInPieces(markdown, cuts, c.doc)))
+            pieces = cuts.size() + 1;
     }
-    cmark_parser_feed(parser, markdown.data(), markdown.size());
-    std::string().swap(markdown); // the parser holds each block's text itself
-    cmark_node *root = cmark_parser_finish(parser);
-    c.body = writeHtml(root, c.doc);
-    cmark_node_free(root);
-    cmark_parser_free(parser);
+    if (html) {
+        c.body = std::move(*html);
+    } else {
+        cmark_parser *parser = newParser();
+        cmark_parser_feed(parser, markdown.data(), markdown.size());
+        std::string().swap(markdown); // the parser holds each block's text itself
+        cmark_node *root = cmark_parser_finish(parser);
+        c.body = writeHtml(root, c.doc);
+        cmark_node_free(root);
+        cmark_parser_free(parser);
+    }
+    if (std::getenv("QW_MMD_PIECE_BYTES")) // tests that force small pieces see how many
+        c.doc.warnings.push_back("pieces: " + std::to_string(pieces));
     return c;
 }
 

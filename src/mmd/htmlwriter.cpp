@@ -80,6 +80,41 @@ public:
         return std::move(m_out);
     }
 
+    // One piece of a document cut between top-level blocks: its text is written now, and the
+    // definitions of its notes move to `keeper` for the list at the end (finish()). False when
+    // a definition could not be moved: the piece's tree must then outlive the writer.
+    bool piece(cmark_node *root, cmark_node *keeper)
+    {
+        m_definitions.clear();
+        findDefinitions(root);
+        blocks(root, 0, false);
+        // The notes' own references are resolved now, while this piece's numbering holds.
+        for (cmark_node *def : m_definitions) {
+            cmark_iter *it = cmark_iter_new(def);
+            for (cmark_event_type ev; (ev = cmark_iter_next(it)) != CMARK_EVENT_DONE;) {
+                cmark_node *cur = cmark_iter_get_node(it);
+                if (ev == CMARK_EVENT_ENTER
+                    && cmark_node_get_type(cur) == CMARK_NODE_FOOTNOTE_REFERENCE)
+                    m_targets[cur] = definitionOf(cur);
+            }
+            cmark_iter_free(it);
+        }
+        for (cmark_node *def : m_definitions) {
+            cmark_node_unlink(def);
+            if (!cmark_node_append_child(keeper, def))
+                return false;
+        }
+        m_definitions.clear();
+        return true;
+    }
+
+    std::string finish(Budget &budget)
+    {
+        notes();
+        writeTablesOfContents(budget);
+        return std::move(m_out);
+    }
+
     bool leftOutTables() const { return m_leftOutTables; }
 
 private:
@@ -365,6 +400,8 @@ private:
     // them, in that order, to the end of the document.
     cmark_node *definitionOf(cmark_node *reference) const
     {
+        if (auto it = m_targets.find(reference); it != m_targets.end())
+            return it->second;
         const std::string_view number = literalOf(reference);
         size_t n = 0;
         const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), n);
@@ -976,9 +1013,41 @@ private:
     bool m_leftOutTables = false;
     std::vector<cmark_node *> m_definitions; // the notes' definitions, by their number - 1
     std::unordered_map<cmark_node *, const fragment::NoteLabel *> m_labels; // see labelOf()
+    std::unordered_map<cmark_node *, cmark_node *> m_targets; // references in kept notes
 };
 
 } // namespace
+
+struct PieceWriter::State
+{
+    explicit State(Document &doc) : writer(doc) { }
+    Writer writer;
+};
+
+PieceWriter::PieceWriter(Document &doc)
+    : m_doc(doc),
+      m_state(std::make_unique<State>(doc)),
+      m_keeper(cmark_node_new(CMARK_NODE_DOCUMENT))
+{ }
+
+PieceWriter::~PieceWriter()
+{
+    cmark_node_free(m_keeper);
+}
+
+bool PieceWriter::write(cmark_node *root)
+{
+    return m_state->writer.piece(root, m_keeper);
+}
+
+std::string PieceWriter::finish()
+{
+    std::string html = m_state->writer.finish(m_doc.budget);
+    if (m_state->writer.leftOutTables())
+        m_doc.warnings.push_back("tables of contents left out: together they passed "
+                                 + std::to_string(Budget::kBytes >> 20) + " MB");
+    return html;
+}
 
 std::string writeHtml(cmark_node *root, Document &doc)
 {

@@ -2,6 +2,7 @@
 
 #include "document.h"
 
+#include <memory>
 #include <string>
 
 struct cmark_node;
@@ -16,5 +17,24 @@ namespace mmd {
 // language, and the pre-passes' fragments in place of their markers. The tables of contents
 // spend doc.budget: past it, a {{TOC}} is left out and a warning says so once.
 std::string writeHtml(cmark_node *root, Document &doc);
+
+// Writes a document parsed in pieces, as writeHtml() writes the whole: write() each piece's tree
+// in order (the tree may be freed after), then finish() for the notes and the tables of
+// contents; once write() has returned false (a note could not be kept) the writer is of no use. A
+// note's references must all be in the piece that defines it.
+class PieceWriter
+{
+public:
+    explicit PieceWriter(Document &doc);
+    ~PieceWriter();
+    bool write(cmark_node *root);
+    std::string finish();
+
+private:
+    struct State;
+    Document &m_doc;
+    std::unique_ptr<State> m_state;
+    cmark_node *m_keeper;
+};
 
 } // namespace mmd

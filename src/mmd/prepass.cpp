@@ -431,10 +431,11 @@ bool Prepass::markdownElement(std::string_view t)
     return true;
 }
 
-std::string Prepass::run(const std::string &body)
+std::string Prepass::run(const std::string &body, size_t &definitionsAt)
 {
     blockPass(body);
     std::string out = inlinePass(m_lines, m_code);
+    definitionsAt = out.size();
     // Inline notes inside inline notes are read in later rounds; past that they stay text.
     for (int round = 0; round < kInlineNoteRounds && !m_notes.empty(); ++round) {
         std::string notes;
@@ -457,10 +458,14 @@ std::string Prepass::run(const std::string &body)
 
 } // namespace prepassing
 
-std::string prepare(const std::string &body, Document &doc)
+std::string prepare(const std::string &body, Document &doc, size_t *definitionsAt)
 {
     prepassing::Prepass pass(doc);
-    return pass.run(body);
+    size_t at = 0;
+    std::string out = pass.run(body, at);
+    if (definitionsAt)
+        *definitionsAt = at;
+    return out;
 }
 
 } // namespace mmd

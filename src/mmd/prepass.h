@@ -34,6 +34,9 @@ namespace mmd {
 //   $math$  $$math$$  \\(math\\)  \\[math\\]
 //   ![alt](url "title" width=40px)   attributes after a link's or image's address
 //   `<b>raw</b>`{=html}              raw source for one output format (rawsource.h)
-std::string prepare(const std::string &body, Document &doc);
+//
+// `definitionsAt`, when given, is set to where the text ends and the definitions the pass adds
+// after it (inline notes' texts, the headings' cross-reference links) begin.
+std::string prepare(const std::string &body, Document &doc, size_t *definitionsAt = nullptr);
 
 } // namespace mmd

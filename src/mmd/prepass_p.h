@@ -52,7 +52,8 @@ class Prepass
 public:
     explicit Prepass(Document &doc) : m_doc(doc) { }
 
-    std::string run(const std::string &body);
+    // `definitionsAt`: where the definitions the pass adds after the text begin.
+    std::string run(const std::string &body, size_t &definitionsAt);
 
 private:
     friend class InlineScanner;

@@ -49,6 +49,8 @@ private Q_SLOTS:
     void typography();
     void awkward_data();
     void awkward();
+    void piecesReadAsTheWhole_data();
+    void piecesReadAsTheWhole();
     void transclusion();
     void transclusionFromTheDocumentFolderGiven();
     void budgetsHold_data();
@@ -1046,6 +1048,74 @@ void TestMultiMarkdown::awkward_data()
 void TestMultiMarkdown::awkward()
 {
     checkFragments();
+}
+
+// A large document is parsed in pieces cut before top-level headings; QW_MMD_PIECE_BYTES=1
+// makes every such heading but one at the very start a cut, so that these small documents go
+// through the cuts. The pieces' page must be the whole's, byte for byte; `pieces` is how many the
+// document may be cut into (1: it must be parsed whole, since a piece alone would read it
+// differently).
+void TestMultiMarkdown::piecesReadAsTheWhole_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("pieces");
+    QTest::newRow("footnotes in several pieces, one referring to another")
+        << QByteArray("# A\n\nRain[^a] and[^a].\n\n[^a]: Wet.\n\n# B\n\nSnow[^b].\n\n"
+                      "[^b]: Cold, see[^c].\n[^c]: Ice.\n\n# C\n\nSun[^d].\n\n[^d]: Dry.\n")
+        << 3;
+    QTest::newRow("duplicate heading names in different pieces")
+        << QByteArray("# Same\n\nx\n\n# Same\n\ny\n\n## Same\n\n# Same\n") << 4;
+    QTest::newRow("a table of contents before the headings it lists")
+        << QByteArray("{{TOC}}\n\n# One\n\n## One a\n\n# Two\n\n### Deep\n\n# Three\n") << 6;
+    QTest::newRow("a fence with a heading-like line after a blank line")
+        << QByteArray("# A\n\n```\ncode\n\n# not a heading\n```\n\n# B\n\ntext\n") << 2;
+    QTest::newRow("a longer fence closed only by its own length")
+        << QByteArray("# A\n\n~~~~\n~~~\n\n# inside\n~~~~~\n\n# B\n") << 2;
+    QTest::newRow("an HTML comment over blank lines")
+        << QByteArray("# A\n\n<!-- begin\n\n# hidden\n-->\n\n# B\n") << 2;
+    QTest::newRow("a pre block over blank lines")
+        << QByteArray("# A\n\n<pre>\n\n# kept\n</pre>\n\n# B\n") << 2;
+    QTest::newRow("a fence in a list item: no cut after it")
+        << QByteArray("# A\n\n- item\n\n  ```\n  code\n\n# B\n\n```\nx\n\n# C\n```\n\n# D\n") << 1;
+    QTest::newRow("a fence-like line in an HTML block: no cut after it")
+        << QByteArray("x\n\n# A\n\n<div>\n```\n\n# B\n\n```\ncode\n\n# C\n```\n\n# D\n") << 2;
+    QTest::newRow("a raw-block-like line in an HTML block: no cut after it")
+        << QByteArray("x\n\n# A\n\n</div>\n<![CDATA[\n\n# B\n\n```\n\n# C\n\n]]>\n```\n") << 2;
+    QTest::newRow("loose and tight lists at a cut")
+        << QByteArray("# A\n\n- a\n\n- b\n\n# B\n\n- c\n- d\n\n# C\n\n1. e\n2. f\n") << 3;
+    QTest::newRow("a quote and a setext heading before a cut")
+        << QByteArray("# A\n\n> quoted\nlazy\n\nTitle\n=====\n\n# B\n") << 2;
+    QTest::newRow("an abbreviation expanded once over the pieces")
+        << QByteArray("[>MMD]: MultiMarkdown\n\n# A\n\nMMD here.\n\n# B\n\nMMD again.\n") << 3;
+    QTest::newRow("a link definition after its use")
+        << QByteArray("# A\n\nThe [home] page.\n\n# B\n\n[home]: http://example.org/\n") << 1;
+    QTest::newRow("a footnote defined in a later piece")
+        << QByteArray("# A\n\nRain[^a].\n\n# B\n\n[^a]: Wet.\n") << 1;
+    QTest::newRow("a footnote label defined twice")
+        << QByteArray("# A\n\nRain[^a].\n\n[^a]: Wet.\n\n# B\n\nSnow[^A].\n\n[^A]: Cold.\n") << 1;
+    QTest::newRow("a cross-reference to a later heading")
+        << QByteArray("# Start\n\nSee [Later].\n\n# Later\n") << 1;
+    QTest::newRow("an inline note, whose text follows the document")
+        << QByteArray("# A\n\nRain[^that fell all day].\n\n# B\n\nx\n") << 1;
+    QTest::newRow("a citation defined in its piece")
+        << QByteArray("# A\n\nAs shown [p. 4][#doe].\n\n[#doe]: Doe, 1999.\n\n# B\n\nx\n") << 2;
+    QTest::newRow("a glossary entry")
+        << QByteArray("# A\n\nA gizmo[?gizmo].\n\n[?gizmo]: A device.\n\n# B\n\nx\n") << 1;
+}
+
+void TestMultiMarkdown::piecesReadAsTheWhole()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, pieces);
+    const QString path = writeDoc(QStringLiteral("pieces.md"), text);
+    const Run whole = run(m_script, {path}, m_dir.path());
+    QCOMPARE(whole.exitCode, 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QW_MMD_PIECE_BYTES"), QStringLiteral("1"));
+    const Run cut = run(m_script, {path}, m_dir.path(), env);
+    QCOMPARE(cut.exitCode, 0);
+    QCOMPARE(cut.out, whole.out);
+    QCOMPARE(cut.err, whole.err + "multimarkdown: pieces: " + QByteArray::number(pieces) + "\n");
 }
 
 void TestMultiMarkdown::transclusion()
