@@ -367,53 +367,49 @@ bool DocumentSession::close()
     return true;
 }
 
-void DocumentSession::exportAs(TargetFormat target)
+FileItem DocumentSession::askExportTarget(const QString &suffix, const FileType &type)
 {
-    const ExportFormat format = exportFormat(target);
     Dialogs &dialogs = m_host.dialogs();
     const FileItem document = m_document->file();
     if (document.isNull()) {
         dialogs.showMessage(tr("There is nothing to export yet."),
                             tr("The document has no file. Save it first, then export."));
-    } else if (const QString path
-               = dialogs.askSaveFile(exportSuggestedName(m_document->name(), format.suffix),
-                                     {format.type}, document.parent().path());
-               !path.isEmpty()) {
-        const FileItem target(path);
-        if (sameFile(target, document)) {
-            // The document would be replaced by its own export.
-            dialogs.showMessage(tr("The document cannot be exported over itself."),
-                                tr("Choose another file name for the export."));
-        } else {
-            // The export runs beside the event loop; a failure is reported when it ends.
-            m_conversions->startExport(m_host.baseFolder(), format.target, document, target,
-                                       tr("The document could not be exported to \u201c%1\u201d.")
-                                           .arg(target.nativePath()));
-        }
+        return {};
+    }
+    const QString path = dialogs.askSaveFile(exportSuggestedName(m_document->name(), suffix),
+                                             {type}, document.parent().path());
+    if (path.isEmpty())
+        return {};
+    const FileItem target(path);
+    if (sameFile(target, document)) {
+        // The document would be replaced by its own export.
+        dialogs.showMessage(tr("The document cannot be exported over itself."),
+                            tr("Choose another file name for the export."));
+        return {};
+    }
+    return target;
+}
+
+void DocumentSession::exportAs(TargetFormat target)
+{
+    const ExportFormat format = exportFormat(target);
+    if (const FileItem file = askExportTarget(format.suffix, format.type); !file.isNull()) {
+        // The export runs beside the event loop; a failure is reported when it ends.
+        m_conversions->startExport(
+            m_host.baseFolder(), format.target, m_document->file(), file,
+            tr("The document could not be exported to \u201c%1\u201d.").arg(file.nativePath()));
     }
     m_editor->setFocus();
 }
 
 void DocumentSession::exportPdf()
 {
-    Dialogs &dialogs = m_host.dialogs();
-    const FileItem document = m_document->file();
-    if (document.isNull()) {
-        dialogs.showMessage(tr("There is nothing to export yet."),
-                            tr("The document has no file. Save it first, then export."));
-    } else if (const QString path = dialogs.askSaveFile(
-                   exportSuggestedName(m_document->name(), QStringLiteral(".pdf")), {pdfFileType()},
-                   document.parent().path());
-               !path.isEmpty()) {
-        const FileItem target(path);
-        if (sameFile(target, document)) {
-            dialogs.showMessage(tr("The document cannot be exported over itself."),
-                                tr("Choose another file name for the export."));
-        } else {
-            // Beside the event loop, with its sign and Stop in the pane; a failure is
-            // reported when it ends.
-            m_pdf->start(m_host.baseFolder(), document, target, PdfExport::layoutFor(QLocale()));
-        }
+    if (const FileItem file = askExportTarget(QStringLiteral(".pdf"), pdfFileType());
+        !file.isNull()) {
+        // Beside the event loop, with its sign and Stop in the pane; a failure is reported
+        // when it ends.
+        m_pdf->start(m_host.baseFolder(), m_document->file(), file,
+                     PdfExport::layoutFor(QLocale()));
     }
     m_editor->setFocus();
 }

@@ -3,6 +3,7 @@
 #include "converter/convertercommand.h"
 #include "files/documentcodec.h"
 #include "files/fileitem.h"
+#include "files/filetype.h"
 
 #include <QObject>
 #include <QString>
@@ -134,6 +135,10 @@ Q_SIGNALS:
     void diskInStep();
 
 private:
+    // Asks where an export goes (a `type` file named like the document, with `suffix`, in its
+    // folder); null, with the reason shown, when the document has no file or the export would
+    // replace it, and null when the user cancelled.
+    FileItem askExportTarget(const QString &suffix, const FileType &type);
     // Every way a document enters the window: the running conversions stop, `load` puts the
     // text in, the page is the document's own or none, and the window comes to the front.
     enum class Page { None, OwnIfCurrent };

@@ -380,12 +380,15 @@ void TestPdfExport::stopEndsItAndLeavesNothing()
     QVERIFY(!pdf->isRunning());
     QVERIFY(!sign->isVisible());
     QCOMPARE(entries(m_dir->path()), QStringList {"long.md"});
-    // Nothing comes of the stopped export later either; a new one still works.
+    // Nothing comes of the stopped export later either; a new one (of a short document, so
+    // that a loaded machine does not make the test slow) still works.
+    QVERIFY(windowHoldingSavedText(path(QStringLiteral("short.md")), "Step \\(x = 1\\).\n"));
+    QCOMPARE(existingWindow1()->session()->pdfExport(), pdf);
     QString failure;
     QVERIFY2(exportTo(path(QStringLiteral("again.pdf")), &failure), qPrintable(failure));
     QCOMPARE(finished.size(), 1);
     QCOMPARE(failed.size(), 0);
-    QCOMPARE(entries(m_dir->path()), (QStringList {"again.pdf", "long.md"}));
+    QCOMPARE(entries(m_dir->path()), (QStringList {"again.pdf", "long.md", "short.md"}));
 }
 
 QW_GUI_TEST_MAIN(TestPdfExport)
