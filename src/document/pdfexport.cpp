@@ -23,7 +23,7 @@ constexpr int kMaxPolls = 200;
 // Run in the pane's own world once the page has loaded. The pane's scripts typeset a long
 // page near the view and lay it out only there (content-visibility); a printed page has no
 // view, so every near-view pass (math, code colours) runs on every block now and the page is
-// laid out whole. window.quillweavePrintReady turns true
+// laid out whole, its blocks back in the body. window.quillweavePrintReady turns true
 // once the math's stylesheet has loaded, the fonts it asks for are in and every image has
 // come (or failed).
 const char kPrepareScript[] = R"JS(
@@ -31,10 +31,25 @@ const char kPrepareScript[] = R"JS(
     'use strict';
     window.quillweavePrintReady = false;
     var layout = window.quillweaveLayout;
-    if (layout)
+    if (layout) {
         document.adoptedStyleSheets = document.adoptedStyleSheets.filter(function (s) {
             return s !== layout.chunkSheet && s !== layout.hidden;
         });
+        // The chunks' blocks go back into the body, in their order. Without its sheet a chunk
+        // is an inline element holding blocks, and the engine paginates such a page in time
+        // that grows faster than its length (a 300 KB page took twice as long as unwrapped).
+        var body = document.body;
+        var range = document.createRange();
+        for (var node = body ? body.firstChild : null; node;) {
+            var next = node.nextSibling;
+            if (window.quillweaveIsChunk && window.quillweaveIsChunk(node)) {
+                range.selectNodeContents(node);
+                body.replaceChild(range.extractContents(), node);
+            }
+            node = next;
+        }
+        range.detach();
+    }
     if (window.quillweaveNearView)
         window.quillweaveNearView.runAll();
     if (window.quillweaveLinkMathStyle)

@@ -38,6 +38,7 @@ private Q_SLOTS:
     void pdfHoldsTextAndEveryFormulaTypeset();
     void pageImageShowsThePagesColours();
     void codeFarDownIsColoured();
+    void pagesFollowThePagesPrintRules_data();
     void pagesFollowThePagesPrintRules();
     void pdfIsOnTheLocalesPaper_data();
     void pdfIsOnTheLocalesPaper();
@@ -239,14 +240,26 @@ void TestPdfExport::codeFarDownIsColoured()
     QVERIFY2(red > 200, qPrintable(QString::number(red)));
 }
 
+void TestPdfExport::pagesFollowThePagesPrintRules_data()
+{
+    QTest::addColumn<int>("leadingParagraphs");
+    QTest::newRow("short page") << 0;
+    // Over a thousand blocks: the pane keeps such a page's blocks in chunks, which the export
+    // takes apart again; the rules hold all the same.
+    QTest::newRow("long page") << 1100;
+}
+
 // The page's own print rules paginate: no page ends on a heading, no table row is split.
 void TestPdfExport::pagesFollowThePagesPrintRules()
 {
+    QFETCH(int, leadingParagraphs);
     if (!m_poppler)
         QSKIP("poppler-utils (pdftotext, pdftoppm, pdfinfo) is not installed");
     // Sections of uneven lengths put headings at every height of a page; rows whose one cell
     // wraps over several lines do the same for rows.
     QByteArray text = "# Rules\n\n";
+    for (int i = 0; i < leadingParagraphs; ++i)
+        text += "Lead " + QByteArray::number(i) + ".\n\n";
     for (int k = 0; k < 60; ++k) {
         text += "## Heading " + QByteArray::number(k) + "\n\n";
         for (int p = 0; p < 1 + (k * 7) % 5; ++p)
