@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -273,6 +274,11 @@ public:
         size_t at; // the start of its line
         std::string text; // as written between the brackets
         bool inText; // false for the pre-pass's, after the text
+        // The lines [from, to) the parser reads as on their own, the label's line among them:
+        // from a line at the left margin after a blank one, outside fences and HTML blocks
+        // (where no block is open), to the next blank line. npos when not known.
+        size_t from = std::string_view::npos;
+        size_t to = std::string_view::npos;
     };
 
     // `end`: where the definitions the pre-pass adds after the text begin (never cut there).
@@ -284,19 +290,41 @@ public:
             return {};
         std::vector<size_t> cuts;
         size_t last = 0;
+        size_t from = std::string_view::npos; // the open run of lines read on their own
+        size_t first = 0; // its first label
+        auto closeRun = [&](size_t to) {
+            for (size_t j = first; j < labels.size(); ++j)
+                labels[j].to = to;
+            from = std::string_view::npos;
+        };
         for (size_t i = 0; i < text.size();) {
             size_t eol = text.find('\n', i);
             if (eol == std::string_view::npos)
                 eol = text.size();
             const std::string_view line = text.substr(i, eol - i);
+            if (from != std::string_view::npos
+                && line.find_first_not_of(" \t") == std::string_view::npos)
+                closeRun(i);
+            if (from == std::string_view::npos && c.m_blank && !c.m_fenceLength
+                && c.m_htmlEnd.empty() && !c.m_stopped && !line.empty() && line[0] == '[') {
+                from = i;
+                first = labels.size();
+            }
+            const size_t before = labels.size();
             if (!c.definitionsAllowed(line, i, i < end, labels))
                 return {};
-            if (i < end && c.cutsBefore(line) && i - last >= pieceBytes) {
+            for (size_t j = before; j < labels.size(); ++j)
+                labels[j].from = from;
+            // followed after the text too, for the runs of the pre-pass's definitions
+            const bool cut = c.cutsBefore(line);
+            if (i < end && cut && i - last >= pieceBytes) {
                 cuts.push_back(i);
                 last = i;
             }
             i = eol + 1;
         }
+        if (from != std::string_view::npos)
+            closeRun(text.size());
         return cuts;
     }
 
@@ -609,6 +637,32 @@ std::optional<std::vector<Definition>> definitionsOf(std::string_view piece,
     return found;
 }
 
+// definitionsOf() each run of lines of `labels` (in order), or nothing when a label is in no
+// run or a run's answer does not hold.
+std::optional<std::vector<Definition>> definitionsInRuns(std::string_view markdown,
+                                                         std::span<const Cutter::Label> labels)
+{
+    std::vector<Definition> all;
+    for (size_t i = 0; i < labels.size();) {
+        const size_t from = labels[i].from;
+        const size_t to = labels[i].to;
+        if (from == std::string_view::npos || to == std::string_view::npos || to <= from)
+            return std::nullopt;
+        std::vector<std::string> asked;
+        std::unordered_set<std::string> seen;
+        for (; i < labels.size() && labels[i].from == from; ++i) {
+            if (seen.insert(labels[i].text).second)
+                asked.push_back(labels[i].text);
+        }
+        std::optional<std::vector<Definition>> found
+            = definitionsOf(markdown.substr(from, to - from), asked);
+        if (!found)
+            return std::nullopt;
+        all.insert(all.end(), found->begin(), found->end());
+    }
+    return all;
+}
+
 // The body from the text parsed in the pieces `cuts` makes; nothing when a piece could not
 // resolve a reference (the whole is then parsed at once).
 //
@@ -630,6 +684,7 @@ std::optional<std::string> writeInPieces(const std::string &markdown,
         std::vector<std::string> asked;
         std::unordered_set<std::string> seen;
         bool inText = false;
+        const size_t firstLabel = l;
         for (; l < labels.size() && labels[l].at < to; ++l) {
             inText = inText || labels[l].inText;
             if (seen.insert(labels[l].text).second)
@@ -637,8 +692,12 @@ std::optional<std::string> writeInPieces(const std::string &markdown,
         }
         if (asked.empty())
             continue;
-        const std::optional<std::vector<Definition>> found
-            = definitionsOf(std::string_view(markdown).substr(from, to - from), asked);
+        // Each run of lines read on their own is asked apart (a small text); the whole piece
+        // when a label is outside such a run or a run's answer does not hold.
+        std::optional<std::vector<Definition>> found
+            = definitionsInRuns(markdown, std::span(labels).subspan(firstLabel, l - firstLabel));
+        if (!found)
+            found = definitionsOf(std::string_view(markdown).substr(from, to - from), asked);
         // A block open at the text's end (a fence, a comment) that took the paragraphs asking
         // also took the pre-pass's definitions after the text: they define nothing then.
         if (!found && inText)

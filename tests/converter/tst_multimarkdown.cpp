@@ -1115,6 +1115,13 @@ void TestMultiMarkdown::piecesReadAsTheWhole_data()
                       "e]: /sz\n\n"
                       "[\xc3\x84] [STRASSE]\n\n# C\n\n[\xc3\xa4] [strasse]\n")
         << 3;
+    QTest::newRow("a fence opened under a definition goes on past the blank line")
+        << QByteArray("# A\n\n[u] [v]\n\n# B\n\n[u]: /u\n```\n[v]: /fake\n\ntext\n```\n\n"
+                      "[v]: /v\n")
+        << 2;
+    QTest::newRow("definitions one under another, a list item among them")
+        << QByteArray("# A\n\n[u] [v] [w]\n\n# B\n\n[u]: /u\n[v]: /v \"V\"\n- [w]: /w\n\n[W]: /W\n")
+        << 2;
     QTest::newRow("a label over two lines: the whole at once")
         << QByteArray("# A\n\n[c d]\n\n# B\n\n[c\nd]: /c\n") << 1;
     QTest::newRow("a footnote defined in a later piece")
