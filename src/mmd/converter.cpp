@@ -567,6 +567,45 @@ void appendLiteral(std::string &out, std::string_view text)
     }
 }
 
+// labelKey()'s first character for a label with other letters than ASCII
+constexpr char kOtherLetters = '\x01';
+
+std::string labelKey(std::string_view label);
+
+// The labels a reference in `text` may have (its every text between an unescaped '[' and the
+// next unescaped bracket, if a ']'), as labelKey() gives them; `all` is set when one has other
+// letters than ASCII (which the library's case folding may make equal to an ASCII label).
+std::unordered_set<std::string> bracketedKeys(std::string_view text, bool &all)
+{
+    std::unordered_set<std::string> keys;
+    auto escaped = [&](size_t j) {
+        size_t n = 0;
+        while (j > n && text[j - n - 1] == '\\')
+            ++n;
+        return n % 2 == 1;
+    };
+    size_t open = std::string_view::npos;
+    for (size_t j = text.find_first_of("[]"); j != std::string_view::npos;
+         j = text.find_first_of("[]", j + 1)) {
+        if (escaped(j))
+            continue;
+        if (text[j] == '[') {
+            open = j;
+            continue;
+        }
+        if (open == std::string_view::npos)
+            continue;
+        const std::string_view label = text.substr(open + 1, j - open - 1);
+        open = std::string_view::npos;
+        if (std::any_of(label.begin(), label.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            all = true;
+        else
+            keys.insert(labelKey(label));
+    }
+    return keys;
+}
+
 // How the parser compares labels, for ASCII ones: case folded, blanks collapsed. A label with
 // other letters is kept as written (two spellings of one label are both kept, in order, and the
 // parser takes the first, as it would).
@@ -576,8 +615,8 @@ std::string labelKey(std::string_view label)
     bool blank = false;
     for (const char c : label) {
         if (static_cast<unsigned char>(c) >= 0x80)
-            return "\x01" + std::string(label);
-        if (c == ' ' || c == '\t' || c == '\v' || c == '\f') {
+            return kOtherLetters + std::string(label);
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
             blank = !key.empty();
             continue;
         }
@@ -676,7 +715,7 @@ std::optional<std::string> writeInPieces(const std::string &markdown,
                                          const std::vector<size_t> &cuts,
                                          const std::vector<Cutter::Label> &labels, Document &doc)
 {
-    std::string preamble;
+    std::vector<std::pair<std::string, std::string>> definitions; // key, line
     std::unordered_set<std::string> keys;
     for (size_t k = 0, l = 0; k <= cuts.size() && l < labels.size(); ++k) {
         const size_t from = k == 0 ? 0 : cuts[k - 1];
@@ -705,8 +744,10 @@ std::optional<std::string> writeInPieces(const std::string &markdown,
         if (!found)
             continue;
         for (const Definition &d : *found) {
-            if (!keys.insert(labelKey(d.label)).second)
+            std::string key = labelKey(d.label);
+            if (!keys.insert(key).second)
                 continue;
+            std::string preamble;
             preamble.push_back('[');
             preamble.append(d.label);
             preamble.append("]: <");
@@ -718,15 +759,28 @@ std::optional<std::string> writeInPieces(const std::string &markdown,
                 preamble.push_back('"');
             }
             preamble.push_back('\n');
+            definitions.emplace_back(std::move(key), std::move(preamble));
         }
     }
-    if (!preamble.empty())
-        preamble.push_back('\n');
 
     PieceWriter writer(doc);
     for (size_t k = 0; k <= cuts.size(); ++k) {
         const size_t from = k == 0 ? 0 : cuts[k - 1];
         const size_t to = k == cuts.size() ? markdown.size() : cuts[k];
+        // only those the piece may refer to (a document's headings alone make thousands); a label
+        // with other letters than ASCII may be referred to by ASCII ones ("STRASSE"), so always
+        std::string preamble;
+        if (!definitions.empty()) {
+            bool all = false;
+            const std::unordered_set<std::string> used
+                = bracketedKeys(std::string_view(markdown).substr(from, to - from), all);
+            for (const auto &[key, line] : definitions) {
+                if (all || (!key.empty() && key[0] == kOtherLetters) || used.count(key))
+                    preamble.append(line);
+            }
+            if (!preamble.empty())
+                preamble.push_back('\n');
+        }
         cmark_parser *parser = newParser();
         if (!preamble.empty())
             cmark_parser_feed(parser, preamble.data(), preamble.size());

@@ -1122,6 +1122,10 @@ void TestMultiMarkdown::piecesReadAsTheWhole_data()
     QTest::newRow("definitions one under another, a list item among them")
         << QByteArray("# A\n\n[u] [v] [w]\n\n# B\n\n[u]: /u\n[v]: /v \"V\"\n- [w]: /w\n\n[W]: /W\n")
         << 2;
+    QTest::newRow("an ASCII reference to a non-ASCII label defined in an earlier piece")
+        << QByteArray("# A\n\n[stra\xc3\x9f"
+                      "e]: /sz\n\n# B\n\n[strasse]\n\n[STRASSE]: /own\n")
+        << 2;
     QTest::newRow("a label over two lines: the whole at once")
         << QByteArray("# A\n\n[c d]\n\n# B\n\n[c\nd]: /c\n") << 1;
     QTest::newRow("a footnote defined in a later piece")
