@@ -9,10 +9,12 @@
 #include <cmark-gfm.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -257,46 +259,100 @@ bool containsNoCase(std::string_view text, std::string_view what)
 // could not tell (such a block opened at an indentation of 1-3 columns, where it may sit in a
 // list item, or a tag whose kind the library's version decides), it cuts no further.
 //
-// No cut at all (an empty list) when a piece could read a definition differently from the
-// whole: a link definition written in the text (each piece would see only its own), a footnote
-// label defined twice or with non-ASCII letters (the library compares labels case-folded), or a
+// Link definitions may be anywhere: each piece is read with all of the document's before it
+// (see writeInPieces), so the scan gives, for each line with "]:", the labels that may be
+// defined there (`labels`, with the place of their line). No cut at all (an empty list) when a
+// piece could read a definition differently from the whole: a link label that does not close
+// on the line of its "]:" (the scan would not find it), a footnote label defined twice, with
+// non-ASCII letters (the library compares labels case-folded) or not at a line's start, or a
 // bare carriage return (a line break to the parser).
 class Cutter
 {
 public:
+    struct Label
+    {
+        size_t at; // the start of its line
+        std::string text; // as written between the brackets
+        bool inText; // false for the pre-pass's, after the text
+        // The lines [from, to) the parser reads as on their own, the label's line among them:
+        // from a line at the left margin after a blank one, outside fences and HTML blocks
+        // (where no block is open), to the next blank line. npos when not known.
+        size_t from = std::string_view::npos;
+        size_t to = std::string_view::npos;
+    };
+
     // `end`: where the definitions the pre-pass adds after the text begin (never cut there).
-    static std::vector<size_t> cuts(std::string_view text, size_t end, size_t pieceBytes)
+    static std::vector<size_t> cuts(std::string_view text, size_t end, size_t pieceBytes,
+                                    std::vector<Label> &labels)
     {
         Cutter c;
         if (text.find('\r') != std::string_view::npos)
             return {};
         std::vector<size_t> cuts;
         size_t last = 0;
+        size_t from = std::string_view::npos; // the open run of lines read on their own
+        size_t first = 0; // its first label
+        auto closeRun = [&](size_t to) {
+            for (size_t j = first; j < labels.size(); ++j)
+                labels[j].to = to;
+            from = std::string_view::npos;
+        };
         for (size_t i = 0; i < text.size();) {
             size_t eol = text.find('\n', i);
             if (eol == std::string_view::npos)
                 eol = text.size();
             const std::string_view line = text.substr(i, eol - i);
-            if (!c.definitionsAllowed(line, i < end))
+            if (from != std::string_view::npos
+                && line.find_first_not_of(" \t") == std::string_view::npos)
+                closeRun(i);
+            if (from == std::string_view::npos && c.m_blank && !c.m_fenceLength
+                && c.m_htmlEnd.empty() && !c.m_stopped && !line.empty() && line[0] == '[') {
+                from = i;
+                first = labels.size();
+            }
+            const size_t before = labels.size();
+            if (!c.definitionsAllowed(line, i, i < end, labels))
                 return {};
-            if (i < end && c.cutsBefore(line) && i - last >= pieceBytes) {
+            for (size_t j = before; j < labels.size(); ++j)
+                labels[j].from = from;
+            // followed after the text too, for the runs of the pre-pass's definitions
+            const bool cut = c.cutsBefore(line);
+            if (i < end && cut && i - last >= pieceBytes) {
                 cuts.push_back(i);
                 last = i;
             }
             i = eol + 1;
         }
+        if (from != std::string_view::npos)
+            closeRun(text.size());
         return cuts;
     }
 
 private:
-    // False for a link definition in the text, or a footnote label seen before or not ASCII.
-    bool definitionsAllowed(std::string_view line, bool inText)
+    // Adds the labels a link definition on `line` may have to `labels`; false when one cannot be
+    // found on the line, or for a footnote label seen before, not ASCII or not at the start.
+    bool definitionsAllowed(std::string_view line, size_t at, bool inText,
+                            std::vector<Label> &labels)
     {
         const size_t colon = line.find("]:");
         if (colon == std::string_view::npos)
             return true;
-        if (line.substr(0, 2) != "[^")
-            return !inText; // the headings' cross-references, after the text
+        if (line.substr(0, 2) != "[^") {
+            // The headings' cross-references after the text are the pre-pass's own: one it
+            // wrote that the scan cannot read only leaves the whole to be parsed at once when a
+            // piece refers to it (its brackets stay in the text).
+            for (size_t c = colon; c != std::string_view::npos; c = line.find("]:", c + 1)) {
+                std::optional<std::string_view> label = labelBefore(line, c);
+                if (!label)
+                    return !inText;
+                if (label->empty())
+                    continue;
+                if ((*label)[0] == '^')
+                    return !inText; // a footnote in a quote or list item
+                labels.push_back({at, std::string(*label), inText});
+            }
+            return true;
+        }
         const size_t close = line.find(']');
         if (close != colon)
             return false;
@@ -327,6 +383,29 @@ private:
             label.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
         }
         return m_labels.insert(label).second;
+    }
+
+    // The text between the '[' and the ']' at `close` ("" when it is blank), or nothing when
+    // the line has no such '[' (a label begun on a line before) or a bracket comes between.
+    static std::optional<std::string_view> labelBefore(std::string_view line, size_t close)
+    {
+        auto escaped = [&](size_t j) {
+            size_t n = 0;
+            while (j > n && line[j - n - 1] == '\\')
+                ++n;
+            return n % 2 == 1;
+        };
+        for (size_t j = close; j-- > 0;) {
+            if ((line[j] != '[' && line[j] != ']') || escaped(j))
+                continue;
+            if (line[j] == ']')
+                return std::nullopt;
+            const std::string_view label = line.substr(j + 1, close - j - 1);
+            if (label.find_first_not_of(" \t") == std::string_view::npos)
+                return std::string_view();
+            return label;
+        }
+        return std::nullopt;
     }
 
     // Follows fences and long HTML blocks; true when a cut may come before `line`.
@@ -464,16 +543,247 @@ bool hasBracketText(cmark_node *root)
     return found;
 }
 
+// A link definition as read by the parser: written again before a piece, it reads the same.
+struct Definition
+{
+    std::string label; // as written
+    std::string url;
+    std::string title;
+};
+
+// `text` with every ASCII punctuation character escaped, so the parser reads it back as it is
+// (no entity, no closing quote or bracket); a line break in a title as a character reference,
+// which keeps the definition on one line.
+void appendLiteral(std::string &out, std::string_view text)
+{
+    for (const char c : text) {
+        if (c == '\n') {
+            out.append("&#10;");
+            continue;
+        }
+        if (std::ispunct(static_cast<unsigned char>(c)) && static_cast<unsigned char>(c) < 0x80)
+            out.push_back('\\');
+        out.push_back(c);
+    }
+}
+
+// labelKey()'s first character for a label with other letters than ASCII
+constexpr char kOtherLetters = '\x01';
+
+std::string labelKey(std::string_view label);
+
+// The labels a reference in `text` may have (its every text between an unescaped '[' and the
+// next unescaped bracket, if a ']'), as labelKey() gives them; `all` is set when one has other
+// letters than ASCII (which the library's case folding may make equal to an ASCII label).
+std::unordered_set<std::string> bracketedKeys(std::string_view text, bool &all)
+{
+    std::unordered_set<std::string> keys;
+    auto escaped = [&](size_t j) {
+        size_t n = 0;
+        while (j > n && text[j - n - 1] == '\\')
+            ++n;
+        return n % 2 == 1;
+    };
+    size_t open = std::string_view::npos;
+    for (size_t j = text.find_first_of("[]"); j != std::string_view::npos;
+         j = text.find_first_of("[]", j + 1)) {
+        if (escaped(j))
+            continue;
+        if (text[j] == '[') {
+            open = j;
+            continue;
+        }
+        if (open == std::string_view::npos)
+            continue;
+        const std::string_view label = text.substr(open + 1, j - open - 1);
+        open = std::string_view::npos;
+        if (std::any_of(label.begin(), label.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            all = true;
+        else
+            keys.insert(labelKey(label));
+    }
+    return keys;
+}
+
+// How the parser compares labels, for ASCII ones: case folded, blanks collapsed. A label with
+// other letters is kept as written (two spellings of one label are both kept, in order, and the
+// parser takes the first, as it would).
+std::string labelKey(std::string_view label)
+{
+    std::string key;
+    bool blank = false;
+    for (const char c : label) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return kOtherLetters + std::string(label);
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+            blank = !key.empty();
+            continue;
+        }
+        if (blank)
+            key.push_back(' ');
+        blank = false;
+        key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    }
+    return key;
+}
+
+// The link definitions a piece makes, found by asking the parser: the piece is read with a
+// paragraph "[label][]" after it for each label the scan found, and the link each one becomes
+// (or not) tells whether the label is defined there and how. Nothing when those paragraphs
+// were not read as written, each on its own line (the piece ends in an open block that took
+// some).
+std::optional<std::vector<Definition>> definitionsOf(std::string_view piece,
+                                                     const std::vector<std::string> &labels)
+{
+    std::string text(piece);
+    text.append("\n\n");
+    const int firstLine = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    for (const std::string &label : labels) {
+        text.push_back('[');
+        text.append(label);
+        text.append("][]\n\n");
+    }
+    cmark_parser *parser = newParser();
+    cmark_parser_feed(parser, text.data(), text.size());
+    cmark_node *root = cmark_parser_finish(parser);
+    std::vector<Definition> found;
+    bool ok = true;
+    // the library moves footnote definitions to the end
+    cmark_node *n = cmark_node_last_child(root);
+    while (n && cmark_node_get_type(n) == CMARK_NODE_FOOTNOTE_DEFINITION)
+        n = cmark_node_previous(n);
+    for (size_t k = labels.size(); ok && k-- > 0; n = cmark_node_previous(n)) {
+        cmark_node *first = n ? cmark_node_first_child(n) : nullptr;
+        ok = first && cmark_node_get_type(n) == CMARK_NODE_PARAGRAPH
+            && cmark_node_get_start_line(n) == firstLine + 2 * static_cast<int>(k);
+        if (!ok)
+            break;
+        if (cmark_node_get_type(first) == CMARK_NODE_LINK) {
+            found.push_back({labels[k], cmark_node_get_url(first), cmark_node_get_title(first)});
+            ok = found.back().url.find_first_of("\r\n") == std::string::npos
+                && found.back().title.find('\r') == std::string::npos;
+        } else {
+            const char *literal = cmark_node_get_literal(first);
+            ok = cmark_node_get_type(first) == CMARK_NODE_TEXT && literal && literal[0] == '[';
+        }
+    }
+    cmark_node_free(root);
+    cmark_parser_free(parser);
+    if (!ok)
+        return std::nullopt;
+    std::reverse(found.begin(), found.end());
+    return found;
+}
+
+// definitionsOf() each run of lines of `labels` (in order), or nothing when a label is in no
+// run or a run's answer does not hold.
+std::optional<std::vector<Definition>> definitionsInRuns(std::string_view markdown,
+                                                         std::span<const Cutter::Label> labels)
+{
+    std::vector<Definition> all;
+    for (size_t i = 0; i < labels.size();) {
+        const size_t from = labels[i].from;
+        const size_t to = labels[i].to;
+        if (from == std::string_view::npos || to == std::string_view::npos || to <= from)
+            return std::nullopt;
+        std::vector<std::string> asked;
+        std::unordered_set<std::string> seen;
+        for (; i < labels.size() && labels[i].from == from; ++i) {
+            if (seen.insert(labels[i].text).second)
+                asked.push_back(labels[i].text);
+        }
+        std::optional<std::vector<Definition>> found
+            = definitionsOf(markdown.substr(from, to - from), asked);
+        if (!found)
+            return std::nullopt;
+        all.insert(all.end(), found->begin(), found->end());
+    }
+    return all;
+}
+
 // The body from the text parsed in the pieces `cuts` makes; nothing when a piece could not
 // resolve a reference (the whole is then parsed at once).
+//
+// The parser resolves a reference against the definitions of the whole text, the first of a
+// label winning. So the definitions of every piece (`labels`: where the scan saw them) are
+// collected first, each piece read on its own, and each piece is then read after all of them,
+// in the document's order: the first written is the one the whole would take, its own among
+// them. A definition writes nothing, and one before the piece's first line (a heading at the
+// left margin after a blank line, or the text's start) leaves its blocks as they were.
 std::optional<std::string> writeInPieces(const std::string &markdown,
-                                         const std::vector<size_t> &cuts, Document &doc)
+                                         const std::vector<size_t> &cuts,
+                                         const std::vector<Cutter::Label> &labels, Document &doc)
 {
+    std::vector<std::pair<std::string, std::string>> definitions; // key, line
+    std::unordered_set<std::string> keys;
+    for (size_t k = 0, l = 0; k <= cuts.size() && l < labels.size(); ++k) {
+        const size_t from = k == 0 ? 0 : cuts[k - 1];
+        const size_t to = k == cuts.size() ? markdown.size() : cuts[k];
+        std::vector<std::string> asked;
+        std::unordered_set<std::string> seen;
+        bool inText = false;
+        const size_t firstLabel = l;
+        for (; l < labels.size() && labels[l].at < to; ++l) {
+            inText = inText || labels[l].inText;
+            if (seen.insert(labels[l].text).second)
+                asked.push_back(labels[l].text);
+        }
+        if (asked.empty())
+            continue;
+        // Each run of lines read on their own is asked apart (a small text); the whole piece
+        // when a label is outside such a run or a run's answer does not hold.
+        std::optional<std::vector<Definition>> found
+            = definitionsInRuns(markdown, std::span(labels).subspan(firstLabel, l - firstLabel));
+        if (!found)
+            found = definitionsOf(std::string_view(markdown).substr(from, to - from), asked);
+        // A block open at the text's end (a fence, a comment) that took the paragraphs asking
+        // also took the pre-pass's definitions after the text: they define nothing then.
+        if (!found && inText)
+            return std::nullopt;
+        if (!found)
+            continue;
+        for (const Definition &d : *found) {
+            std::string key = labelKey(d.label);
+            if (!keys.insert(key).second)
+                continue;
+            std::string preamble;
+            preamble.push_back('[');
+            preamble.append(d.label);
+            preamble.append("]: <");
+            appendLiteral(preamble, d.url);
+            preamble.push_back('>');
+            if (!d.title.empty()) {
+                preamble.append(" \"");
+                appendLiteral(preamble, d.title);
+                preamble.push_back('"');
+            }
+            preamble.push_back('\n');
+            definitions.emplace_back(std::move(key), std::move(preamble));
+        }
+    }
+
     PieceWriter writer(doc);
     for (size_t k = 0; k <= cuts.size(); ++k) {
         const size_t from = k == 0 ? 0 : cuts[k - 1];
         const size_t to = k == cuts.size() ? markdown.size() : cuts[k];
+        // only those the piece may refer to (a document's headings alone make thousands); a label
+        // with other letters than ASCII may be referred to by ASCII ones ("STRASSE"), so always
+        std::string preamble;
+        if (!definitions.empty()) {
+            bool all = false;
+            const std::unordered_set<std::string> used
+                = bracketedKeys(std::string_view(markdown).substr(from, to - from), all);
+            for (const auto &[key, line] : definitions) {
+                if (all || (!key.empty() && key[0] == kOtherLetters) || used.count(key))
+                    preamble.append(line);
+            }
+            if (!preamble.empty())
+                preamble.push_back('\n');
+        }
         cmark_parser *parser = newParser();
+        if (!preamble.empty())
+            cmark_parser_feed(parser, preamble.data(), preamble.size());
         cmark_parser_feed(parser, markdown.data() + from, to - from);
         cmark_node *root = cmark_parser_finish(parser);
         const bool ok = !hasBracketText(root) && writer.write(root);
@@ -508,8 +818,9 @@ Converted convertText(std::string text, bool latin1, const std::string &folder, 
     std::optional<std::string> html;
     size_t pieces = 1;
     if (const size_t piece = pieceBytes(); markdown.size() > piece && !hasGlossary(c.doc)) {
-        const std::vector<size_t> cuts = Cutter::cuts(markdown, definitionsAt, piece);
-        if (!cuts.empty() && (html = writeInPieces(markdown, cuts, c.doc)))
+        std::vector<Cutter::Label> labels;
+        const std::vector<size_t> cuts = Cutter::cuts(markdown, definitionsAt, piece, labels);
+        if (!cuts.empty() && (html = writeInPieces(markdown, cuts, labels, c.doc)))
             pieces = cuts.size() + 1;
     }
     if (html) {

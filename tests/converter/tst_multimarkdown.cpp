@@ -1087,14 +1087,53 @@ void TestMultiMarkdown::piecesReadAsTheWhole_data()
         << QByteArray("# A\n\n> quoted\nlazy\n\nTitle\n=====\n\n# B\n") << 2;
     QTest::newRow("an abbreviation expanded once over the pieces")
         << QByteArray("[>MMD]: MultiMarkdown\n\n# A\n\nMMD here.\n\n# B\n\nMMD again.\n") << 3;
-    QTest::newRow("a link definition after its use")
-        << QByteArray("# A\n\nThe [home] page.\n\n# B\n\n[home]: http://example.org/\n") << 1;
+    QTest::newRow("a link definition after its use, in a later piece")
+        << QByteArray("# A\n\nThe [home] page.\n\n# B\n\n[home]: http://example.org/\n") << 2;
+    QTest::newRow("a label defined twice in different case: the first wins everywhere")
+        << QByteArray(
+               "# A\n\n[a]: /first \"One\"\n\n# B\n\n[A]: /second\n\n[a], [A][] and [x][a].\n")
+        << 2;
+    QTest::newRow("definitions in a fence or indented code are not definitions")
+        << QByteArray("# A\n\n[one] ![img][]\n\n# B\n\n```\n[one]: /fenced\n```\n\n"
+                      "    [img]: /indented.png\n\n# C\n\n[one]: /one\n[img]: /img.png \"Pic\"\n")
+        << 3;
+    QTest::newRow("definitions in a list item and a quote, used in another piece")
+        << QByteArray("# A\n\n- item\n\n  [in list]: /l\n\n> [In  Quote]: <a b> (t)\n\n"
+                      "# B\n\n[IN LIST] [in quote]\n")
+        << 2;
+    QTest::newRow("a definition's attributes over two lines, used in an earlier piece")
+        << QByteArray("# A\n\n![w] [w]\n\n# B\n\n[w]: /w.png \"T\" width=40px\n  class=wide\n")
+        << 2;
+    QTest::newRow("a title over two lines")
+        << QByteArray("# A\n\nSee [c].\n\n# B\n\n[c]: /c \"a title\nover lines\"\n") << 2;
+    QTest::newRow("escapes and entities in a label, address and title")
+        << QByteArray("# A\n\n[a&amp;\\\\*]: <http://x.org/a\\\\b&amp;c> \"q\\\"&amp;\"\n\n"
+                      "# B\n\n[A&amp;\\\\*]\n")
+        << 2;
+    QTest::newRow("non-ASCII labels that fold alike, in different pieces")
+        << QByteArray("# A\n\n[\xc3\xa4]: /ae\n\n# B\n\n[\xc3\x84]: /AE\n[stra\xc3\x9f"
+                      "e]: /sz\n\n"
+                      "[\xc3\x84] [STRASSE]\n\n# C\n\n[\xc3\xa4] [strasse]\n")
+        << 3;
+    QTest::newRow("a fence opened under a definition goes on past the blank line")
+        << QByteArray("# A\n\n[u] [v]\n\n# B\n\n[u]: /u\n```\n[v]: /fake\n\ntext\n```\n\n"
+                      "[v]: /v\n")
+        << 2;
+    QTest::newRow("definitions one under another, a list item among them")
+        << QByteArray("# A\n\n[u] [v] [w]\n\n# B\n\n[u]: /u\n[v]: /v \"V\"\n- [w]: /w\n\n[W]: /W\n")
+        << 2;
+    QTest::newRow("an ASCII reference to a non-ASCII label defined in an earlier piece")
+        << QByteArray("# A\n\n[stra\xc3\x9f"
+                      "e]: /sz\n\n# B\n\n[strasse]\n\n[STRASSE]: /own\n")
+        << 2;
+    QTest::newRow("a label over two lines: the whole at once")
+        << QByteArray("# A\n\n[c d]\n\n# B\n\n[c\nd]: /c\n") << 1;
     QTest::newRow("a footnote defined in a later piece")
         << QByteArray("# A\n\nRain[^a].\n\n# B\n\n[^a]: Wet.\n") << 1;
     QTest::newRow("a footnote label defined twice")
         << QByteArray("# A\n\nRain[^a].\n\n[^a]: Wet.\n\n# B\n\nSnow[^A].\n\n[^A]: Cold.\n") << 1;
     QTest::newRow("a cross-reference to a later heading")
-        << QByteArray("# Start\n\nSee [Later].\n\n# Later\n") << 1;
+        << QByteArray("# Start\n\nSee [Later].\n\n# Later\n") << 2;
     QTest::newRow("an inline note, whose text follows the document")
         << QByteArray("# A\n\nRain[^that fell all day].\n\n# B\n\nx\n") << 1;
     QTest::newRow("a citation defined in its piece")
