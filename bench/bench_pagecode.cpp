@@ -42,18 +42,6 @@ QByteArray codePage(qsizetype bytes, const QByteArray &language, int linesPerBlo
     return out;
 }
 
-bool convert(const QString &source, const QByteArray &text, const QString &page)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::WriteOnly) || in.write(text) != text.size())
-        return false;
-    in.close();
-    QProcess converter;
-    converter.setStandardOutputFile(page);
-    converter.start(QStringLiteral(QW_STAGE_DIR "/libexec/quillweave/multimarkdown"), {source});
-    return converter.waitForFinished(-1) && converter.exitCode() == 0;
-}
-
 QVariant evaluate(PreviewPane *pane, const QString &script)
 {
     QVariant result;

@@ -3,6 +3,7 @@
 // profile with the page's scripts on, as the pane was before. Pages of ordinary prose and of
 // prose with math, from the converter of this build. Figures only; nothing is asserted.
 
+#include "benchsupport.h"
 #include "document/previewpane.h"
 
 #include <QApplication>
@@ -31,25 +32,6 @@ QByteArray document(int sections, bool math)
                 + note + "} \\frac{i}{2}\\\\]\n\n";
     }
     return out;
-}
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Converts `text` with this build's converter into `page`; false on failure.
-bool convert(const QString &source, const QByteArray &text, const QString &page)
-{
-    QFile in(source);
-    if (!in.open(QIODevice::WriteOnly) || in.write(text) != text.size())
-        return false;
-    in.close();
-    QProcess converter;
-    converter.setStandardOutputFile(page);
-    converter.start(QStringLiteral(QW_STAGE_DIR "/libexec/quillweave/multimarkdown"), {source});
-    return converter.waitForFinished(-1) && converter.exitCode() == 0;
 }
 
 // Median milliseconds from asking for the page until it has loaded. `load` starts a load and

@@ -7,7 +7,9 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QTimer>
 
@@ -121,3 +123,17 @@ private:
     double m_lastCpu = 0;
     double m_worstCpu = 0;
 };
+
+// Converts `text` (written to `source`) with this build's converter into `page`; false on
+// failure.
+inline bool convert(const QString &source, const QByteArray &text, const QString &page)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::WriteOnly) || in.write(text) != text.size())
+        return false;
+    in.close();
+    QProcess converter;
+    converter.setStandardOutputFile(page);
+    converter.start(QStringLiteral(QW_STAGE_DIR "/libexec/quillweave/multimarkdown"), {source});
+    return converter.waitForFinished(-1) && converter.exitCode() == 0;
+}
