@@ -175,7 +175,12 @@ QStringList topLevelParts(const QString &body)
 QStringList topLevelPartsAfter(const QString &body, const QString &oldBody,
                                const QStringList &oldParts)
 {
-    if (oldParts.join(QString()) != oldBody)
+    // Parts of another body cannot be taken over; only their length is compared, as joining
+    // them for a full comparison would cost a copy of the page at every keystroke.
+    qsizetype oldLength = 0;
+    for (const QString &part : oldParts)
+        oldLength += part.size();
+    if (oldLength != oldBody.size())
         return topLevelParts(body);
     const qsizetype common = std::min(body.size(), oldBody.size());
     qsizetype prefix = 0;

@@ -173,8 +173,11 @@ void LivePreview::stop()
     m_run->stop();
     m_changedDuringRun = false;
     m_changedWhileHidden = false;
-    // A page being read now belongs to what went.
-    ++m_generation;
+    {
+        // A page being read now belongs to what went; one being written goes with the folder.
+        const std::lock_guard<std::mutex> lock(m_shellLock);
+        ++m_generation;
+    }
     m_folder.reset();
 }
 
@@ -268,7 +271,7 @@ void LivePreview::convertNow()
     m_writing = true;
     m_sinceStart.start();
     m_writer.start([this, bytes = m_document->bytesToWriteLater(), file = textFile(),
-                    generation = m_generation, documentFolder] {
+                    generation = quint64(m_generation), documentFolder] {
         const QString error = writePrivate(file, bytes());
         QMetaObject::invokeMethod(
             this,
@@ -304,15 +307,16 @@ void LivePreview::conversionFinished(const ConverterResult &result)
     if (!result.ok) {
         fail(tr("The page of the text being typed could not be made."), result.errorText);
     } else {
-        QFile page(pageFile().path());
-        if (!page.open(QIODevice::ReadOnly)) {
+        auto page = std::make_shared<QFile>(pageFile().path());
+        if (!page->open(QIODevice::ReadOnly)) {
             fail(tr("The page of the text being typed could not be read."),
-                 QStringLiteral("%1: %2").arg(pageFile().nativePath(), page.errorString()));
+                 QStringLiteral("%1: %2").arg(pageFile().nativePath(), page->errorString()));
         } else {
             m_lastConversionMs = took;
-            // Read here, before the next conversion may write the page again; decoded and cut
+            // Opened here, before the next conversion may put another page in its place (it
+            // renames a new file over it, which leaves this one readable); read, decoded and cut
             // into parts beside the event loop, which a large page would hold up.
-            readPage(page.readAll());
+            readPage(std::move(page));
         }
     }
     // What changed meanwhile, once the typing has paused.
@@ -320,24 +324,38 @@ void LivePreview::conversionFinished(const ConverterResult &result)
         convertNow();
 }
 
-void LivePreview::readPage(const QByteArray &bytes)
+void LivePreview::readPage(std::shared_ptr<QFile> page)
 {
     const quint64 generation = m_generation;
     const FileItem folder = m_runFolder;
-    m_reader.start([this, bytes, generation, folder, last = m_lastCut] {
+    // The first page, or one for another folder, is written whole: here, beside the event loop,
+    // as a large one takes a while to put together. In the rare case that the pane is given an
+    // earlier page meanwhile, it updates that one in place and the file written goes unused.
+    const FileItem shell = m_pane->showsLive(shellFile(), folder) ? FileItem() : shellFile();
+    m_reader.start([this, page, generation, folder, shell, last = m_lastCut] {
         QString head, body;
-        splitPage(QString::fromUtf8(bytes), &head, &body);
+        splitPage(QString::fromUtf8(page->readAll()), &head, &body);
+        page->close();
+        head.prepend(baseTag(folder));
         // Cut from the last page's parts: after a keystroke, only the text around it is cut.
         const QStringList parts = topLevelPartsAfter(body, last->body, last->parts);
         last->body = body;
         last->parts = parts;
+        QString marker;
+        if (!shell.isNull()) {
+            const LivePageText whole = livePageText(head, parts);
+            // Not into a folder that stop() is removing. On failure the pane tries again and
+            // says why.
+            const std::lock_guard<std::mutex> lock(m_shellLock);
+            if (generation == m_generation && writePrivate(shell, whole.bytes).isEmpty())
+                marker = whole.marker;
+        }
         QMetaObject::invokeMethod(
             this,
-            [this, generation, folder, head, parts] {
+            [this, generation, folder, head, parts, marker] {
                 if (generation != m_generation || !m_enabled)
                     return;
-                const QString error
-                    = m_pane->showLive(shellFile(), folder, baseTag(folder) + head, parts);
+                const QString error = m_pane->showLive(shellFile(), folder, head, parts, marker);
                 if (!error.isEmpty()) {
                     fail(tr("The page cannot follow the typing."), error);
                     return;

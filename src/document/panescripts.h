@@ -12,6 +12,12 @@
 QString paneLayoutScript();
 QString paneLayoutEndScript();
 
+// A page of at least kLongPage top-level blocks is long: its blocks are kept in chunks, each
+// ending before the first heading after kChunkBlocks blocks, or after kLongestChunk blocks.
+constexpr int kLongPage = 1000;
+constexpr int kChunkBlocks = 100;
+constexpr int kLongestChunk = 400;
+
 // Runs work on top-level blocks as they come near the view (window.quillweaveNearView): the
 // passes register with it, and the live page hands it the blocks an update brings. Its text
 // comes first in each pass's script. The math typesetter is such a pass; another (colouring
