@@ -370,12 +370,11 @@ void Bench::keys(const QList<qsizetype> &sizes)
             QElapsedTimer t;
             double converted = -1;
             double done = -1;
-            const auto noteDone
-                = QObject::connect(live()->findChild<ConverterRun *>(), &ConverterRun::finished,
-                                   m_w, [&] {
-                                       if (done < 0)
-                                           done = t.nsecsElapsed() / 1e6;
-                                   });
+            const auto noteDone = QObject::connect(live()->findChild<ConverterRun *>(),
+                                                   &ConverterRun::finished, m_w, [&] {
+                                                       if (done < 0)
+                                                           done = t.nsecsElapsed() / 1e6;
+                                                   });
             QList<double> updates; // each in-place update's end, in ms after the key
             const auto noteConverted = QObject::connect(
                 live(), &LivePreview::pageShown, m_w, [&] { converted = t.nsecsElapsed() / 1e6; });
@@ -386,11 +385,21 @@ void Bench::keys(const QList<qsizetype> &sizes)
             QCoreApplication::sendEvent(m_w->TextArea1, &press);
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier, word);
             QCoreApplication::sendEvent(m_w->TextArea1, &release);
-            // The first update that brought the word; checked after it, outside the time.
+            // The first update that brought the word; checked after it, outside the time. Waited
+            // for in an event loop that wakes at once, as the program's does: a wait that polls
+            // (QTest::qWaitFor sleeps 10 ms between looks) would hold up each step of the way.
             qsizetype checked = 0;
             double shownAt = -1;
             while (shownAt < 0 && t.elapsed() < 120000) {
-                if (!QTest::qWaitFor([&] { return updates.size() > checked; }, 120000))
+                if (updates.size() <= checked) {
+                    QEventLoop loop;
+                    const auto woken = QObject::connect(pane(), &PreviewPane::liveUpdated, &loop,
+                                                        &QEventLoop::quit, Qt::QueuedConnection);
+                    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+                    loop.exec();
+                    QObject::disconnect(woken);
+                }
+                if (updates.size() <= checked)
                     break;
                 const double at = updates.at(checked++);
                 if (pageContains(pane(), word))
@@ -485,19 +494,32 @@ void Bench::memory(qsizetype size)
     std::printf("%-28s %8.1f MB\n", "the page the pane wrote",
                 QFileInfo(live()->shellFile().path()).size() / 1048576.0);
     // What the renderer holds: the page's nodes, and the pane's script heap.
-    std::printf("    %s\n",
-                qPrintable(evaluate(pane(),
-                                    QStringLiteral(
-                                        "(function () { var w = document.createTreeWalker("
-                                        "document, NodeFilter.SHOW_ALL), n = 0, e = 0, c = 0;"
-                                        " for (var x = w.currentNode; x; x = w.nextNode()) {"
-                                        " ++n; if (x.nodeType === 1) ++e;"
-                                        " else if (x.nodeType === 8) ++c; }"
-                                        " return n + ' nodes, ' + e + ' elements, ' + c"
-                                        " + ' comments; script heap '"
-                                        " + Math.round(performance.memory.usedJSHeapSize"
-                                        " / 1048576) + ' MB'; })()"))
-                               .toString()));
+    std::printf(
+        "    %s\n",
+        qPrintable(evaluate(pane(),
+                            QStringLiteral("(function () { var w = document.createTreeWalker("
+                                           "document, NodeFilter.SHOW_ALL), n = 0, e = 0, c = 0;"
+                                           " for (var x = w.currentNode; x; x = w.nextNode()) {"
+                                           " ++n; if (x.nodeType === 1) ++e;"
+                                           " else if (x.nodeType === 8) ++c; }"
+                                           " return n + ' nodes, ' + e + ' elements, ' + c"
+                                           " + ' comments; script heap '"
+                                           " + Math.round(performance.memory.usedJSHeapSize"
+                                           " / 1048576) + ' MB'; })()"))
+                       .toString()));
+    // The same text's page shown by Save, the switch off: the converter's page as it is, made
+    // into chunks once parsed. Measured after the live page, in the same renderer.
+    if (!open(size))
+        return;
+    QSignalSpy load(pane(), &PreviewPane::loadFinished);
+    m_w->session()->save();
+    if (!load.wait(600000))
+        return;
+    layOut(pane());
+    QTest::qWait(1000);
+    std::printf("%-28s %8.0f MB\n",
+                qPrintable(QStringLiteral("%1 Save page, after it").arg(sizeName(size))),
+                rendererMb());
     std::fflush(stdout);
 }
 

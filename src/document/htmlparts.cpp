@@ -13,8 +13,9 @@ namespace {
 // page of ten megabytes.
 bool isOneOf(QStringView name, std::initializer_list<QStringView> names)
 {
+    // Most names are of another length: those cost no comparison of their letters.
     for (QStringView candidate : names) {
-        if (name.compare(candidate, Qt::CaseInsensitive) == 0)
+        if (name.size() == candidate.size() && name.compare(candidate, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -43,7 +44,12 @@ bool isForeignRoot(QStringView name)
 
 bool isNameChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'-' || c == u':' || c == u'_';
+    if (c.unicode() < 128) {
+        const char a = char(c.unicode());
+        return (a >= 'a' && a <= 'z') || (a >= 'A' && a <= 'Z') || (a >= '0' && a <= '9')
+            || a == '-' || a == ':' || a == '_';
+    }
+    return c.isLetterOrNumber();
 }
 
 // The end of the tag that starts at `at` ('<'): the index after its '>', quotes respected;

@@ -40,19 +40,54 @@ QString baseTag(const FileItem &documentFolder)
     return QStringLiteral("<base href=\"%1\" />\n").arg(url.toHtmlEscaped());
 }
 
-// The inside of the page's head and body. The converter writes one of each; a page without
-// them is all body.
-void splitPage(const QString &page, QString *head, QString *body)
+// Where `tag` (lower case ASCII, starting with '<') first is in `page` in any case, or last
+// with `last`; -1 when it is not. UTF-8 never has an ASCII byte inside a longer character, so
+// a byte found is the character.
+qsizetype indexOfTag(const QByteArray &page, QByteArrayView tag, bool last = false)
 {
-    const qsizetype headStart = page.indexOf(QLatin1String("<head>"), 0, Qt::CaseInsensitive);
-    const qsizetype headEnd = page.indexOf(QLatin1String("</head>"), 0, Qt::CaseInsensitive);
-    const qsizetype bodyTag = page.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
-    const qsizetype bodyStart = bodyTag < 0 ? -1 : page.indexOf(QLatin1Char('>'), bodyTag);
-    const qsizetype bodyEnd = page.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive);
-    *head = headStart >= 0 && headEnd > headStart ? page.mid(headStart + 6, headEnd - headStart - 6)
-                                                  : QString();
-    *body = bodyStart >= 0 && bodyEnd > bodyStart ? page.mid(bodyStart + 1, bodyEnd - bodyStart - 1)
-                                                  : page;
+    const auto matches = [&](qsizetype at) {
+        if (at + tag.size() > page.size())
+            return false;
+        for (qsizetype i = 1; i < tag.size(); ++i) {
+            char c = page.at(at + i);
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+            if (c != tag.at(i))
+                return false;
+        }
+        return true;
+    };
+    if (last) {
+        for (qsizetype at = page.lastIndexOf('<'); at >= 0;
+             at = at > 0 ? page.lastIndexOf('<', at - 1) : -1) {
+            if (matches(at))
+                return at;
+        }
+        return -1;
+    }
+    for (qsizetype at = page.indexOf('<'); at >= 0; at = page.indexOf('<', at + 1)) {
+        if (matches(at))
+            return at;
+    }
+    return -1;
+}
+
+// The inside of the page's head and body, decoded. The converter writes one of each; a page
+// without them is all body. Looked for in the page's bytes, so that only the two insides are
+// decoded, with no copy of the whole page between.
+void splitPage(const QByteArray &page, QString *head, QString *body)
+{
+    const qsizetype headStart = indexOfTag(page, "<head>");
+    const qsizetype headEnd = indexOfTag(page, "</head>");
+    const qsizetype bodyTag = indexOfTag(page, "<body");
+    const qsizetype bodyStart = bodyTag < 0 ? -1 : page.indexOf('>', bodyTag);
+    const qsizetype bodyEnd = indexOfTag(page, "</body>", true);
+    *head = headStart >= 0 && headEnd > headStart
+        ? QString::fromUtf8(page.constData() + headStart + 6, headEnd - headStart - 6)
+        : QString();
+    *body = bodyStart >= 0 && bodyEnd > bodyStart
+        ? QString::fromUtf8(page.constData() + bodyStart + 1, bodyEnd - bodyStart - 1)
+        : QString::fromUtf8(page);
 }
 
 // The program's own file `file` replaced by `bytes`, private to the user; a transient copy,
@@ -334,7 +369,7 @@ void LivePreview::readPage(std::shared_ptr<QFile> page)
     const FileItem shell = m_pane->showsLive(shellFile(), folder) ? FileItem() : shellFile();
     m_reader.start([this, page, generation, folder, shell, last = m_lastCut] {
         QString head, body;
-        splitPage(QString::fromUtf8(page->readAll()), &head, &body);
+        splitPage(page->readAll(), &head, &body);
         page->close();
         head.prepend(baseTag(folder));
         // Cut from the last page's parts: after a keystroke, only the text around it is cut.

@@ -133,8 +133,16 @@ window.quillweaveNearView = window.quillweaveNearView || (function () {
 const char kMathScript[] = R"JS(
 (function () {
     'use strict';
-    if (typeof katex === 'undefined' || !window.quillweaveNearView)
+    if (!window.quillweaveNearView)
         return;
+    // KaTeX runs once the page has a formula to typeset (see paneLibrary()).
+    var library = window.quillweaveMathLibrary;
+    function loadLibrary() {
+        if (library) {
+            library();
+            library = null;
+        }
+    }
     var kBudgetMs = 250;
     var kMaxExpand = 300;
     var kErrorColor = '#cc0000';
@@ -205,6 +213,7 @@ const char kMathScript[] = R"JS(
     function formula(tex, display) {
         var span = document.createElement('span');
         try {
+            loadLibrary();
             katex.render(tex, span, {
                 displayMode: display,
                 throwOnError: true,
@@ -639,10 +648,7 @@ QString paneLayoutScript()
 
 QString paneLayoutEndScript()
 {
-    return QString::fromUtf8(kLayoutEndScript)
-        .arg(kLongPage)
-        .arg(kChunkBlocks)
-        .arg(kLongestChunk);
+    return QString::fromUtf8(kLayoutEndScript).arg(kLongPage).arg(kChunkBlocks).arg(kLongestChunk);
 }
 
 QString paneNearViewScript()
@@ -650,9 +656,17 @@ QString paneNearViewScript()
     return QString::fromUtf8(kNearViewScript);
 }
 
-QString paneMathScript(const QString &katexCssUrl)
+QString paneLibrary(const QString &name, const QString &source)
+{
+    // At the top level, outside the strict mode of the pane's own scripts, as the library was
+    // written to run; the engine only skims a function's text until the function is called.
+    return QStringLiteral("window.%1 = function () {\n%2\n};\n").arg(name, source);
+}
+
+QString paneMathScript(const QString &katexSource, const QString &katexCssUrl)
 {
     return QString::fromUtf8(kNearViewScript)
+        + paneLibrary(QStringLiteral("quillweaveMathLibrary"), katexSource)
         + QString::fromUtf8(kMathScript).arg(jsString(katexCssUrl));
 }
 

@@ -36,7 +36,7 @@ QString mathScriptSource()
         return {};
     const QString css = QUrl::fromLocalFile(folder + QStringLiteral("/katex.min.css"))
                             .toString(QUrl::FullyEncoded);
-    return katex + QLatin1Char('\n') + paneMathScript(css);
+    return paneMathScript(katex, css);
 }
 
 // Read once: every page of every pane uses the same library.
@@ -128,7 +128,8 @@ PreviewProfile::PreviewProfile(QObject *parent)
     layoutEnd.setWorldId(QWebEngineScript::ApplicationWorld);
     layoutEnd.setInjectionPoint(QWebEngineScript::DocumentReady);
     layoutEnd.setRunsOnSubFrames(false);
-    layoutEnd.setSourceCode(measured(QStringLiteral("quillweave-layout-end"), paneLayoutEndScript()));
+    layoutEnd.setSourceCode(
+        measured(QStringLiteral("quillweave-layout-end"), paneLayoutEndScript()));
     scripts()->insert(layoutEnd);
     if (!mathScript().isEmpty()) {
         QWebEngineScript math;

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTimer>
 #include <QToolTip>
 #include <QWebEngineLoadingInfo>
@@ -19,6 +20,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -65,29 +67,41 @@ LivePageText livePageText(const QString &head, const QStringList &parts)
         }
         chunkEnds << parts.size();
     }
-    qsizetype size = 200 + head.size();
+    // Encoded straight into the page, which is made large enough for the worst case (three
+    // bytes a UTF-16 unit) and cut to what was written.
+    qsizetype size = 200 + 3 * head.size();
     for (const QString &part : parts)
-        size += part.size() + comment.size();
-    page.bytes.reserve(size + size / 8);
-    page.bytes += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\" />\n";
-    page.bytes += head.toUtf8();
-    page.bytes += "</head>\n<body>";
+        size += 3 * part.size() + comment.size();
+    size += (chunkEnds.size() + 1) * 64;
+    page.bytes.resize(size);
+    char *const start = page.bytes.data();
+    char *out = start;
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const auto add = [&out](QByteArrayView bytes) {
+        std::memcpy(out, bytes.data(), size_t(bytes.size()));
+        out += bytes.size();
+    };
+    add("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\" />\n");
+    out = encoder.appendToBuffer(out, head);
+    add("</head>\n<body>");
     qsizetype chunk = 0;
     qsizetype chunkStart = 0;
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (!chunkEnds.isEmpty() && i == chunkStart) {
             // As many lines of estimated height as the layout script gives a chunk it makes.
-            page.bytes += "<quillweave-chunk style=\"contain-intrinsic-size: auto "
-                + QByteArray::number(3 * (chunkEnds.at(chunk) - chunkStart)) + "em\">";
+            add("<quillweave-chunk style=\"contain-intrinsic-size: auto ");
+            add(QByteArray::number(3 * (chunkEnds.at(chunk) - chunkStart)));
+            add("em\">");
         }
-        page.bytes += comment;
-        page.bytes += parts.at(i).toUtf8();
+        add(comment);
+        out = encoder.appendToBuffer(out, parts.at(i));
         if (!chunkEnds.isEmpty() && i + 1 == chunkEnds.at(chunk)) {
-            page.bytes += "</quillweave-chunk>";
+            add("</quillweave-chunk>");
             chunkStart = chunkEnds.at(chunk++);
         }
     }
-    page.bytes += "</body></html>";
+    add("</body></html>");
+    page.bytes.truncate(out - start);
     return page;
 }
 
