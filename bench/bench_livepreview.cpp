@@ -105,6 +105,17 @@ QString loadPhases(PreviewPane *pane)
         .toString();
 }
 
+// How long each of the pane's scripts took on the page shown (their performance.measure entries,
+// see PreviewPage), in ms.
+QString scriptTimes(PreviewPane *pane)
+{
+    return evaluate(pane,
+                    QStringLiteral("performance.getEntriesByType('measure').map(function (m) {"
+                                   " return m.name.replace('quillweave-', '') + ' '"
+                                   " + Math.round(m.duration); }).join(', ')"))
+        .toString();
+}
+
 // Reads the page's height, which lays out what the engine has not skipped.
 void layOut(PreviewPane *pane)
 {
@@ -222,8 +233,15 @@ private:
     LivePreview *live() const { return m_w->session()->live(); }
     PreviewPane *pane() const { return m_w->HTMLViewer1; }
     // Switches the live preview on and waits until its first page is in place: the ms it took
-    // until the converter's page was handed over and until the page was in place and laid out.
-    std::pair<double, double> firstLivePage();
+    // until the converter had finished, until its page was handed over to the pane and until
+    // the page was in place and laid out.
+    struct FirstPage
+    {
+        double converterDone = -1;
+        double handed = -1;
+        double shown = -1;
+    };
+    FirstPage firstLivePage();
 
     Quillweave *m_app;
     QTemporaryDir *m_dir;
@@ -253,37 +271,46 @@ bool Bench::settle()
     return false;
 }
 
-std::pair<double, double> Bench::firstLivePage()
+Bench::FirstPage Bench::firstLivePage()
 {
+    FirstPage times;
     QSignalSpy handed(live(), &LivePreview::pageShown);
     QSignalSpy updated(pane(), &PreviewPane::liveUpdated);
     QElapsedTimer t;
+    const auto noteDone
+        = QObject::connect(live()->findChild<ConverterRun *>(), &ConverterRun::finished, m_w,
+                           [&] { times.converterDone = t.nsecsElapsed() / 1e6; });
     t.start();
     m_live->setChecked(true);
-    if (!handed.wait(600000))
-        return {-1, -1};
-    const double converted = t.nsecsElapsed() / 1e6;
+    const bool wasHanded = handed.wait(600000);
+    QObject::disconnect(noteDone);
+    if (!wasHanded)
+        return times;
+    times.handed = t.nsecsElapsed() / 1e6;
     if (updated.isEmpty() && !updated.wait(600000))
-        return {converted, -1};
+        return times;
     layOut(pane());
-    return {converted, t.nsecsElapsed() / 1e6};
+    times.shown = t.nsecsElapsed() / 1e6;
+    return times;
 }
 
 void Bench::firstPages(const QList<qsizetype> &sizes)
 {
-    std::printf("\nThe first live page\n%-8s %18s %18s %10s\n", "size", "converted ms",
-                "page in place ms", "end shown");
+    std::printf("\nThe first live page\n%-8s %18s %18s %18s %10s\n", "size", "converter done ms",
+                "converted ms", "page in place ms", "end shown");
     for (const qsizetype size : sizes) {
         if (!open(size))
             return;
-        const auto [converted, shown] = firstLivePage();
+        const FirstPage times = firstLivePage();
         // The document's last heading is in the page.
         const QString text = m_w->TextArea1->toPlainText();
         const qsizetype at = text.lastIndexOf(QStringLiteral("\n## "));
         const QString last = text.mid(at + 4, text.indexOf(u'\n', at + 1) - at - 4);
-        std::printf("%-8s %18.0f %18.0f %10s\n", qPrintable(sizeName(size)), converted, shown,
+        std::printf("%-8s %18.0f %18.0f %18.0f %10s\n", qPrintable(sizeName(size)),
+                    times.converterDone, times.handed, times.shown,
                     pageContains(pane(), last) ? "yes" : "NO");
         std::printf("    %s\n", qPrintable(loadPhases(pane())));
+        std::printf("    scripts: %s\n", qPrintable(scriptTimes(pane())));
         std::fflush(stdout);
         settle();
     }
@@ -312,6 +339,7 @@ void Bench::saves(const QList<qsizetype> &sizes)
             layOut(pane());
             shown << t.nsecsElapsed() / 1e6;
             std::printf("    %s\n", qPrintable(loadPhases(pane())));
+            std::printf("    scripts: %s\n", qPrintable(scriptTimes(pane())));
         }
         std::printf("%-8s %18.0f %18.0f %18.0f\n", qPrintable(sizeName(size)), median(converted),
                     median(loaded), median(shown));
@@ -321,8 +349,9 @@ void Bench::saves(const QList<qsizetype> &sizes)
 
 void Bench::keys(const QList<qsizetype> &sizes)
 {
-    std::printf("\nKeystroke to page, the switch on\n%-8s %14s %18s %18s %10s %6s\n", "size",
-                "converter ms", "key to converted ms", "key to page ms", "pause ms", "runs");
+    std::printf("\nKeystroke to page, the switch on\n%-8s %14s %18s %18s %18s %10s %6s\n", "size",
+                "converter ms", "key to conv. done", "key to converted ms", "key to page ms",
+                "pause ms", "runs");
     for (const qsizetype size : sizes) {
         if (!open(size))
             return;
@@ -332,6 +361,7 @@ void Bench::keys(const QList<qsizetype> &sizes)
         m_w->TextArea1->setTextCursor(cursor);
         QList<double> times;
         QList<double> convertedTimes; // until the page was handed to the pane
+        QList<double> doneTimes; // until the converter had finished
         for (int run = 0; run < kRuns; ++run) {
             // A quiet spell longer than the pause.
             QTest::qWait(live()->pause() + 100);
@@ -339,6 +369,12 @@ void Bench::keys(const QList<qsizetype> &sizes)
             const QString word = QStringLiteral("Zq%1x").arg(run);
             QElapsedTimer t;
             double converted = -1;
+            double done = -1;
+            const auto noteDone = QObject::connect(live()->findChild<ConverterRun *>(),
+                                                   &ConverterRun::finished, m_w, [&] {
+                                                       if (done < 0)
+                                                           done = t.nsecsElapsed() / 1e6;
+                                                   });
             QList<double> updates; // each in-place update's end, in ms after the key
             const auto noteConverted = QObject::connect(
                 live(), &LivePreview::pageShown, m_w, [&] { converted = t.nsecsElapsed() / 1e6; });
@@ -349,11 +385,21 @@ void Bench::keys(const QList<qsizetype> &sizes)
             QCoreApplication::sendEvent(m_w->TextArea1, &press);
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier, word);
             QCoreApplication::sendEvent(m_w->TextArea1, &release);
-            // The first update that brought the word; checked after it, outside the time.
+            // The first update that brought the word; checked after it, outside the time. Waited
+            // for in an event loop that wakes at once, as the program's does: a wait that polls
+            // (QTest::qWaitFor sleeps 10 ms between looks) would hold up each step of the way.
             qsizetype checked = 0;
             double shownAt = -1;
             while (shownAt < 0 && t.elapsed() < 120000) {
-                if (!QTest::qWaitFor([&] { return updates.size() > checked; }, 120000))
+                if (updates.size() <= checked) {
+                    QEventLoop loop;
+                    const auto woken = QObject::connect(pane(), &PreviewPane::liveUpdated, &loop,
+                                                        &QEventLoop::quit, Qt::QueuedConnection);
+                    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+                    loop.exec();
+                    QObject::disconnect(woken);
+                }
+                if (updates.size() <= checked)
                     break;
                 const double at = updates.at(checked++);
                 if (pageContains(pane(), word))
@@ -362,13 +408,16 @@ void Bench::keys(const QList<qsizetype> &sizes)
             if (shownAt >= 0) {
                 times << shownAt;
                 convertedTimes << converted;
+                doneTimes << done;
             }
+            QObject::disconnect(noteDone);
             QObject::disconnect(noteUpdated);
             QObject::disconnect(noteConverted);
         }
-        std::printf("%-8s %14.1f %18.1f %18.1f %10d %6lld\n", qPrintable(sizeName(size)),
-                    converterMs(m_w->document()->file().path()), median(convertedTimes),
-                    median(times), live()->pause(), qlonglong(times.size()));
+        std::printf("%-8s %14.1f %18.1f %18.1f %18.1f %10d %6lld\n", qPrintable(sizeName(size)),
+                    converterMs(m_w->document()->file().path()), median(doneTimes),
+                    median(convertedTimes), median(times), live()->pause(),
+                    qlonglong(times.size()));
         std::fflush(stdout);
     }
 }
@@ -434,14 +483,43 @@ void Bench::memory(qsizetype size)
     std::printf("%-28s %8.0f MB\n", "idle, a 1 KB live page", rendererMb());
     if (!open(size))
         return;
-    const auto [converted, shown] = firstLivePage();
+    const FirstPage times = firstLivePage();
     settle();
     QTest::qWait(1000);
     std::printf("%-28s %8.0f MB  (first live page %.0f ms, converted at %.0f ms)\n",
-                qPrintable(QStringLiteral("%1 live page").arg(sizeName(size))), rendererMb(), shown,
-                converted);
+                qPrintable(QStringLiteral("%1 live page").arg(sizeName(size))), rendererMb(),
+                times.shown, times.handed);
     const qsizetype pageBytes = QFileInfo(live()->pageFile().path()).size();
     std::printf("%-28s %8.1f MB\n", "its page", pageBytes / 1048576.0);
+    std::printf("%-28s %8.1f MB\n", "the page the pane wrote",
+                QFileInfo(live()->shellFile().path()).size() / 1048576.0);
+    // What the renderer holds: the page's nodes, and the pane's script heap.
+    std::printf(
+        "    %s\n",
+        qPrintable(evaluate(pane(),
+                            QStringLiteral("(function () { var w = document.createTreeWalker("
+                                           "document, NodeFilter.SHOW_ALL), n = 0, e = 0, c = 0;"
+                                           " for (var x = w.currentNode; x; x = w.nextNode()) {"
+                                           " ++n; if (x.nodeType === 1) ++e;"
+                                           " else if (x.nodeType === 8) ++c; }"
+                                           " return n + ' nodes, ' + e + ' elements, ' + c"
+                                           " + ' comments; script heap '"
+                                           " + Math.round(performance.memory.usedJSHeapSize"
+                                           " / 1048576) + ' MB'; })()"))
+                       .toString()));
+    // The same text's page shown by Save, the switch off: the converter's page as it is, made
+    // into chunks once parsed. Measured after the live page, in the same renderer.
+    if (!open(size))
+        return;
+    QSignalSpy load(pane(), &PreviewPane::loadFinished);
+    m_w->session()->save();
+    if (!load.wait(600000))
+        return;
+    layOut(pane());
+    QTest::qWait(1000);
+    std::printf("%-28s %8.0f MB\n",
+                qPrintable(QStringLiteral("%1 Save page, after it").arg(sizeName(size))),
+                rendererMb());
     std::fflush(stdout);
 }
 

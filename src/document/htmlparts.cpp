@@ -13,8 +13,9 @@ namespace {
 // page of ten megabytes.
 bool isOneOf(QStringView name, std::initializer_list<QStringView> names)
 {
+    // Most names are of another length: those cost no comparison of their letters.
     for (QStringView candidate : names) {
-        if (name.compare(candidate, Qt::CaseInsensitive) == 0)
+        if (name.size() == candidate.size() && name.compare(candidate, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -43,7 +44,12 @@ bool isForeignRoot(QStringView name)
 
 bool isNameChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'-' || c == u':' || c == u'_';
+    if (c.unicode() < 128) {
+        const char a = char(c.unicode());
+        return (a >= 'a' && a <= 'z') || (a >= 'A' && a <= 'Z') || (a >= '0' && a <= '9')
+            || a == '-' || a == ':' || a == '_';
+    }
+    return c.isLetterOrNumber();
 }
 
 // The end of the tag that starts at `at` ('<'): the index after its '>', quotes respected;
@@ -175,7 +181,12 @@ QStringList topLevelParts(const QString &body)
 QStringList topLevelPartsAfter(const QString &body, const QString &oldBody,
                                const QStringList &oldParts)
 {
-    if (oldParts.join(QString()) != oldBody)
+    // Parts of another body cannot be taken over; only their length is compared, as joining
+    // them for a full comparison would cost a copy of the page at every keystroke.
+    qsizetype oldLength = 0;
+    for (const QString &part : oldParts)
+        oldLength += part.size();
+    if (oldLength != oldBody.size())
         return topLevelParts(body);
     const qsizetype common = std::min(body.size(), oldBody.size());
     qsizetype prefix = 0;

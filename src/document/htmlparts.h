@@ -11,8 +11,9 @@
 //   "<h1>A</h1>\n<p>b <em>c</em></p>\n"  ->  "<h1>A</h1>", "\n<p>b <em>c</em></p>", "\n"
 QStringList topLevelParts(const QString &body);
 
-// The same parts as topLevelParts(body), found from those of a body cut before: the parts in the
-// common start and end of the two are taken over, and only the text between them is cut. For
-// a page after a small edit this costs little more than comparing the two bodies.
+// The same parts as topLevelParts(body), found from those of a body cut before (`oldParts` must
+// be topLevelParts(oldBody); parts whose lengths do not add up to it are not used): the parts
+// in the common start and end of the two are taken over, and only the text between them is
+// cut. For a page after a small edit this costs little more than comparing the two bodies.
 QStringList topLevelPartsAfter(const QString &body, const QString &oldBody,
                                const QStringList &oldParts);

@@ -40,19 +40,54 @@ QString baseTag(const FileItem &documentFolder)
     return QStringLiteral("<base href=\"%1\" />\n").arg(url.toHtmlEscaped());
 }
 
-// The inside of the page's head and body. The converter writes one of each; a page without
-// them is all body.
-void splitPage(const QString &page, QString *head, QString *body)
+// Where `tag` (lower case ASCII, starting with '<') first is in `page` in any case, or last
+// with `last`; -1 when it is not. UTF-8 never has an ASCII byte inside a longer character, so
+// a byte found is the character.
+qsizetype indexOfTag(const QByteArray &page, QByteArrayView tag, bool last = false)
 {
-    const qsizetype headStart = page.indexOf(QLatin1String("<head>"), 0, Qt::CaseInsensitive);
-    const qsizetype headEnd = page.indexOf(QLatin1String("</head>"), 0, Qt::CaseInsensitive);
-    const qsizetype bodyTag = page.indexOf(QLatin1String("<body"), 0, Qt::CaseInsensitive);
-    const qsizetype bodyStart = bodyTag < 0 ? -1 : page.indexOf(QLatin1Char('>'), bodyTag);
-    const qsizetype bodyEnd = page.lastIndexOf(QLatin1String("</body>"), -1, Qt::CaseInsensitive);
-    *head = headStart >= 0 && headEnd > headStart ? page.mid(headStart + 6, headEnd - headStart - 6)
-                                                  : QString();
-    *body = bodyStart >= 0 && bodyEnd > bodyStart ? page.mid(bodyStart + 1, bodyEnd - bodyStart - 1)
-                                                  : page;
+    const auto matches = [&](qsizetype at) {
+        if (at + tag.size() > page.size())
+            return false;
+        for (qsizetype i = 1; i < tag.size(); ++i) {
+            char c = page.at(at + i);
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+            if (c != tag.at(i))
+                return false;
+        }
+        return true;
+    };
+    if (last) {
+        for (qsizetype at = page.lastIndexOf('<'); at >= 0;
+             at = at > 0 ? page.lastIndexOf('<', at - 1) : -1) {
+            if (matches(at))
+                return at;
+        }
+        return -1;
+    }
+    for (qsizetype at = page.indexOf('<'); at >= 0; at = page.indexOf('<', at + 1)) {
+        if (matches(at))
+            return at;
+    }
+    return -1;
+}
+
+// The inside of the page's head and body, decoded. The converter writes one of each; a page
+// without them is all body. Looked for in the page's bytes, so that only the two insides are
+// decoded, with no copy of the whole page between.
+void splitPage(const QByteArray &page, QString *head, QString *body)
+{
+    const qsizetype headStart = indexOfTag(page, "<head>");
+    const qsizetype headEnd = indexOfTag(page, "</head>");
+    const qsizetype bodyTag = indexOfTag(page, "<body");
+    const qsizetype bodyStart = bodyTag < 0 ? -1 : page.indexOf('>', bodyTag);
+    const qsizetype bodyEnd = indexOfTag(page, "</body>", true);
+    *head = headStart >= 0 && headEnd > headStart
+        ? QString::fromUtf8(page.constData() + headStart + 6, headEnd - headStart - 6)
+        : QString();
+    *body = bodyStart >= 0 && bodyEnd > bodyStart
+        ? QString::fromUtf8(page.constData() + bodyStart + 1, bodyEnd - bodyStart - 1)
+        : QString::fromUtf8(page);
 }
 
 // The program's own file `file` replaced by `bytes`, private to the user; a transient copy,
@@ -173,8 +208,11 @@ void LivePreview::stop()
     m_run->stop();
     m_changedDuringRun = false;
     m_changedWhileHidden = false;
-    // A page being read now belongs to what went.
-    ++m_generation;
+    {
+        // A page being read now belongs to what went; one being written goes with the folder.
+        const std::lock_guard<std::mutex> lock(m_shellLock);
+        ++m_generation;
+    }
     m_folder.reset();
 }
 
@@ -268,7 +306,7 @@ void LivePreview::convertNow()
     m_writing = true;
     m_sinceStart.start();
     m_writer.start([this, bytes = m_document->bytesToWriteLater(), file = textFile(),
-                    generation = m_generation, documentFolder] {
+                    generation = quint64(m_generation), documentFolder] {
         const QString error = writePrivate(file, bytes());
         QMetaObject::invokeMethod(
             this,
@@ -304,15 +342,16 @@ void LivePreview::conversionFinished(const ConverterResult &result)
     if (!result.ok) {
         fail(tr("The page of the text being typed could not be made."), result.errorText);
     } else {
-        QFile page(pageFile().path());
-        if (!page.open(QIODevice::ReadOnly)) {
+        auto page = std::make_shared<QFile>(pageFile().path());
+        if (!page->open(QIODevice::ReadOnly)) {
             fail(tr("The page of the text being typed could not be read."),
-                 QStringLiteral("%1: %2").arg(pageFile().nativePath(), page.errorString()));
+                 QStringLiteral("%1: %2").arg(pageFile().nativePath(), page->errorString()));
         } else {
             m_lastConversionMs = took;
-            // Read here, before the next conversion may write the page again; decoded and cut
+            // Opened here, before the next conversion may put another page in its place (it
+            // renames a new file over it, which leaves this one readable); read, decoded and cut
             // into parts beside the event loop, which a large page would hold up.
-            readPage(page.readAll());
+            readPage(std::move(page));
         }
     }
     // What changed meanwhile, once the typing has paused.
@@ -320,24 +359,38 @@ void LivePreview::conversionFinished(const ConverterResult &result)
         convertNow();
 }
 
-void LivePreview::readPage(const QByteArray &bytes)
+void LivePreview::readPage(std::shared_ptr<QFile> page)
 {
     const quint64 generation = m_generation;
     const FileItem folder = m_runFolder;
-    m_reader.start([this, bytes, generation, folder, last = m_lastCut] {
+    // The first page, or one for another folder, is written whole: here, beside the event loop,
+    // as a large one takes a while to put together. In the rare case that the pane is given an
+    // earlier page meanwhile, it updates that one in place and the file written goes unused.
+    const FileItem shell = m_pane->showsLive(shellFile(), folder) ? FileItem() : shellFile();
+    m_reader.start([this, page, generation, folder, shell, last = m_lastCut] {
         QString head, body;
-        splitPage(QString::fromUtf8(bytes), &head, &body);
+        splitPage(page->readAll(), &head, &body);
+        page->close();
+        head.prepend(baseTag(folder));
         // Cut from the last page's parts: after a keystroke, only the text around it is cut.
         const QStringList parts = topLevelPartsAfter(body, last->body, last->parts);
         last->body = body;
         last->parts = parts;
+        QString marker;
+        if (!shell.isNull()) {
+            const LivePageText whole = livePageText(head, parts);
+            // Not into a folder that stop() is removing. On failure the pane tries again and
+            // says why.
+            const std::lock_guard<std::mutex> lock(m_shellLock);
+            if (generation == m_generation && writePrivate(shell, whole.bytes).isEmpty())
+                marker = whole.marker;
+        }
         QMetaObject::invokeMethod(
             this,
-            [this, generation, folder, head, parts] {
+            [this, generation, folder, head, parts, marker] {
                 if (generation != m_generation || !m_enabled)
                     return;
-                const QString error
-                    = m_pane->showLive(shellFile(), folder, baseTag(folder) + head, parts);
+                const QString error = m_pane->showLive(shellFile(), folder, head, parts, marker);
                 if (!error.isEmpty()) {
                     fail(tr("The page cannot follow the typing."), error);
                     return;

@@ -10,11 +10,14 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class Document;
 class PreviewPane;
+class QFile;
 class QPlainTextEdit;
 class QTemporaryDir;
 
@@ -106,8 +109,8 @@ private:
     void pauseEnded();
     void convertNow();
     void conversionFinished(const ConverterResult &result);
-    // Hands the converter's page, `bytes`, to the pane once cut into parts.
-    void readPage(const QByteArray &bytes);
+    // Hands the converter's page, open in `page`, to the pane once cut into parts.
+    void readPage(std::shared_ptr<QFile> page);
     bool makeFolder(QString *error);
     void fail(const QString &text, const QString &detail);
     void syncPreviewToEditor();
@@ -140,7 +143,10 @@ private:
         QStringList parts;
     };
     std::shared_ptr<Cut> m_lastCut = std::make_shared<Cut>();
-    quint64 m_generation = 0; // pages read before the last stop() are not shown
+    // Pages read before the last stop() are not shown; the reader's thread reads it under
+    // m_shellLock, which it holds while it writes a whole page into the folder.
+    std::atomic<quint64> m_generation = 0;
+    std::mutex m_shellLock;
     // Headings of the editor's text for scroll sync; made again after a change.
     QList<int> m_headings;
     bool m_headingsKnown = false;

@@ -18,8 +18,18 @@ QString readText(const QString &path)
 const char kCodeScript[] = R"JS(
 (function () {
     'use strict';
-    if (typeof hljs === 'undefined' || !document.body || !window.quillweaveNearView)
+    if (!document.body || !window.quillweaveNearView)
         return;
+    // highlight.js runs once the page has a code block that names a language (see
+    // paneLibrary()).
+    var library = window.quillweaveCodeLibrary;
+    function loadLibrary() {
+        if (library) {
+            library();
+            library = null;
+        }
+        return typeof hljs !== 'undefined';
+    }
     var kThemes = {light: %1, dark: %2};
     var kLargest = %3;
     var kPiece = %4;
@@ -56,7 +66,7 @@ const char kCodeScript[] = R"JS(
     function languageOf(code) {
         var name = (code.className || '').trim().split(/\s+/)[0] || '';
         name = name.replace(/^(language|lang)-/, '');
-        return name && hljs.getLanguage(name) ? name : null;
+        return name && loadLibrary() && hljs.getLanguage(name) ? name : null;
     }
 
     // The next piece of work as a task of its own, after what the page has to do meanwhile.
@@ -182,7 +192,8 @@ QString paneCodeScript(const QString &lightTheme, const QString &darkTheme)
         return {};
     const QString light = readText(folder + QStringLiteral("/styles/") + lightTheme);
     const QString dark = readText(folder + QStringLiteral("/styles/") + darkTheme);
-    return paneNearViewScript() + QLatin1Char('\n') + library + QLatin1Char('\n')
+    return paneNearViewScript() + QLatin1Char('\n')
+        + paneLibrary(QStringLiteral("quillweaveCodeLibrary"), library)
         + QString::fromUtf8(kCodeScript)
               .arg(jsString(light), jsString(dark), QString::number(kLargestColouredBlock),
                    QString::number(kColouredPiece));

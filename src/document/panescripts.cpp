@@ -133,8 +133,16 @@ window.quillweaveNearView = window.quillweaveNearView || (function () {
 const char kMathScript[] = R"JS(
 (function () {
     'use strict';
-    if (typeof katex === 'undefined' || !window.quillweaveNearView)
+    if (!window.quillweaveNearView)
         return;
+    // KaTeX runs once the page has a formula to typeset (see paneLibrary()).
+    var library = window.quillweaveMathLibrary;
+    function loadLibrary() {
+        if (library) {
+            library();
+            library = null;
+        }
+    }
     var kBudgetMs = 250;
     var kMaxExpand = 300;
     var kErrorColor = '#cc0000';
@@ -205,6 +213,7 @@ const char kMathScript[] = R"JS(
     function formula(tex, display) {
         var span = document.createElement('span');
         try {
+            loadLibrary();
             katex.render(tex, span, {
                 displayMode: display,
                 throwOnError: true,
@@ -372,25 +381,31 @@ const char kMathScript[] = R"JS(
 })();
 )JS";
 
-// The pane's side of a page updated in place (PreviewPane::showLive). The page's top-level
-// nodes (the body's, and those of its chunks on a long page: see kLayoutScript) are kept as
-// groups of nodes, one group for each part of topLevelParts(); an update names the first group
-// that changed, how many groups go, and the parts that come in their place. The new parts are
-// parsed together into an inert template, with a marker comment of this page's own between
-// them to tell their nodes apart, so that only the part being edited is parsed, laid out and
-// painted again. Parsing into a template and inserting the nodes runs no script of the
-// document: the page has JavaScript off for its own world, which holds for event-handler
-// attributes too. The reader's place stays: the scroll position is put back after the change,
-// and when the changed part is out of sight the page scrolls to it. The new nodes are typeset
-// after the body and the groups agree again, so that nothing a formula does can leave them
-// apart.
+// The pane's side of a page updated in place (PreviewPane::showLive). Each part of
+// topLevelParts() is the run of the page's top-level nodes (the body's, and those of its chunks
+// on a long page: see kLayoutScript) from a comment of the pane's own that begins it up to the
+// comment that begins the next part, or to the end of the page for the last. The pane keeps
+// only these comments, one for each part, so a page of a hundred thousand parts costs the
+// script a list of that many nodes and nothing for the nodes between them. An update names the
+// first part that changed, how many parts go, and the parts that come in their place: the
+// page's nodes from the first of them to the part after them go, and the new parts, parsed
+// together into an inert template each behind a comment of this script's own, take their
+// place, so that only the part being edited is parsed, laid out and painted again. Parsing
+// into a template and inserting the nodes runs no script of the document: the page has
+// JavaScript off for its own world, which holds for event-handler attributes too. The reader's
+// place stays: the scroll position is put back after the change, and when the changed part is
+// out of sight the page scrolls to it. The new nodes are typeset after the parts and the page
+// agree again, so that nothing a formula does can leave them apart. When the engine made
+// something else of the parts than a run of top-level nodes for each (a part that leaves an
+// element open), the whole page counts as one part from then on, and the pane's next update
+// replaces it whole.
 //
 // Scroll sync works by sections: section k runs from the k-th heading (0-based) to the next,
 // section -1 from the top to the first heading; a place is a section and the fraction of it.
 const char kLiveScript[] = R"JS(
 (function () {
-    var groups = [];
-    var marker = 'quillweave-part-' + Math.random().toString(36).slice(2);
+    var starts = [];
+    var marker = 'qw' + Math.random().toString(36).slice(2);
     function headings() {
         return document.body ? document.body.querySelectorAll('h1, h2, h3, h4, h5, h6') : [];
     }
@@ -415,90 +430,86 @@ const char kLiveScript[] = R"JS(
         return parent === document.body
             || (parent !== null && isChunk(parent) && parent.parentNode === document.body);
     }
-    function parse(parts) {
-        if (parts.length === 0)
-            return [];
-        var template = document.createElement('template');
-        template.innerHTML = parts.join('<!--' + marker + '-->');
-        var fresh = [[]];
-        Array.prototype.forEach.call(template.content.childNodes, function (node) {
-            if (node.nodeType === 8 && node.nodeValue === marker)
-                fresh.push([]);
-            else
-                fresh[fresh.length - 1].push(node);
-        });
-        return fresh;
+    // The whole page as one part, from a comment before everything.
+    function onePart() {
+        var start = document.createComment(marker);
+        document.body.insertBefore(start, document.body.firstChild);
+        starts = [start];
     }
     window.quillweaveLive = {
-        // The page as written by the pane: its parts divided by comments `marker`. Each comment
-        // stays, as the first node of the part after it, and goes with that part: removing
-        // them all from a long body would lay the whole page out again.
-        // False when the engine did not make `count` parts of it; the body is one part then.
-        adopt: function (marker, count) {
-            var fresh = [[]];
-            function take(node) {
-                if (node.nodeType === 8 && node.nodeValue === marker)
-                    fresh.push([]);
-                fresh[fresh.length - 1].push(node);
-            }
-            for (var node = document.body ? document.body.firstChild : null; node;
-                 node = node.nextSibling) {
-                if (!isChunk(node)) {
-                    take(node);
-                    continue;
+        // The page as written by the pane: each part behind a comment `marker`. False, with the
+        // page taken as one part, when the engine did not make `count` parts of it.
+        adopt: function (pageMarker, count) {
+            performance.mark('quillweave-adopt');
+            var found = [];
+            var agreed = !!document.body;
+            if (agreed) {
+                // Only the comments are handed to this script, not the nodes between them.
+                var comments = document.createNodeIterator(document.body, NodeFilter.SHOW_COMMENT);
+                for (var c = comments.nextNode(); c && agreed; c = comments.nextNode()) {
+                    if (c.nodeValue === pageMarker) {
+                        agreed = isPlaced(c);
+                        found.push(c);
+                    }
                 }
-                for (var inner = node.firstChild; inner; inner = inner.nextSibling)
-                    take(inner);
             }
-            if (count === 0 && fresh.length === 1 && fresh[0].length === 0)
-                fresh = [];
-            var agreed = fresh.length === count;
-            groups = agreed ? fresh : [[].concat.apply([], fresh)];
+            agreed = agreed && found.length === count;
+            if (agreed)
+                starts = found;
+            else if (document.body)
+                onePart();
+            performance.measure('quillweave-adopt', 'quillweave-adopt');
             return [agreed, window.scrollY];
         },
+        // False when the engine made other nodes of the new parts than a run for each: the
+        // page is one part then.
         update: function (head, first, removed, parts) {
             var y = window.scrollY;
+            var body = document.body;
             if (head !== null) {
                 document.head.innerHTML = head;
                 if (window.quillweaveLinkMathStyle)
                     window.quillweaveLinkMathStyle();
             }
-            var fresh = parse(parts);
-            var next = null;
-            for (var g = first + removed; g < groups.length && !next; ++g) {
-                for (var n = 0; n < groups[g].length && !next; ++n) {
-                    if (isPlaced(groups[g][n]))
-                        next = groups[g][n];
-                }
+            if (first + removed > starts.length) {
+                onePart();
+                return [false, window.scrollY];
             }
-            var emptied = [];
-            for (var r = first; r < first + removed && r < groups.length; ++r) {
-                groups[r].forEach(function (node) {
-                    var parent = node.parentNode;
-                    if (!parent)
-                        return;
-                    parent.removeChild(node);
-                    if (isChunk(parent) && !parent.firstChild)
-                        emptied.push(parent);
-                });
+            var template = document.createElement('template');
+            var comment = '<!--' + marker + '-->';
+            template.innerHTML = parts.length > 0 ? comment + parts.join(comment) : '';
+            var content = template.content;
+            var fresh = [];
+            for (var node = content.firstChild; node; node = node.nextSibling) {
+                if (node.nodeType === 8 && node.nodeValue === marker)
+                    fresh.push(node);
+            }
+            var inserted = Array.prototype.slice.call(content.children);
+            var next = first + removed < starts.length ? starts[first + removed] : null;
+            if (removed > 0) {
+                var begin = starts[first];
+                var chunk = isChunk(begin.parentNode) ? begin.parentNode : null;
+                var range = document.createRange();
+                range.setStartBefore(begin);
+                if (next)
+                    range.setEndBefore(next);
+                else
+                    range.setEnd(body, body.childNodes.length);
+                range.deleteContents();
+                range.detach();
+                // A chunk left empty would still count its estimated height while out of view.
+                if (chunk && !chunk.firstChild && chunk.parentNode)
+                    chunk.parentNode.removeChild(chunk);
             }
             // New nodes at the end of a chunked page go into its last chunk.
-            var last = document.body.lastChild;
-            var parent = next ? next.parentNode : last && isChunk(last) ? last : document.body;
-            var inserted = [];
-            fresh.forEach(function (group) {
-                group.forEach(function (node) {
-                    parent.insertBefore(node, next);
-                    if (node.nodeType === 1)
-                        inserted.push(node);
-                });
-            });
-            Array.prototype.splice.apply(groups, [first, removed].concat(fresh));
-            // A chunk left empty would still count its estimated height while out of view.
-            emptied.forEach(function (chunk) {
-                if (!chunk.firstChild && chunk.parentNode)
-                    chunk.parentNode.removeChild(chunk);
-            });
+            var last = body.lastChild;
+            var parent = next ? next.parentNode : last && isChunk(last) ? last : body;
+            parent.insertBefore(content, next);
+            var agreed = fresh.length === parts.length;
+            if (agreed)
+                Array.prototype.splice.apply(starts, [first, removed].concat(fresh));
+            else
+                onePart();
             // The first few new parts at once, as they are what is being edited; the rest, from a
             // large paste, as they come near the view.
             if (window.quillweaveNearView) {
@@ -508,12 +519,12 @@ const char kLiveScript[] = R"JS(
             }
             window.scrollTo(window.scrollX, y);
             var changed = inserted.length > 0 ? inserted[0] : null;
-            if (changed) {
+            if (changed && changed.isConnected) {
                 var box = changed.getBoundingClientRect();
                 if (box.top >= window.innerHeight || box.bottom <= 0)
                     changed.scrollIntoView({block: 'center'});
             }
-            return window.scrollY;
+            return [agreed, window.scrollY];
         },
         // The place at the top of the view, and the scroll position.
         place: function () {
@@ -571,17 +582,30 @@ const char kLayoutScript[] = R"JS(
 })();
 )JS";
 
+// A live page that the pane wrote (PreviewPane::showLive) comes in its chunks already, made
+// as this script would make them (see livePageText()): the page is taken as chunked when every
+// element of the body is a chunk, and the elements are registered, not made again. A page whose
+// own elements are such is taken so too, which changes nothing of what it shows: the tag's rule
+// gives them their lazy layout anyway.
+// %1: kLongPage, %2: kChunkBlocks, %3: kLongestChunk.
 const char kLayoutEndScript[] = R"JS(
 (function () {
     'use strict';
-    var kLongPage = 1000; // top-level blocks
-    var kChunkBlocks = 100; // a chunk ends before the first heading after this many blocks
-    var kLongestChunk = 400; // or after this many
+    var kLongPage = %1; // top-level blocks
+    var kChunkBlocks = %2; // a chunk ends before the first heading after this many blocks
+    var kLongestChunk = %3; // or after this many
     var layout = window.quillweaveLayout;
     var body = document.body;
     if (!layout)
         return;
-    if (body && body.childElementCount >= kLongPage) {
+    var elements = body ? body.children : [];
+    var madeAlready = elements.length > 0;
+    for (var i = 0; i < elements.length && madeAlready; ++i)
+        madeAlready = elements[i].localName === 'quillweave-chunk';
+    if (madeAlready) {
+        for (var j = 0; j < elements.length; ++j)
+            layout.chunks.add(elements[j]);
+    } else if (body && body.childElementCount >= kLongPage) {
         // One range for all: every change of the page updates each live range there is.
         var range = document.createRange();
         var start = body.firstChild;
@@ -624,7 +648,7 @@ QString paneLayoutScript()
 
 QString paneLayoutEndScript()
 {
-    return QString::fromUtf8(kLayoutEndScript);
+    return QString::fromUtf8(kLayoutEndScript).arg(kLongPage).arg(kChunkBlocks).arg(kLongestChunk);
 }
 
 QString paneNearViewScript()
@@ -632,9 +656,17 @@ QString paneNearViewScript()
     return QString::fromUtf8(kNearViewScript);
 }
 
-QString paneMathScript(const QString &katexCssUrl)
+QString paneLibrary(const QString &name, const QString &source)
+{
+    // At the top level, outside the strict mode of the pane's own scripts, as the library was
+    // written to run; the engine only skims a function's text until the function is called.
+    return QStringLiteral("window.%1 = function () {\n%2\n};\n").arg(name, source);
+}
+
+QString paneMathScript(const QString &katexSource, const QString &katexCssUrl)
 {
     return QString::fromUtf8(kNearViewScript)
+        + paneLibrary(QStringLiteral("quillweaveMathLibrary"), katexSource)
         + QString::fromUtf8(kMathScript).arg(jsString(katexCssUrl));
 }
 

@@ -12,6 +12,12 @@
 QString paneLayoutScript();
 QString paneLayoutEndScript();
 
+// A page of at least kLongPage top-level blocks is long: its blocks are kept in chunks, each
+// ending before the first heading after kChunkBlocks blocks, or after kLongestChunk blocks.
+constexpr int kLongPage = 1000;
+constexpr int kChunkBlocks = 100;
+constexpr int kLongestChunk = 400;
+
 // Runs work on top-level blocks as they come near the view (window.quillweaveNearView): the
 // passes register with it, and the live page hands it the blocks an update brings. Its text
 // comes first in each pass's script. The math typesetter is such a pass; another (colouring
@@ -19,11 +25,16 @@ QString paneLayoutEndScript();
 // quillweaveNearView.add({pageWants, wants, run}) (see the comment of the script).
 QString paneNearViewScript();
 
-// The pane's math typesetter, to run after KaTeX (katex.min.js) in the same world, with
-// paneNearViewScript() in front (included); it typesets the page it is injected into, each
-// block as it comes near the view. `katexCssUrl` is the KaTeX stylesheet the page links once it
-// shows math.
-QString paneMathScript(const QString &katexCssUrl);
+// A library's `source` made into the function window.`name`, which runs it when first called: a
+// page that never needs the library (most pages have no math, many no code) does not pay for
+// running it, only for the engine skimming its text.
+QString paneLibrary(const QString &name, const QString &source);
+
+// The pane's math typesetter with KaTeX (`katexSource`, katex.min.js) as a paneLibrary(), run by
+// the first formula, and paneNearViewScript() in front (included); it typesets the page it is
+// injected into, each block as it comes near the view. `katexCssUrl` is the KaTeX stylesheet
+// the page links once it shows math.
+QString paneMathScript(const QString &katexSource, const QString &katexCssUrl);
 
 // The live page's side of PreviewPane::showLive (window.quillweaveLive).
 QString paneLiveScript();

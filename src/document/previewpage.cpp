@@ -36,7 +36,7 @@ QString mathScriptSource()
         return {};
     const QString css = QUrl::fromLocalFile(folder + QStringLiteral("/katex.min.css"))
                             .toString(QUrl::FullyEncoded);
-    return katex + QLatin1Char('\n') + paneMathScript(css);
+    return paneMathScript(katex, css);
 }
 
 // Read once: every page of every pane uses the same library.
@@ -51,6 +51,15 @@ const QString &codeScript()
 {
     static const QString source = paneCodeScript();
     return source;
+}
+
+// `source` with its run measured on the page's performance timeline under `name`
+// (performance.measure), where the benchmarks read how long each of the pane's scripts took on a
+// page. The page's own world, its scripts off, reads nothing.
+QString measured(const QString &name, const QString &source)
+{
+    return QStringLiteral("performance.mark('%1');\n").arg(name) + source
+        + QStringLiteral("\n;performance.measure('%1', '%1');\n").arg(name);
 }
 
 void lockDown(QWebEngineSettings *settings)
@@ -119,7 +128,8 @@ PreviewProfile::PreviewProfile(QObject *parent)
     layoutEnd.setWorldId(QWebEngineScript::ApplicationWorld);
     layoutEnd.setInjectionPoint(QWebEngineScript::DocumentReady);
     layoutEnd.setRunsOnSubFrames(false);
-    layoutEnd.setSourceCode(paneLayoutEndScript());
+    layoutEnd.setSourceCode(
+        measured(QStringLiteral("quillweave-layout-end"), paneLayoutEndScript()));
     scripts()->insert(layoutEnd);
     if (!mathScript().isEmpty()) {
         QWebEngineScript math;
@@ -129,7 +139,7 @@ PreviewProfile::PreviewProfile(QObject *parent)
         // shows typeset math.
         math.setInjectionPoint(QWebEngineScript::DocumentReady);
         math.setRunsOnSubFrames(false);
-        math.setSourceCode(mathScript());
+        math.setSourceCode(measured(QStringLiteral("quillweave-math"), mathScript()));
         scripts()->insert(math);
     }
     if (!codeScript().isEmpty()) {
@@ -138,7 +148,7 @@ PreviewProfile::PreviewProfile(QObject *parent)
         code.setWorldId(QWebEngineScript::ApplicationWorld);
         code.setInjectionPoint(QWebEngineScript::DocumentReady);
         code.setRunsOnSubFrames(false);
-        code.setSourceCode(codeScript());
+        code.setSourceCode(measured(QStringLiteral("quillweave-code"), codeScript()));
         scripts()->insert(code);
     }
     QWebEngineScript live;
@@ -146,7 +156,7 @@ PreviewProfile::PreviewProfile(QObject *parent)
     live.setWorldId(QWebEngineScript::ApplicationWorld);
     live.setInjectionPoint(QWebEngineScript::DocumentReady);
     live.setRunsOnSubFrames(false);
-    live.setSourceCode(paneLiveScript());
+    live.setSourceCode(measured(QStringLiteral("quillweave-live"), paneLiveScript()));
     scripts()->insert(live);
 }
 

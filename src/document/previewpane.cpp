@@ -1,5 +1,6 @@
 #include "document/previewpane.h"
 
+#include "document/panescripts.h"
 #include "document/previewpage.h"
 #include "document/scriptliteral.h"
 
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTimer>
 #include <QToolTip>
 #include <QWebEngineLoadingInfo>
@@ -18,6 +20,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -35,6 +38,72 @@ bool windowsComposeWithOpenGL()
 }
 
 } // namespace
+
+LivePageText livePageText(const QString &head, const QStringList &parts)
+{
+    LivePageText page;
+    page.marker = QStringLiteral("qw%1").arg(QRandomGenerator::global()->generate64(), 16, 16,
+                                             QLatin1Char('0'));
+    const QByteArray comment = "<!--" + page.marker.toLatin1() + "-->";
+    // Where each chunk ends (the index of its first part after it); none for a short page.
+    QList<qsizetype> chunkEnds;
+    if (parts.size() >= kLongPage) {
+        const auto isHeading = [](const QString &part) {
+            qsizetype i = 0;
+            while (i < part.size() && part.at(i).isSpace())
+                ++i;
+            return i + 3 <= part.size() && part.at(i) == u'<'
+                && (part.at(i + 1) == u'h' || part.at(i + 1) == u'H') && part.at(i + 2) >= u'1'
+                && part.at(i + 2) <= u'6'
+                && (i + 3 == part.size() || part.at(i + 3) == u'>' || part.at(i + 3).isSpace());
+        };
+        qsizetype count = 0;
+        for (qsizetype i = 0; i < parts.size(); ++i) {
+            if (count >= kLongestChunk || (count >= kChunkBlocks && isHeading(parts.at(i)))) {
+                chunkEnds << i;
+                count = 0;
+            }
+            ++count;
+        }
+        chunkEnds << parts.size();
+    }
+    // Encoded straight into the page, which is made large enough for the worst case (three
+    // bytes a UTF-16 unit) and cut to what was written.
+    qsizetype size = 200 + 3 * head.size();
+    for (const QString &part : parts)
+        size += 3 * part.size() + comment.size();
+    size += (chunkEnds.size() + 1) * 64;
+    page.bytes.resize(size);
+    char *const start = page.bytes.data();
+    char *out = start;
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    const auto add = [&out](QByteArrayView bytes) {
+        std::memcpy(out, bytes.data(), size_t(bytes.size()));
+        out += bytes.size();
+    };
+    add("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\" />\n");
+    out = encoder.appendToBuffer(out, head);
+    add("</head>\n<body>");
+    qsizetype chunk = 0;
+    qsizetype chunkStart = 0;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (!chunkEnds.isEmpty() && i == chunkStart) {
+            // As many lines of estimated height as the layout script gives a chunk it makes.
+            add("<quillweave-chunk style=\"contain-intrinsic-size: auto ");
+            add(QByteArray::number(3 * (chunkEnds.at(chunk) - chunkStart)));
+            add("em\">");
+        }
+        add(comment);
+        out = encoder.appendToBuffer(out, parts.at(i));
+        if (!chunkEnds.isEmpty() && i + 1 == chunkEnds.at(chunk)) {
+            add("</quillweave-chunk>");
+            chunkStart = chunkEnds.at(chunk++);
+        }
+    }
+    add("</body></html>");
+    page.bytes.truncate(out - start);
+    return page;
+}
 
 QUrl pageUrl(const FileItem &page, const QString &fragment)
 {
@@ -142,11 +211,16 @@ void PreviewPane::load()
     m_view->load(m_url);
 }
 
-QString PreviewPane::showLive(const FileItem &page, const FileItem &documentFolder,
-                              const QString &head, const QStringList &parts)
+bool PreviewPane::showsLive(const FileItem &page, const FileItem &documentFolder) const
 {
-    const QUrl url = pageUrl(page, {});
-    if (m_live && m_url == url && documentFolder == m_liveFolder) {
+    return m_live && m_url == pageUrl(page, {}) && documentFolder == m_liveFolder;
+}
+
+QString PreviewPane::showLive(const FileItem &page, const FileItem &documentFolder,
+                              const QString &head, const QStringList &parts,
+                              const QString &writtenMarker)
+{
+    if (showsLive(page, documentFolder)) {
         m_pendingHead = head;
         m_pendingParts = parts;
         m_livePending = true;
@@ -154,28 +228,27 @@ QString PreviewPane::showLive(const FileItem &page, const FileItem &documentFold
             applyLiveUpdate();
         return {};
     }
-    // The whole page, the parts divided by a comment the document cannot know, so that the
-    // page can tell which nodes make which part once the engine has parsed it. Nothing follows
-    // </body>: the parser would add it to the body.
-    const QString marker
-        = QStringLiteral("quillweave-part-%1")
-              .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-    const QString text = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\" "
-                                        "/>\n%1</head>\n<body>%2</body></html>")
-                             .arg(head, parts.join(QStringLiteral("<!--%1-->").arg(marker)));
-    const QString error = page.writePrivate(text.toUtf8(), FileItem::Flush::No);
-    if (!error.isEmpty())
-        return QStringLiteral("%1: %2").arg(page.nativePath(), error);
+    // The whole page, from which the page tells which nodes make which part once the engine
+    // has parsed it.
+    QString marker = writtenMarker;
+    if (marker.isEmpty()) {
+        const LivePageText text = livePageText(head, parts);
+        const QString error = page.writePrivate(text.bytes, FileItem::Flush::No);
+        if (!error.isEmpty())
+            return QStringLiteral("%1: %2").arg(page.nativePath(), error);
+        marker = text.marker;
+    }
     m_live = true;
     m_liveLoaded = false;
     m_livePending = false;
+    m_updating = false;
     m_pendingHead.clear();
     m_pendingParts.clear();
     m_liveFolder = documentFolder;
     m_shownHead = head;
     m_shownParts = parts;
     m_partMarker = marker;
-    m_url = url;
+    m_url = pageUrl(page, {});
     view();
     load();
     m_view->show();
@@ -208,9 +281,10 @@ void PreviewPane::adoptLivePage()
 
 void PreviewPane::applyLiveUpdate()
 {
-    if (!m_livePending || !m_view)
+    if (!m_livePending || !m_view || m_updating)
         return;
     m_livePending = false;
+    m_updating = true;
     // The head only when it changed: replacing it would load its stylesheets again.
     const bool newHead = m_pendingHead != m_shownHead;
     m_shownHead = m_pendingHead;
@@ -236,13 +310,22 @@ void PreviewPane::applyLiveUpdate()
                                .arg(QString::fromUtf8(partsJson));
     m_pendingHead.clear();
     m_pendingParts.clear();
-    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld,
-                          [pane = QPointer<PreviewPane>(this)](const QVariant &scrollY) {
-                              if (!pane)
-                                  return;
-                              pane->m_placedY = scrollY.toDouble();
-                              Q_EMIT pane->liveUpdated(scrollY.toDouble());
-                          });
+    m_page->runJavaScript(
+        script, QWebEngineScript::ApplicationWorld,
+        [pane = QPointer<PreviewPane>(this), url = m_url](const QVariant &answer) {
+            if (!pane || !pane->m_live || pane->m_url != url)
+                return;
+            pane->m_updating = false;
+            const QVariantList values = answer.toList();
+            // The engine made other nodes of the new parts than they read alone: the page
+            // holds the body as one part now, and the next update replaces it whole.
+            if (values.size() != 2 || !values.at(0).toBool())
+                pane->m_shownParts = {pane->m_shownParts.join(QString())};
+            const double scrollY = values.value(1).toDouble();
+            pane->m_placedY = scrollY;
+            Q_EMIT pane->liveUpdated(scrollY);
+            pane->applyLiveUpdate();
+        });
 }
 
 void PreviewPane::scrollToPlace(int section, double fraction)

@@ -40,10 +40,14 @@ public:
     // come while the page loads are kept, the newest only, and applied once it has loaded. The
     // page may load the document's folder and the assets, nothing else. Returns the reason,
     // naming the file, when the page could not be written; empty on success.
+    // A `written` page is one already at `page`, made of `head` and `parts` by livePageText()
+    // beside the event loop: a large page then costs the event loop nothing to write.
     QString showLive(const FileItem &page, const FileItem &documentFolder, const QString &head,
-                     const QStringList &parts);
+                     const QStringList &parts, const QString &writtenMarker = {});
     // True while the page shown is one written by showLive().
     bool isLive() const { return m_live; }
+    // True when showLive() with these would update the page in place rather than write it whole.
+    bool showsLive(const FileItem &page, const FileItem &documentFolder) const;
     // Scroll sync: moves the page to the `fraction` (0..1) of section `section` (see
     // paneLiveScript()); a page that is not live stays where it is.
     void scrollToPlace(int section, double fraction);
@@ -97,7 +101,10 @@ private:
     QStringList m_pendingParts;
     QString m_shownHead; // the head the live page holds now
     QStringList m_shownParts; // and its body, as topLevelParts()
-    QString m_partMarker; // the comment between the parts of the page as written
+    QString m_partMarker; // the comment before each part of the page as written
+    // An update is in the page's hands: the next waits for its answer, so that each is made
+    // against the parts the page holds.
+    bool m_updating = false;
     // Where the pane's last update or sync left the page: a scroll report of that place is
     // the echo of the pane's own move, not the reader's.
     double m_placedY = -1;
@@ -105,3 +112,16 @@ private:
 
 // The file URL for a page with an anchor: "#" in a local path would otherwise be encoded.
 QUrl pageUrl(const FileItem &page, const QString &fragment);
+
+// The whole live page as PreviewPane::showLive() writes it: `head` inside the head, and the
+// parts in the body, each behind a comment `marker` (a random word the document cannot know) by
+// which the pane finds the nodes of each part once the engine has parsed the page. A long page
+// (kLongPage parts or more) has its parts in chunks already, as the pane's layout script would
+// make them once the page is parsed (see paneLayoutEndScript()), which would otherwise move
+// every block of the page. Nothing follows </body>: the parser would add it to the body.
+struct LivePageText
+{
+    QString marker;
+    QByteArray bytes;
+};
+LivePageText livePageText(const QString &head, const QStringList &parts);

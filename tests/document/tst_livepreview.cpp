@@ -54,6 +54,7 @@ private Q_SLOTS:
     void formulaNearTheEndIsTypesetOnceScrolledTo();
     void longPageEditsKeepTheOrder_data();
     void longPageEditsKeepTheOrder();
+    void longPageStaysTheTextsThroughEdits();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -736,6 +737,92 @@ void TestLivePreview::longPageEditsKeepTheOrder()
         "})()");
     QTRY_COMPARE(evaluate(w->HTMLViewer1, placed.arg(QStringLiteral("'%1'").arg(shown))).toString(),
                  QStringLiteral("shown|") + before);
+}
+
+void TestLivePreview::longPageStaysTheTextsThroughEdits()
+{
+    // One page through a series of edits, each updating it in place: a part changed, parts
+    // added, parts removed across the page's chunks, at the start, in the middle and near the
+    // end. After each, the page's blocks are the text's, in its order, none twice, and a block
+    // far down is laid out and painted where it is read, with its own text.
+    auto *w = openDocument(QStringLiteral("edits.md"), longDocument(400));
+    QVERIFY(w);
+    setSwitch(true);
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(w->HTMLViewer1, QStringLiteral("document.body.textContent"))
+                                 .toString()
+                                 .contains(QStringLiteral("Paragraph 399.5 with")),
+                             30000);
+    QTRY_VERIFY(!w->session()->live()->isConverting() && !w->session()->live()->isWaiting());
+    QVERIFY(evaluate(w->HTMLViewer1,
+                     QStringLiteral("document.querySelectorAll("
+                                    "'body > quillweave-chunk').length"))
+                .toInt()
+            > 1);
+
+    // The page's blocks, one line each ("# heading" or the paragraph's text), and the text's.
+    const QString pageBlocks = QStringLiteral(
+        "Array.from(document.querySelectorAll('h1, p')).map(e => (e.localName === 'h1' ? '# ' : "
+        "'') + e.textContent).join('\\n')");
+    const auto textBlocks = [w] {
+        QStringList blocks;
+        for (const QString &line : w->TextArea1->toPlainText().split(u'\n')) {
+            if (!line.isEmpty())
+                blocks << line;
+        }
+        return blocks.join(u'\n');
+    };
+    const QString shownThere = QStringLiteral(
+        "(function () {"
+        "  var h = Array.from(document.getElementsByTagName('h1'))"
+        "      .find(e => e.textContent === %1);"
+        "  if (!h) return 'missing';"
+        "  h.scrollIntoView();"
+        "  var p = h.nextElementSibling;"
+        "  var box = p.getBoundingClientRect();"
+        "  var seen = document.elementFromPoint(box.left + 2, box.top + 2);"
+        "  return box.top >= 0 && box.bottom <= innerHeight && box.height > 0"
+        "      && (seen === p || p.contains(seen)) ? p.textContent : 'not in view';"
+        "})()");
+
+    struct Edit
+    {
+        QString from;
+        QString until; // empty: `from` alone is replaced
+        QString to;
+    };
+    const QList<Edit> edits = {
+        {QStringLiteral("Paragraph 2.3 with"), {}, QStringLiteral("Paragraph 2.3 changed with")},
+        {QStringLiteral("# Section 5"),
+         {},
+         QStringLiteral("# Section 5\n\nA new first paragraph.\n\nAnd a second one.")},
+        {QStringLiteral("# Section 150"), QStringLiteral("# Section 170"), {}},
+        {QStringLiteral("# Section 0"), QStringLiteral("# Section 3"),
+         QStringLiteral("# Section new\n\nA new start.\n\n")},
+        {QStringLiteral("Paragraph 390.2 with"),
+         {},
+         QStringLiteral("Paragraph 390.2 with\n\n# Section 390b\n\nInserted far down.\n\n"
+                        "Paragraph 390.2b with")},
+    };
+    for (const Edit &edit : edits) {
+        QTextCursor cursor = w->TextArea1->document()->find(edit.from);
+        QVERIFY2(!cursor.isNull(), qPrintable(edit.from));
+        if (!edit.until.isEmpty()) {
+            const QTextCursor end = w->TextArea1->document()->find(edit.until);
+            QVERIFY2(!end.isNull(), qPrintable(edit.until));
+            cursor.setPosition(end.selectionStart(), QTextCursor::KeepAnchor);
+        }
+        cursor.insertText(edit.to);
+        QTRY_COMPARE_WITH_TIMEOUT(evaluate(w->HTMLViewer1, pageBlocks).toString(), textBlocks(),
+                                  20000);
+        QTRY_VERIFY(!w->session()->live()->isConverting() && !w->session()->live()->isWaiting());
+        QTRY_COMPARE(
+            evaluate(w->HTMLViewer1, shownThere.arg(QStringLiteral("'Section 395'"))).toString(),
+            QStringLiteral("Paragraph 395.0 with enough words in it to fill a line of "
+                           "the page and a bit more."));
+    }
+    QTRY_COMPARE(
+        evaluate(w->HTMLViewer1, shownThere.arg(QStringLiteral("'Section 390b'"))).toString(),
+        QStringLiteral("Inserted far down."));
 }
 
 QW_GUI_TEST_MAIN(TestLivePreview)

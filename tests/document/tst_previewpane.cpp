@@ -1,5 +1,6 @@
 #include "document/document.h"
 #include "document/htmlparts.h"
+#include "document/panescripts.h"
 #include "document/previewpage.h"
 #include "document/previewpane.h"
 #include "document/window1.h"
@@ -9,6 +10,7 @@
 
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void mathFontsComeFromTheProgramsAssets();
     void formulaThatFailsFailsAlone_data();
     void formulaThatFailsFailsAlone();
+    void livePageHoldsEachPartInItsChunk();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -624,6 +627,69 @@ void TestPreviewPane::formulaThatFailsFailsAlone()
     QCOMPARE(occurrences(pane(), QStringLiteral("Last paragraph")), 1);
     QCOMPARE(occurrences(pane(), QStringLiteral("Last paragraph, edited.")), 1);
     QCOMPARE(occurrences(pane(), QStringLiteral("After")), 1);
+}
+
+void TestPreviewPane::livePageHoldsEachPartInItsChunk()
+{
+    // A short page: its parts in the body, each behind the page's comment, encoded as UTF-8.
+    const LivePageText shortPage
+        = livePageText(QStringLiteral("<title>T</title>\n"),
+                       {QStringLiteral("<h1>A</h1>"),
+                        QStringLiteral("\n<p>b \u00e9 \U0001F600</p>"), QStringLiteral("\n")});
+    QVERIFY(shortPage.marker.size() >= 16);
+    const QByteArray comment = "<!--" + shortPage.marker.toUtf8() + "-->";
+    QVERIFY(shortPage.bytes.contains("<head>\n<meta charset=\"utf-8\" />\n<title>T</title>\n"
+                                     "</head>"));
+    QVERIFY(shortPage.bytes.endsWith("<body>" + comment + "<h1>A</h1>" + comment
+                                     + "\n<p>b \xc3\xa9 \xf0\x9f\x98\x80</p>" + comment
+                                     + "\n</body></html>"));
+    QVERIFY(livePageText({}, {QStringLiteral("x")}).marker != shortPage.marker);
+
+    // A long page: the parts in chunks, a chunk ending before the first heading after
+    // kChunkBlocks parts, or after kLongestChunk parts where no heading comes.
+    QStringList parts;
+    QList<bool> heading;
+    for (int i = 0; i < 3000; ++i) {
+        // Headings every 7 parts up to 1400, then none for a while, then every 150.
+        const bool isHeading = (i < 1400 && i % 7 == 0) || (i >= 2500 && i % 150 == 0);
+        heading << isHeading;
+        parts << (isHeading ? QStringLiteral("\n<H2 id=\"h%1\">Heading</H2>").arg(i)
+                            : QStringLiteral("\n<p>Part %1</p>").arg(i));
+    }
+    const LivePageText longPage = livePageText({}, parts);
+    const QByteArray marker = "<!--" + longPage.marker.toUtf8() + "-->";
+    const QString body = QString::fromUtf8(longPage.bytes.mid(longPage.bytes.indexOf("<body>") + 6))
+                             .chopped(int(qstrlen("</body></html>")));
+    static const QRegularExpression chunkPattern(
+        QStringLiteral("<quillweave-chunk style=\"contain-intrinsic-size: auto "
+                       "(\\d+)em\">(.*?)</quillweave-chunk>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    qsizetype at = 0;
+    qsizetype first = 0; // the chunk's first part
+    for (const QRegularExpressionMatch &chunk : chunkPattern.globalMatch(body)) {
+        QCOMPARE(chunk.capturedStart(), at); // nothing between chunks
+        at = chunk.capturedEnd();
+        const QStringList inside = chunk.captured(2).split(QString::fromUtf8(marker));
+        QCOMPARE(inside.first(), QString()); // each part behind a comment
+        const QStringList chunkParts = inside.mid(1);
+        const qsizetype count = chunkParts.size();
+        QCOMPARE(chunkParts, parts.mid(first, count));
+        QCOMPARE(chunk.captured(1).toLongLong(), 3 * count);
+        QVERIFY(count <= kLongestChunk);
+        const qsizetype next = first + count;
+        if (next < parts.size()) {
+            // Ended before a heading after enough parts, or at the longest.
+            QVERIFY2(count == kLongestChunk || (count >= kChunkBlocks && heading.at(next)),
+                     qPrintable(QStringLiteral("chunk from %1, %2 parts").arg(first).arg(count)));
+            if (count == kLongestChunk) {
+                for (qsizetype i = first + kChunkBlocks; i < next; ++i)
+                    QVERIFY(!heading.at(i));
+            }
+        }
+        first = next;
+    }
+    QCOMPARE(at, body.size());
+    QCOMPARE(first, parts.size());
 }
 
 QW_GUI_TEST_MAIN(TestPreviewPane)
