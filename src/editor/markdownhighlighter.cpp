@@ -283,15 +283,18 @@ void MarkdownHighlighter::contentsChanged(int from, int removed, int added)
     // Blocks inside the change are new (state -1); the first and last hold changed text.
     first.setUserState(-1);
     last.setUserState(-1);
-    // A line of "===" or "---" makes the line above it a heading, and unmakes it.
-    if (first.previous().isValid()) {
-        first = first.previous();
-        first.setUserState(-1);
-    }
     // One edit block around the blocks done now: the document finishes them as one change
     // (as QSyntaxHighlighter's own highlighting does), not one per block.
     QTextCursor edit(doc);
     edit.beginEditBlock();
+    // A line of "===" or "---" makes the line above it a heading, and unmakes it (a table's
+    // delimiter row likewise). The line above is given its look again with its state as it
+    // is, not marked stale: QSyntaxHighlighter goes on to the next block whenever a block's
+    // state changes, and the edited line would be given its formats twice, each time
+    // throwing its layout away (a second layout of the line for every key).
+    const QTextBlock above = first.previous();
+    if (above.isValid())
+        highlightOne(above);
     const QTextBlock left
         = catchUp(first, last.blockNumber(), first.blockNumber() + kChangeMinimumBlocks,
                   QDeadlineTimer(kChangeBudgetMs, Qt::PreciseTimer));
@@ -300,8 +303,9 @@ void MarkdownHighlighter::contentsChanged(int from, int removed, int added)
     if (!typedBefore.isNull()) {
         const QTextBlock typedBlock = typedBefore.block();
         const int number = typedBlock.blockNumber();
+        const int top = above.isValid() ? above.blockNumber() : first.blockNumber();
         if ((m_typed.isNull() || m_typed.block() != typedBlock)
-            && (number < first.blockNumber() || number > last.blockNumber()))
+            && (number < top || number > last.blockNumber()))
             highlightOne(typedBlock);
     }
     edit.endEditBlock();
