@@ -105,8 +105,7 @@ MarkdownHighlighter::MarkdownHighlighter(QPlainTextEdit *editor, SpellChecker *s
             highlightVisible();
     });
     editor->viewport()->installEventFilter(this);
-    connect(editor, &QPlainTextEdit::cursorPositionChanged, this,
-            &MarkdownHighlighter::caretMoved);
+    connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &MarkdownHighlighter::caretMoved);
     scheduleFrom(0);
 }
 

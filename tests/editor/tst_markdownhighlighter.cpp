@@ -385,31 +385,32 @@ void TestMarkdownHighlighter::wordBeingTypedIsCheckedWhenFinished_data()
     QTest::addColumn<Marks>("whileTyping"); // on line 0
     QTest::addColumn<Marks>("finished"); // on line 0
     // "teh" is misspelt; so are "tehm" and "thm".
-    QTest::newRow("space typed after it")
-        << "Some " << 5 << "teh" << "space" << Marks {} << Marks {{5, 3}};
-    QTest::newRow("full stop typed after it")
-        << "Some " << 5 << "teh" << "full stop" << Marks {} << Marks {{5, 3}};
-    QTest::newRow("a new line") << "Some " << 5 << "teh" << "return" << Marks {} << Marks {{5, 3}};
-    QTest::newRow("caret moved off with a key")
-        << "Some " << 5 << "teh" << "home" << Marks {} << Marks {{5, 3}};
-    QTest::newRow("caret put elsewhere with the mouse")
-        << "Some " << 5 << "teh" << "click" << Marks {} << Marks {{5, 3}};
-    QTest::newRow("caret put on another line")
-        << "Some \nmore" << 5 << "teh" << "other line" << Marks {} << Marks {{5, 3}};
+    QTest::newRow("space typed after it") << "Some " << 5 << "teh"
+                                          << "space" << Marks {} << Marks {{5, 3}};
+    QTest::newRow("full stop typed after it") << "Some " << 5 << "teh"
+                                              << "full stop" << Marks {} << Marks {{5, 3}};
+    QTest::newRow("a new line") << "Some " << 5 << "teh"
+                                << "return" << Marks {} << Marks {{5, 3}};
+    QTest::newRow("caret moved off with a key") << "Some " << 5 << "teh"
+                                                << "home" << Marks {} << Marks {{5, 3}};
+    QTest::newRow("caret put elsewhere with the mouse") << "Some " << 5 << "teh"
+                                                        << "click" << Marks {} << Marks {{5, 3}};
+    QTest::newRow("caret put on another line") << "Some \nmore" << 5 << "teh"
+                                               << "other line" << Marks {} << Marks {{5, 3}};
     QTest::newRow("other misspelt words stay marked")
-        << "thm and  thm" << 8 << "teh" << "space" << Marks {{0, 3}, {12, 3}}
-        << Marks {{0, 3}, {8, 3}, {13, 3}};
-    QTest::newRow("typed in the middle of a word")
-        << "Some thm words" << 6 << "e" << "home" << Marks {} << Marks {{5, 4}};
-    QTest::newRow("letter deleted with Backspace")
-        << "Some tehmx words" << 10 << "<" << "home" << Marks {} << Marks {{5, 4}};
-    QTest::newRow("letter deleted with Delete")
-        << "Some tehxm words" << 8 << ">" << "home" << Marks {} << Marks {{5, 4}};
-    QTest::newRow("hyphenated word typed whole")
-        << "A well-" << 7 << "teh" << "space" << Marks {} << Marks {{7, 3}};
+        << "thm and  thm" << 8 << "teh"
+        << "space" << Marks {{0, 3}, {12, 3}} << Marks {{0, 3}, {8, 3}, {13, 3}};
+    QTest::newRow("typed in the middle of a word") << "Some thm words" << 6 << "e"
+                                                   << "home" << Marks {} << Marks {{5, 4}};
+    QTest::newRow("letter deleted with Backspace") << "Some tehmx words" << 10 << "<"
+                                                   << "home" << Marks {} << Marks {{5, 4}};
+    QTest::newRow("letter deleted with Delete") << "Some tehxm words" << 8 << ">"
+                                                << "home" << Marks {} << Marks {{5, 4}};
+    QTest::newRow("hyphenated word typed whole") << "A well-" << 7 << "teh"
+                                                 << "space" << Marks {} << Marks {{7, 3}};
     // (The fake checker's words end at the apostrophe.)
-    QTest::newRow("apostrophe inside the word")
-        << "Some " << 5 << "teh'm" << "space" << Marks {} << Marks {{5, 3}};
+    QTest::newRow("apostrophe inside the word") << "Some " << 5 << "teh'm"
+                                                << "space" << Marks {} << Marks {{5, 3}};
 }
 
 void TestMarkdownHighlighter::wordBeingTypedIsCheckedWhenFinished()
