@@ -92,13 +92,16 @@ QString prose(const DictionaryInfo &dictionary, qsizetype bytes)
     return out;
 }
 
-double keystroke(QPlainTextEdit *editor)
+// The time of a key until its character is painted, and the CPU time the program's thread
+// spent on it (on a shared machine the first also holds other programs' turns).
+std::pair<double, double> keystroke(QPlainTextEdit *editor)
 {
+    const double cpu = threadCpuMs();
     QElapsedTimer t;
     t.start();
     QTest::keyClick(editor, Qt::Key_A);
     editor->viewport()->repaint();
-    return t.nsecsElapsed() / 1e6;
+    return {t.nsecsElapsed() / 1e6, threadCpuMs() - cpu};
 }
 
 // A key typed, from the key until everything it set off is done: the checker's verdicts, the
@@ -224,8 +227,11 @@ int main(int argc, char **argv)
             editor.setTextCursor(middle);
             editor.centerCursor();
             QList<double> keys;
+            QList<double> keysCpu;
             for (int i = 0; i < 40; ++i) {
-                keys << keystroke(&editor);
+                const auto [wall, cpu] = keystroke(&editor);
+                keys << wall;
+                keysCpu << cpu;
                 QCoreApplication::processEvents();
             }
             // Words typed ("aaaaaa "), each key until what it set off is done: a word finished
@@ -240,12 +246,13 @@ int main(int argc, char **argv)
                                                 settled);
             std::printf("%4lld KB, checking %-3s: open %.0f ms; checked in the background after "
                         "%.0f ms, longest event-loop stall meanwhile %.1f ms (CPU %.1f ms); %d "
-                        "marks; keystroke -> character median %.2f ms, worst %.2f ms; typing "
-                        "words, keystroke -> all it set off done median %.2f ms, worst %.2f ms\n",
+                        "marks; keystroke -> character median %.2f ms (CPU %.2f ms), worst %.2f "
+                        "ms; typing words, keystroke -> all it set off done median %.2f ms, worst "
+                        "%.2f ms\n",
                         static_cast<long long>(size / 1024), checking ? "on" : "off", open,
                         checking ? checked : 0.0, checking ? stall : 0.0, checking ? stallCpu : 0.0,
-                        marked, median(keys), *std::max_element(keys.begin(), keys.end()),
-                        median(settledKeys),
+                        marked, median(keys), median(keysCpu),
+                        *std::max_element(keys.begin(), keys.end()), median(settledKeys),
                         *std::max_element(settledKeys.begin(), settledKeys.end()));
         }
     }

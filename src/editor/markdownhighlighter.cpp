@@ -220,13 +220,14 @@ void MarkdownHighlighter::scanOne(QTextBlock block)
 void MarkdownHighlighter::followTyping(int from, int added)
 {
     m_typed = QTextCursor();
+    // Without checking there is nothing to hold back, and nothing to do when the caret leaves.
+    if (!m_spelling || !m_spelling->isActive())
+        return;
     const QTextCursor caret = m_editor->textCursor();
     if (caret.hasSelection() || caret.position() != from + added)
         return;
     const QTextBlock block = caret.block();
     const int at = caret.positionInBlock();
-    if (from - block.position() > at)
-        return;
     const QString text = block.text();
     int start = at;
     while (start > 0 && isWordPart(text.at(start - 1)))
