@@ -1,6 +1,8 @@
 // Spell checking in the editor: loading a dictionary (time and memory), checking 1 MB and
 // 10 MB of prose in the background with the longest event-loop stall meanwhile, and the
-// keystroke -> character time at 1 MB with checking on and off. Figures only.
+// keystroke -> character time with checking on and off; then words typed, each key timed until
+// everything it set off (verdicts, the refresh of the blocks, the highlighting) is done.
+// Figures only.
 //
 // The highlighter is the test suite's whole-block one (every block is prose): an upper bound
 // for the checker's share, since the editor's highlighter hands it less text. With --markdown
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -89,12 +92,28 @@ QString prose(const DictionaryInfo &dictionary, qsizetype bytes)
     return out;
 }
 
-double keystroke(QPlainTextEdit *editor)
+// The time of a key until its character is painted, and the CPU time the program's thread
+// spent on it (on a shared machine the first also holds other programs' turns).
+std::pair<double, double> keystroke(QPlainTextEdit *editor)
 {
+    const double cpu = threadCpuMs();
     QElapsedTimer t;
     t.start();
     QTest::keyClick(editor, Qt::Key_A);
     editor->viewport()->repaint();
+    return {t.nsecsElapsed() / 1e6, threadCpuMs() - cpu};
+}
+
+// A key typed, from the key until everything it set off is done: the checker's verdicts, the
+// refresh of the blocks holding a word found misspelt, the highlighter's background pass.
+double keystrokeSettled(QPlainTextEdit *editor, Qt::Key key, const std::function<bool()> &settled)
+{
+    QElapsedTimer t;
+    t.start();
+    QTest::keyClick(editor, key);
+    editor->viewport()->repaint();
+    while (!settled())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -208,16 +227,33 @@ int main(int argc, char **argv)
             editor.setTextCursor(middle);
             editor.centerCursor();
             QList<double> keys;
+            QList<double> keysCpu;
             for (int i = 0; i < 40; ++i) {
-                keys << keystroke(&editor);
+                const auto [wall, cpu] = keystroke(&editor);
+                keys << wall;
+                keysCpu << cpu;
                 QCoreApplication::processEvents();
             }
+            // Words typed ("aaaaaa "), each key until what it set off is done: a word finished
+            // is asked about, found misspelt, and the blocks holding it are highlighted again.
+            const auto settled = [&] {
+                return checker->isSettled() && spelling.refresh()->isIdle()
+                    && (!highlighter || highlighter->isSettled());
+            };
+            QList<double> settledKeys;
+            for (int i = 1; i <= 35; ++i)
+                settledKeys << keystrokeSettled(&editor, i % 7 ? Qt::Key_A : Qt::Key_Space,
+                                                settled);
             std::printf("%4lld KB, checking %-3s: open %.0f ms; checked in the background after "
                         "%.0f ms, longest event-loop stall meanwhile %.1f ms (CPU %.1f ms); %d "
-                        "marks; keystroke -> character median %.2f ms, worst %.2f ms\n",
+                        "marks; keystroke -> character median %.2f ms (CPU %.2f ms), worst %.2f "
+                        "ms; typing words, keystroke -> all it set off done median %.2f ms, worst "
+                        "%.2f ms\n",
                         static_cast<long long>(size / 1024), checking ? "on" : "off", open,
                         checking ? checked : 0.0, checking ? stall : 0.0, checking ? stallCpu : 0.0,
-                        marked, median(keys), *std::max_element(keys.begin(), keys.end()));
+                        marked, median(keys), median(keysCpu),
+                        *std::max_element(keys.begin(), keys.end()), median(settledKeys),
+                        *std::max_element(settledKeys.begin(), settledKeys.end()));
         }
     }
     return 0;

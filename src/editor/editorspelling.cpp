@@ -1,5 +1,6 @@
 #include "editor/editorspelling.h"
 
+#include "editor/markdownhighlighter.h"
 #include "editor/spellmenu.h"
 #include "editor/spellrefresh.h"
 #include "spelling/hunspellchecker.h"
@@ -135,8 +136,26 @@ bool EditorSpelling::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void EditorSpelling::finishTypedWordAt(int position)
+{
+    // The highlighter leaves the word being typed unchecked (MarkdownHighlighter::typedWord()):
+    // the menu asked for on it, just after typing "wrold", is a request to check it.
+    auto *markdown = qobject_cast<MarkdownHighlighter *>(m_refresh->highlighter());
+    if (!markdown)
+        return;
+    const QTextCursor typed = markdown->typedWord();
+    if (typed.isNull() || position < typed.selectionStart() || position > typed.selectionEnd())
+        return;
+    // Its verdict now, so that the line highlighted again shows it marked before the menu
+    // looks; the line is checked whatever the keys before it took of the checker's burst.
+    m_checker->checkNow(typed.selectedText());
+    m_checker->startBurst();
+    markdown->finishTypedWord();
+}
+
 bool EditorSpelling::showMenu(int position, const QPoint &globalPosition, bool fromKeyboard)
 {
+    finishTypedWordAt(position);
     const std::optional<SpellMenu::MarkedWord> word
         = SpellMenu::markedWordAt(m_editor, *m_checker, position);
     if (!word)

@@ -62,6 +62,8 @@ protected:
 private:
     void applyDictionary(const DictionaryInfo &dictionary);
     bool showMenu(int position, const QPoint &globalPosition, bool fromKeyboard);
+    // The word being typed, when `position` is in it, is finished and checked at once.
+    void finishTypedWordAt(int position);
 
     QPlainTextEdit *m_editor;
     SpellingWords &m_words;

@@ -32,6 +32,16 @@ constexpr int kChangeMinimumBlocks = 80;
 // one after the other: together they stay well under a stall a writer notices.
 constexpr int kSliceMs = 4;
 
+// A character that may be part of a word as the spell checker sees one: a letter, a mark, a
+// digit, an apostrophe or a hyphen (a surrogate is taken as part of a letter). Wider than the
+// checker's words, so that the word being typed always holds whole words of the checker.
+bool isWordPart(QChar c)
+{
+    const char16_t u = c.unicode();
+    return c.isLetterOrNumber() || c.isMark() || c.isSurrogate() || u == u'\'' || u == u'\u2019'
+        || u == u'-' || u == u'\u2010';
+}
+
 int packed(int before, int after)
 {
     return (before << kShift) | after;
@@ -95,6 +105,7 @@ MarkdownHighlighter::MarkdownHighlighter(QPlainTextEdit *editor, SpellChecker *s
             highlightVisible();
     });
     editor->viewport()->installEventFilter(this);
+    connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &MarkdownHighlighter::caretMoved);
     scheduleFrom(0);
 }
 
@@ -206,11 +217,59 @@ void MarkdownHighlighter::scanOne(QTextBlock block)
     block.setUserState(packed(before, line.state) | kLookWaits);
 }
 
+void MarkdownHighlighter::followTyping(int from, int added)
+{
+    m_typed = QTextCursor();
+    // Without checking there is nothing to hold back, and nothing to do when the caret leaves.
+    if (!m_spelling || !m_spelling->isActive())
+        return;
+    const QTextCursor caret = m_editor->textCursor();
+    if (caret.hasSelection() || caret.position() != from + added)
+        return;
+    const QTextBlock block = caret.block();
+    const int at = caret.positionInBlock();
+    const QString text = block.text();
+    int start = at;
+    while (start > 0 && isWordPart(text.at(start - 1)))
+        --start;
+    int end = at;
+    while (end < text.size() && isWordPart(text.at(end)))
+        ++end;
+    // Typing: everything put in is part of the word ("wor" + "d"; not a pasted "a word", not
+    // "word" + " "). Deleting: the word the caret touches.
+    if (start == end || block.position() + start > from)
+        return;
+    m_typed = QTextCursor(document());
+    m_typed.setPosition(block.position() + start);
+    m_typed.setPosition(block.position() + end, QTextCursor::KeepAnchor);
+}
+
+void MarkdownHighlighter::caretMoved()
+{
+    if (m_typed.isNull())
+        return;
+    const int caret = m_editor->textCursor().position();
+    if (caret < m_typed.selectionStart() || caret > m_typed.selectionEnd())
+        finishTypedWord();
+}
+
+void MarkdownHighlighter::finishTypedWord()
+{
+    if (m_typed.isNull())
+        return;
+    const QTextBlock block = m_typed.block();
+    m_typed = QTextCursor();
+    highlightOne(block);
+}
+
 void MarkdownHighlighter::contentsChanged(int from, int removed, int added)
 {
     Q_UNUSED(removed);
     if (m_applying)
         return;
+    // The cursor moved with the edit; the word it selected may be gone, or finished.
+    const QTextCursor typedBefore = m_typed;
+    followTyping(from, added);
     m_marked = QTextBlock();
     m_visibleKey = {-1, -1, -1};
     const QScopedValueRollback inChange(m_inChange, true);
@@ -224,18 +283,31 @@ void MarkdownHighlighter::contentsChanged(int from, int removed, int added)
     // Blocks inside the change are new (state -1); the first and last hold changed text.
     first.setUserState(-1);
     last.setUserState(-1);
-    // A line of "===" or "---" makes the line above it a heading, and unmakes it.
-    if (first.previous().isValid()) {
-        first = first.previous();
-        first.setUserState(-1);
-    }
     // One edit block around the blocks done now: the document finishes them as one change
     // (as QSyntaxHighlighter's own highlighting does), not one per block.
     QTextCursor edit(doc);
     edit.beginEditBlock();
+    // A line of "===" or "---" makes the line above it a heading, and unmakes it (a table's
+    // delimiter row likewise). The line above is given its look again with its state as it
+    // is, not marked stale: QSyntaxHighlighter goes on to the next block whenever a block's
+    // state changes, and the edited line would be given its formats twice, each time
+    // throwing its layout away (a second layout of the line for every key).
+    const QTextBlock above = first.previous();
+    if (above.isValid())
+        highlightOne(above);
     const QTextBlock left
         = catchUp(first, last.blockNumber(), first.blockNumber() + kChangeMinimumBlocks,
                   QDeadlineTimer(kChangeBudgetMs, Qt::PreciseTimer));
+    // A word being typed on a line this edit did not touch is finished (another cursor edited
+    // the text): its line is checked too.
+    if (!typedBefore.isNull()) {
+        const QTextBlock typedBlock = typedBefore.block();
+        const int number = typedBlock.blockNumber();
+        const int top = above.isValid() ? above.blockNumber() : first.blockNumber();
+        if ((m_typed.isNull() || m_typed.block() != typedBlock)
+            && (number < top || number > last.blockNumber()))
+            highlightOne(typedBlock);
+    }
     edit.endEditBlock();
     if (left.isValid())
         scheduleFrom(left.blockNumber());
@@ -402,13 +474,32 @@ void MarkdownHighlighter::giveLook(const QTextBlock &block, const QString &text)
     for (const Span &span : line.spans)
         mergeFormat(int(span.start), int(span.length), m_theme.format(span.kind, span.level));
     if (m_spelling && m_spelling->isActive()) {
-        const QStringView all(text);
+        // The word being typed is left out (see typedWord()).
+        qsizetype typedStart = -1;
+        qsizetype typedEnd = -1;
+        if (!m_typed.isNull() && m_typed.block() == block) {
+            typedStart = m_typed.selectionStart() - block.position();
+            typedEnd = m_typed.selectionEnd() - block.position();
+        }
         for (const TextRun &run : line.prose) {
-            const QList<SpellChecker::Word> words
-                = m_spelling->misspeltWords(all.sliced(run.start, run.length));
-            for (const SpellChecker::Word &word : words)
-                mergeFormat(int(run.start + word.start), int(word.length), m_theme.misspelt());
+            const qsizetype end = run.start + run.length;
+            if (typedEnd <= run.start || typedStart >= end) {
+                markMisspelt(text, run.start, end);
+            } else {
+                markMisspelt(text, run.start, typedStart);
+                markMisspelt(text, typedEnd, end);
+            }
         }
     }
     setCurrentBlockState(packed(before, line.state));
+}
+
+void MarkdownHighlighter::markMisspelt(const QString &text, qsizetype from, qsizetype to)
+{
+    if (to <= from)
+        return;
+    const QList<SpellChecker::Word> words
+        = m_spelling->misspeltWords(QStringView(text).sliced(from, to - from));
+    for (const SpellChecker::Word &word : words)
+        mergeFormat(int(from + word.start), int(word.length), m_theme.misspelt());
 }

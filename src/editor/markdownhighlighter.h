@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <array>
@@ -36,6 +37,8 @@ class SpellChecker;
 // QSyntaxHighlighter::rehighlightBlock() from outside (a spell checker's refresh) is honoured:
 // the block is highlighted again, its look at once when on screen, else when it comes into
 // view.
+//
+// The word being typed is not spell checked until it is finished (see typedWord()).
 class MarkdownHighlighter : public QSyntaxHighlighter
 {
     Q_OBJECT
@@ -58,6 +61,19 @@ public:
     // `block` lies inside a fenced code block, as far as it has been highlighted (a block not
     // highlighted yet is not).
     bool isInsideFence(const QTextBlock &block) const;
+
+    // The word being typed at the caret, selected in a cursor of the document; a null cursor
+    // when there is none. A word is being typed from the moment an edit at the caret lies
+    // inside it (a letter typed, one deleted, a letter typed over) until the caret leaves it:
+    // a space or a punctuation mark typed after it, the caret moved off it, a new line. While
+    // it is typed it is neither marked nor asked about: a half-typed word is no misspelling,
+    // and asking about each of its beginnings ("misspe", "misspel", ...) would send each one
+    // to the checker's worker and highlight the line again when its verdict came back, key
+    // after key. A word that was marked before is unmarked while it is being typed in.
+    QTextCursor typedWord() const { return m_typed; }
+    // Ends the typing of the word being typed (the context menu asks about it): its line is
+    // highlighted again at once, the word checked with the rest.
+    void finishTypedWord();
 
     // No block waits for its state, and the blocks on screen have their look.
     bool isSettled() const { return m_dirtyFrom < 0; }
@@ -97,6 +113,11 @@ private:
     void scheduleFrom(int blockNumber);
     void work();
     void mergeFormat(int start, int length, const QTextCharFormat &format);
+    // Inside giveLook(): marks the misspelt words of text[from, to).
+    void markMisspelt(const QString &text, qsizetype from, qsizetype to);
+    // After an edit of [from, from + added): the word being typed, if the edit was typing.
+    void followTyping(int from, int added);
+    void caretMoved();
 
     QPlainTextEdit *m_editor;
     SpellChecker *m_spelling;
@@ -115,4 +136,5 @@ private:
     bool m_applying = false;
     bool m_keeping = false; // a sweep of the base class that must leave every block as it is
     bool m_inChange = false; // inside the document's contentsChange for an edit
+    QTextCursor m_typed; // see typedWord()
 };

@@ -29,6 +29,8 @@ public:
     // The highlighter that asks the checker; without one, the first QSyntaxHighlighter on the
     // editor's document is used.
     void setHighlighter(QSyntaxHighlighter *highlighter);
+    // The highlighter in use (null: none on the editor's document).
+    QSyntaxHighlighter *highlighter() const;
 
     // While `settled` says no (the checker still has words at its worker), changed words
     // refresh only the blocks on screen; the pass over the whole document waits until it says
@@ -53,7 +55,6 @@ private:
     void start();
     void step();
     void refreshBlock(QSyntaxHighlighter *highlighter, const QTextBlock &block);
-    QSyntaxHighlighter *highlighter() const;
 
     QPlainTextEdit *m_editor;
     QPointer<QSyntaxHighlighter> m_highlighter;

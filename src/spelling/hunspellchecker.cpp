@@ -343,6 +343,25 @@ bool HunspellChecker::isMisspelt(QStringView word) const
     return !correct;
 }
 
+void HunspellChecker::checkNow(QStringView prose) const
+{
+    if (!isActive())
+        return;
+    // isMisspelt() asks the dictionary about a word without a verdict and keeps the answer.
+    for (const Word &word : proseWords(prose, m_skipAllCaps)) {
+        const QStringView text = prose.mid(word.start, word.length);
+        isMisspelt(text);
+        const QList<Word> parts = hyphenParts(text);
+        if (parts.size() == 1)
+            continue;
+        for (const Word &part : parts) {
+            const QStringView partText = text.mid(part.start, part.length);
+            for (const Word &inner : proseWords(partText, m_skipAllCaps))
+                isMisspelt(partText.mid(inner.start, inner.length));
+        }
+    }
+}
+
 QStringList HunspellChecker::suggestions(const QString &word, int count) const
 {
     if (!isActive() || count <= 0)

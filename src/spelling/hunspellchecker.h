@@ -73,6 +73,11 @@ public:
     // Asks the dictionary now, on the caller's thread (the context menu): whether `word`, one
     // word as proseWords() finds them, is misspelt. False while the checker is inactive.
     bool isMisspelt(QStringView word) const;
+    // Asks the dictionary now, on the caller's thread, about every word of `prose` (and the
+    // parts of its hyphenated words) it has no verdict for, so that misspeltWords() answers
+    // for them at once instead of after the worker: for a word the context menu is about to
+    // look at that was never asked (the word being typed).
+    void checkNow(QStringView prose) const;
     // Up to `count` corrections for `word`, best first, in the word's own apostrophes; none
     // while the checker is inactive. May take some milliseconds: for a menu, not for typing.
     QStringList suggestions(const QString &word, int count = 7) const;

@@ -4,6 +4,9 @@
 
 namespace {
 
+// Up to this many words, mentionsAnyWord() first searches the text for each of them.
+constexpr qsizetype kFewWords = 8;
+
 bool isHyphen(char32_t c)
 {
     return c == U'-' || c == U'\u2010';
@@ -137,6 +140,20 @@ bool mentionsAnyWord(QStringView text, const QSet<QString> &words)
 {
     if (words.isEmpty())
         return false;
+    // A block that holds none of a few words anywhere in its text (the common case when a word
+    // or two changed verdict and every block is asked) is answered without splitting it into
+    // words: a search of the text is many times quicker.
+    if (words.size() <= kFewWords) {
+        bool anywhere = false;
+        for (const QString &word : words) {
+            if (text.contains(word)) {
+                anywhere = true;
+                break;
+            }
+        }
+        if (!anywhere)
+            return false;
+    }
     for (const SpellChecker::Word &word : proseWords(text, false)) {
         const QStringView whole = text.mid(word.start, word.length);
         if (words.contains(whole.toString()))

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
@@ -29,6 +30,10 @@ private Q_SLOTS:
     void linesScrolledIntoViewGetTheirLook();
     void blockAskedFromOutsideGetsItsMarks();
     void askFromOutsideTouchesOnlyItsBlock();
+    void wordBeingTypedIsCheckedWhenFinished_data();
+    void wordBeingTypedIsCheckedWhenFinished();
+    void markedWordIsUnmarkedOnlyWhileTypedIn();
+    void editsThatAreNotTypingAreCheckedAtOnce();
 
 private:
     QPlainTextEdit *m_editor = nullptr;
@@ -82,6 +87,39 @@ bool isMisspelt(const QTextCharFormat &format)
 {
     return format.underlineStyle() == QTextCharFormat::SpellCheckUnderline
         && format.underlineColor() == QColor(Qt::red);
+}
+
+// The misspelt ranges (start, length) of line `line`.
+QList<QPair<int, int>> marksOf(QPlainTextEdit *editor, int line)
+{
+    QList<QPair<int, int>> marks;
+    const QTextBlock block = editor->document()->findBlockByNumber(line);
+    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+        if (isMisspelt(range.format))
+            marks.append({range.start, range.length});
+    }
+    std::sort(marks.begin(), marks.end());
+    return marks;
+}
+
+// Types `keys` into `editor` one key at a time; '<' is Backspace, '>' is Delete.
+void typeKeys(QPlainTextEdit *editor, const QString &keys)
+{
+    for (const QChar key : keys) {
+        if (key == QLatin1Char('<'))
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        else if (key == QLatin1Char('>'))
+            QTest::keyClick(editor, Qt::Key_Delete);
+        else
+            QTest::keyClicks(editor, QString(key));
+    }
+}
+
+void moveCaret(QPlainTextEdit *editor, int position)
+{
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(position);
+    editor->setTextCursor(cursor);
 }
 
 // Scrolls `editor` so that line `line` is on screen (the caret goes there).
@@ -332,6 +370,160 @@ void TestMarkdownHighlighter::askFromOutsideTouchesOnlyItsBlock()
     for (int line = 301; line < count; ++line)
         QVERIFY2(highlighter->hasLook(document->findBlockByNumber(line)),
                  qPrintable(QString::number(line)));
+}
+
+using Marks = QList<QPair<int, int>>;
+
+void TestMarkdownHighlighter::wordBeingTypedIsCheckedWhenFinished_data()
+{
+    // A word is typed (or changed) at the caret on line 0: it is neither marked nor asked about
+    // until the caret leaves it, in one of the ways a writer does.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<Marks>("whileTyping"); // on line 0
+    QTest::addColumn<Marks>("finished"); // on line 0
+    // "teh" is misspelt; so are "tehm" and "thm".
+    QTest::newRow("space typed after it") << "Some " << 5 << "teh"
+                                          << "space" << Marks {} << Marks {{5, 3}};
+    QTest::newRow("full stop typed after it") << "Some " << 5 << "teh"
+                                              << "full stop" << Marks {} << Marks {{5, 3}};
+    QTest::newRow("a new line") << "Some " << 5 << "teh"
+                                << "return" << Marks {} << Marks {{5, 3}};
+    QTest::newRow("caret moved off with a key") << "Some " << 5 << "teh"
+                                                << "home" << Marks {} << Marks {{5, 3}};
+    QTest::newRow("caret put elsewhere with the mouse") << "Some " << 5 << "teh"
+                                                        << "click" << Marks {} << Marks {{5, 3}};
+    QTest::newRow("caret put on another line") << "Some \nmore" << 5 << "teh"
+                                               << "other line" << Marks {} << Marks {{5, 3}};
+    QTest::newRow("other misspelt words stay marked")
+        << "thm and  thm" << 8 << "teh"
+        << "space" << Marks {{0, 3}, {12, 3}} << Marks {{0, 3}, {8, 3}, {13, 3}};
+    QTest::newRow("typed in the middle of a word") << "Some thm words" << 6 << "e"
+                                                   << "home" << Marks {} << Marks {{5, 4}};
+    QTest::newRow("letter deleted with Backspace") << "Some tehmx words" << 10 << "<"
+                                                   << "home" << Marks {} << Marks {{5, 4}};
+    QTest::newRow("letter deleted with Delete") << "Some tehxm words" << 8 << ">"
+                                                << "home" << Marks {} << Marks {{5, 4}};
+    QTest::newRow("hyphenated word typed whole") << "A well-" << 7 << "teh"
+                                                 << "space" << Marks {} << Marks {{7, 3}};
+    // (The fake checker's words end at the apostrophe.)
+    QTest::newRow("apostrophe inside the word") << "Some " << 5 << "teh'm"
+                                                << "space" << Marks {} << Marks {{5, 3}};
+}
+
+void TestMarkdownHighlighter::wordBeingTypedIsCheckedWhenFinished()
+{
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(QString, keys);
+    QFETCH(QString, leave);
+    QFETCH(Marks, whileTyping);
+    QFETCH(Marks, finished);
+    FakeSpellChecker spelling;
+    spelling.wrong = {QStringLiteral("teh"), QStringLiteral("tehm"), QStringLiteral("thm")};
+    auto *highlighter = new MarkdownHighlighter(m_editor, &spelling);
+    m_editor->setPlainText(text);
+    QTRY_VERIFY(highlighter->isSettled());
+    moveCaret(m_editor, caret);
+    spelling.asked.clear();
+
+    typeKeys(m_editor, keys);
+    QCOMPARE(marksOf(m_editor, 0), whileTyping);
+    const QString typed = highlighter->typedWord().selectedText();
+    QVERIFY(!typed.isEmpty());
+    // Not one of its beginnings was asked about ("t", "te", "teh" for "teh").
+    static const QRegularExpression word(QStringLiteral("\\w+"));
+    QSet<QString> beginnings;
+    for (auto it = word.globalMatch(typed); it.hasNext();) {
+        const QString part = it.next().captured();
+        for (int n = 1; n <= part.size(); ++n)
+            beginnings.insert(part.left(n));
+    }
+    for (const QString &run : std::as_const(spelling.asked)) {
+        for (auto it = word.globalMatch(run); it.hasNext();)
+            QVERIFY2(!beginnings.contains(it.next().captured()), qPrintable(run));
+    }
+
+    if (leave == QLatin1String("space")) {
+        QTest::keyClick(m_editor, Qt::Key_Space);
+    } else if (leave == QLatin1String("full stop")) {
+        QTest::keyClicks(m_editor, QStringLiteral("."));
+    } else if (leave == QLatin1String("return")) {
+        QTest::keyClick(m_editor, Qt::Key_Return);
+    } else if (leave == QLatin1String("home")) {
+        QTest::keyClick(m_editor, Qt::Key_Home);
+    } else if (leave == QLatin1String("click")) {
+        const QRect start = m_editor->cursorRect(QTextCursor(m_editor->document()));
+        QTest::mouseClick(m_editor->viewport(), Qt::LeftButton, {}, start.center());
+        QCOMPARE(m_editor->textCursor().position(), 0);
+    } else if (leave == QLatin1String("other line")) {
+        QTest::keyClick(m_editor, Qt::Key_Down);
+        QCOMPARE(m_editor->textCursor().blockNumber(), 1);
+    }
+    QVERIFY(highlighter->typedWord().isNull());
+    QCOMPARE(marksOf(m_editor, 0), finished);
+}
+
+void TestMarkdownHighlighter::markedWordIsUnmarkedOnlyWhileTypedIn()
+{
+    // A word marked when the document was opened keeps its mark with the caret on it, and
+    // loses it while it is being corrected.
+    FakeSpellChecker spelling;
+    spelling.wrong = {QStringLiteral("teh"), QStringLiteral("tehh")};
+    auto *highlighter = new MarkdownHighlighter(m_editor, &spelling);
+    m_editor->setPlainText(QStringLiteral("teh words"));
+    QTRY_VERIFY(highlighter->isSettled());
+    QCOMPARE(m_editor->textCursor().position(), 0);
+    QCOMPARE(marksOf(m_editor, 0), (Marks {{0, 3}}));
+    moveCaret(m_editor, 3);
+    QCOMPARE(marksOf(m_editor, 0), (Marks {{0, 3}}));
+    QVERIFY(highlighter->typedWord().isNull());
+
+    QTest::keyClicks(m_editor, QStringLiteral("h"));
+    QCOMPARE(marksOf(m_editor, 0), Marks {});
+    QCOMPARE(highlighter->typedWord().selectedText(), QStringLiteral("tehh"));
+    // Moving inside the word is still typing it; leaving it ends that.
+    QTest::keyClick(m_editor, Qt::Key_Left);
+    QCOMPARE(marksOf(m_editor, 0), Marks {});
+    QTest::keyClick(m_editor, Qt::Key_End);
+    QCOMPARE(marksOf(m_editor, 0), (Marks {{0, 4}}));
+
+    // Finished from outside (the context menu): marked though the caret is still in it.
+    moveCaret(m_editor, 4);
+    QTest::keyClick(m_editor, Qt::Key_Backspace);
+    QCOMPARE(marksOf(m_editor, 0), Marks {});
+    highlighter->finishTypedWord();
+    QVERIFY(highlighter->typedWord().isNull());
+    QCOMPARE(marksOf(m_editor, 0), (Marks {{0, 3}}));
+}
+
+void TestMarkdownHighlighter::editsThatAreNotTypingAreCheckedAtOnce()
+{
+    FakeSpellChecker spelling;
+    spelling.wrong = {QStringLiteral("teh")};
+    auto *highlighter = new MarkdownHighlighter(m_editor, &spelling);
+    m_editor->setPlainText(QStringLiteral("Some words\nmiddle\nmore words"));
+    QTRY_VERIFY(highlighter->isSettled());
+
+    // Text put in at the caret that is more than the word at its end: a paste.
+    m_editor->moveCursor(QTextCursor::End);
+    m_editor->insertPlainText(QStringLiteral(" and teh"));
+    QVERIFY(highlighter->typedWord().isNull());
+    QCOMPARE(marksOf(m_editor, 2), (Marks {{15, 3}}));
+
+    // A word being typed, then the text changed two lines below by another cursor (a
+    // replacement): the word is finished and its line checked.
+    moveCaret(m_editor, 10);
+    QTest::keyClicks(m_editor, QStringLiteral(" teh"));
+    QCOMPARE(marksOf(m_editor, 0), Marks {});
+    QTextCursor elsewhere(m_editor->document()->findBlockByNumber(2));
+    elsewhere.insertText(QStringLiteral("yet "));
+    QCOMPARE(m_editor->textCursor().position(), 14);
+    QVERIFY(highlighter->typedWord().isNull());
+    QCOMPARE(marksOf(m_editor, 0), (Marks {{11, 3}}));
+    QCOMPARE(marksOf(m_editor, 2), (Marks {{19, 3}}));
 }
 
 QTEST_MAIN(TestMarkdownHighlighter)

@@ -23,6 +23,8 @@ private Q_SLOTS:
 
     void proseWords_data();
     void proseWords();
+    void mentionsAnyWord_data();
+    void mentionsAnyWord();
     void marksInEnglish_data();
     void marksInEnglish();
     void capitalsAreCheckedWhenAsked();
@@ -130,6 +132,38 @@ void TestSpelling::proseWords()
     QFETCH(QString, text);
     QFETCH(QStringList, words);
     QCOMPARE(texts(text, ::proseWords(text)), words);
+}
+
+void TestSpelling::mentionsAnyWord_data()
+{
+    // Whether a block holds a word whose verdict changed: as a word of its own or a part of a
+    // hyphenated one, never inside a longer word.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<bool>("mentions");
+    QTest::newRow("a word of its own") << "the wrold is" << QStringList {"wrold"} << true;
+    QTest::newRow("part of a hyphenated word")
+        << "a well-knwn fact" << QStringList {"knwn"} << true;
+    QTest::newRow("inside a longer word only")
+        << "concatenate" << QStringList {"cat", "ten"} << false;
+    QTest::newRow("not there") << "plain words" << QStringList {"wrold"} << false;
+    QTest::newRow("all capitals are looked at") << "the NASA way" << QStringList {"NASA"} << true;
+    QTest::newRow("case matters") << "the Wrold is" << QStringList {"wrold"} << false;
+    // More words than are looked for in the text first.
+    QStringList manyLetters;
+    for (int n = 0; n < 20; ++n)
+        manyLetters << QStringLiteral("wor") + QChar(u'a' + n);
+    QTest::newRow("many words, one there") << "the word worc here" << manyLetters << true;
+    QTest::newRow("many words, inside a longer word only")
+        << "the worcester" << manyLetters << false;
+}
+
+void TestSpelling::mentionsAnyWord()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, words);
+    QFETCH(bool, mentions);
+    QCOMPARE(::mentionsAnyWord(text, QSet<QString>(words.begin(), words.end())), mentions);
 }
 
 void TestSpelling::marksInEnglish_data()

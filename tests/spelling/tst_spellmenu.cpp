@@ -39,6 +39,8 @@ private Q_SLOTS:
     void languageMenuChoiceIsRemembered();
     void keyboardMenuReplacesTheWordInOneUndoStep();
     void shiftF10OpensTheMenu();
+    void wordJustTypedIsMarkedWhenFinished();
+    void keyboardMenuOnTheWordJustTyped();
     void unmarkedWordGetsTheEditorsOwnMenu();
     void addToDictionaryUnmarksAndWritesTheWord();
     void ignoreUnmarksWithoutWriting();
@@ -236,6 +238,52 @@ void TestSpellMenu::shiftF10OpensTheMenu()
     QVERIFY(menu);
     QCOMPARE(menu->objectName(), QStringLiteral("SpellingContextMenu"));
     QCOMPARE(menu->actions().value(0)->text(), QStringLiteral("world"));
+}
+
+void TestSpellMenu::wordJustTypedIsMarkedWhenFinished()
+{
+    auto *w = windowWithMarks(QStringLiteral("hello\n"));
+    QVERIFY(w);
+    HunspellChecker *checker = w->spelling()->checker();
+    QTRY_VERIFY_WITH_TIMEOUT(checker->isActive(), 20000);
+    QTRY_VERIFY(checker->isSettled() && w->spelling()->refresh()->isIdle());
+    QPlainTextEdit *editor = w->TextArea1;
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(5);
+    editor->setTextCursor(cursor);
+
+    // Being typed: not marked, and not one of its beginnings went to the checker's worker.
+    QTest::keyClicks(editor, QStringLiteral(" wrold"));
+    QVERIFY(checker->isSettled());
+    QVERIFY(!hasAnyMark(editor));
+    // Finished: asked, and marked when the verdict is back.
+    QTest::keyClick(editor, Qt::Key_Space);
+    QVERIFY(!checker->isSettled());
+    QTRY_VERIFY_WITH_TIMEOUT(isMarked(editor, 6, 5), 20000);
+}
+
+void TestSpellMenu::keyboardMenuOnTheWordJustTyped()
+{
+    // Typed and at once the menu, as the real program's test on a desktop does: the menu checks
+    // the word, marks it and offers its corrections.
+    auto *w = windowWithMarks(QStringLiteral("hello\n"));
+    QVERIFY(w);
+    QTRY_VERIFY_WITH_TIMEOUT(w->spelling()->checker()->isActive(), 20000);
+    QPlainTextEdit *editor = w->TextArea1;
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(5);
+    editor->setTextCursor(cursor);
+    QTest::keyClicks(editor, QStringLiteral(" wrold"));
+    QVERIFY(!hasAnyMark(editor));
+
+    QMenu *menu = openKeyboardMenuAt(11);
+    QVERIFY(menu);
+    QCOMPARE(menu->objectName(), QStringLiteral("SpellingContextMenu"));
+    QCOMPARE(menu->actions().value(0)->text(), QStringLiteral("world"));
+    QVERIFY(isMarked(editor, 6, 5));
+    menu->actions().value(0)->trigger();
+    menu->close();
+    QCOMPARE(editor->toPlainText(), QStringLiteral("hello world\n"));
 }
 
 void TestSpellMenu::unmarkedWordGetsTheEditorsOwnMenu()
