@@ -809,9 +809,8 @@ Converted convertText(std::string text, bool latin1, const std::string &folder, 
     // Each stage's text is dropped once the next is made: at 10 MB every copy of the whole
     // text costs as much as the input.
     text.erase(0, readMetadata(text, c.doc.meta));
-    std::string body
-        = substituteVariables(transclude(withHeaderAndFooter(std::move(text), c.doc.meta), c.doc),
-                              c.doc);
+    std::string body = substituteVariables(
+        transclude(withHeaderAndFooter(std::move(text), c.doc.meta), c.doc), c.doc);
     size_t definitionsAt = 0;
     std::string markdown = prepare(body, c.doc, &definitionsAt);
     std::string().swap(body);
