@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -766,21 +767,43 @@ std::optional<std::string> writeInPieces(const std::string &markdown,
         }
     }
 
+    // Each piece looks up the keys it uses rather than every definition for each piece (a
+    // document's headings alone make thousands of definitions, and a large one a hundred pieces).
+    std::unordered_map<std::string_view, size_t> definitionOfKey;
+    std::vector<size_t> always; // labels with other letters than ASCII
+    for (size_t d = 0; d < definitions.size(); ++d) {
+        const std::string &key = definitions[d].first;
+        if (!key.empty() && key[0] == kOtherLetters)
+            always.push_back(d);
+        else if (!key.empty())
+            definitionOfKey.emplace(key, d);
+    }
     PieceWriter writer(doc);
     for (size_t k = 0; k <= cuts.size(); ++k) {
         const size_t from = k == 0 ? 0 : cuts[k - 1];
         const size_t to = k == cuts.size() ? markdown.size() : cuts[k];
-        // only those the piece may refer to (a document's headings alone make thousands); a label
-        // with other letters than ASCII may be referred to by ASCII ones ("STRASSE"), so always
+        // only those the piece may refer to, in the document's order; a label with other letters
+        // than ASCII may be referred to by ASCII ones ("STRASSE"), so always
         std::string preamble;
         if (!definitions.empty()) {
             bool all = false;
             const std::unordered_set<std::string> used
                 = bracketedKeys(std::string_view(markdown).substr(from, to - from), all);
-            for (const auto &[key, line] : definitions) {
-                if (all || (!key.empty() && key[0] == kOtherLetters) || used.count(key))
-                    preamble.append(line);
+            std::vector<size_t> chosen;
+            if (all) {
+                chosen.resize(definitions.size());
+                for (size_t d = 0; d < definitions.size(); ++d)
+                    chosen[d] = d;
+            } else {
+                chosen = always;
+                for (const std::string &key : used) {
+                    if (auto it = definitionOfKey.find(key); it != definitionOfKey.end())
+                        chosen.push_back(it->second);
+                }
+                std::sort(chosen.begin(), chosen.end());
             }
+            for (const size_t d : chosen)
+                preamble.append(definitions[d].second);
             if (!preamble.empty())
                 preamble.push_back('\n');
         }
