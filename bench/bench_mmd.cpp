@@ -1,6 +1,8 @@
 // Our multimarkdown against `pandoc -f markdown_mmd -t html` and the `cmark-gfm` command, on the
-// same generated documents of about 10 KB, 100 KB, 1 MB and 10 MB: median wall time of several
-// runs each and the ratios, our peak memory at 10 MB, how time grows on pathological inputs
+// same generated documents of about 10 KB, 100 KB, 1 MB, 5 MB and 10 MB: median wall time of
+// several runs each and the ratios, our peak memory at each size, the start of the program for a
+// tiny document run as the program runs it (through /bin/sh -c, output redirected) against a
+// shell that runs nothing, how time grows on pathological inputs
 // (ten times the input should take about ten times as long), inputs that multiply themselves
 // (transclusion fan-out, metadata variables, many tables of contents) at 1x, 2x and 4x with
 // time, peak memory and page size, and a short fuzz run of random and mutated documents.
@@ -143,30 +145,42 @@ int main(int argc, char **argv)
     const bool pandoc = have("pandoc"), cmark = have("cmark-gfm");
 
     std::printf("HTML conversion, median wall time (s)\n");
-    std::printf("%-8s %9s %9s %9s %12s %12s\n", "size", "ours", "pandoc", "cmark-gfm",
-                "pandoc/ours", "ours/cmark");
-    const std::pair<const char *, size_t> sizes[]
-        = {{"10 KB", 10000}, {"100 KB", 100000}, {"1 MB", 1000000}, {"10 MB", 10000000}};
+    std::printf("%-8s %9s %9s %9s %12s %12s %10s\n", "size", "ours", "pandoc", "cmark-gfm",
+                "pandoc/ours", "ours/cmark", "peak MB");
+    const std::pair<const char *, size_t> sizes[] = {{"10 KB", 10000},
+                                                     {"100 KB", 100000},
+                                                     {"1 MB", 1000000},
+                                                     {"5 MB", 5000000},
+                                                     {"10 MB", 10000000}};
     for (const auto &[name, bytes] : sizes) {
         const std::string file = dir + "/doc.md";
         write(file, document(bytes));
-        const int runs = bytes >= 10000000 ? 3 : 7;
+        const int runs = bytes >= 5000000 ? 3 : 7;
         const double a = median({ours, file}, runs);
-        // pandoc takes minutes and gigabytes at 10 MB: left out there.
-        const double p = pandoc && bytes < 10000000
+        // pandoc takes minutes and gigabytes at 5 and 10 MB: left out there.
+        const double p = pandoc && bytes < 5000000
             ? median({"pandoc", "-f", "markdown_mmd", "-t", "html", file}, bytes >= 1000000 ? 3 : 5)
             : -1;
         const double c = cmark
             ? median({"cmark-gfm", "-e", "table", "-e", "strikethrough", "-e", "autolink", file},
                      runs)
             : -1;
-        std::printf("%-8s %9.3f %9.3f %9.3f %12.1f %12.2f\n", name, a, p, c,
-                    p > 0 && a > 0 ? p / a : 0.0, c > 0 && a > 0 ? a / c : 0.0);
-        if (bytes >= 10000000) {
-            const Outcome o = runOnce({ours, file});
-            std::printf("peak memory at 10 MB: %.1f MB (input %.1f MB)\n", o.peakKb / 1024.0,
-                        bytes / 1e6);
-        }
+        const Outcome o = runOnce({ours, file});
+        std::printf("%-8s %9.3f %9.3f %9.3f %12.1f %12.2f %10.1f\n", name, a, p, c,
+                    p > 0 && a > 0 ? p / a : 0.0, c > 0 && a > 0 ? a / c : 0.0, o.peakKb / 1024.0);
+    }
+
+    // The program runs the converter through the shell for every page: what the start costs.
+    {
+        const std::string tiny = dir + "/tiny.md";
+        write(tiny, "# Tiny\n\nA *small* document.\n");
+        const std::string out = dir + "/tiny.html";
+        const double shell = median({"/bin/sh", "-c", "true > '" + out + "'"}, 101);
+        const double converter
+            = median({"/bin/sh", "-c", "'" + ours + "' '" + tiny + "' > '" + out + "'"}, 101);
+        std::printf("\nstart-up, tiny document through /bin/sh -c: %.2f ms (the shell alone "
+                    "%.2f ms)\n",
+                    converter * 1e3, shell * 1e3);
     }
 
     std::printf("\nPathological inputs: time at 0.5 MB and 5 MB, and their ratio (10 = linear)\n");

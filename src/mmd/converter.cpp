@@ -15,6 +15,7 @@
 #include <cstring>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -205,8 +206,11 @@ bool hasGlossary(const Document &doc)
 }
 
 // The size past which a document is parsed in pieces of about this size: the library's tree of a
-// whole document takes about 30 times its text. QW_MMD_PIECE_BYTES sets it for tests, so that
-// small documents go through the cuts too.
+// whole document takes about 30 times its text, and the library walks each tree several times
+// (inlines, footnotes, autolinks, text runs). A piece of 128 KB makes a tree of a few megabytes
+// that stays in the processor's cache through those walks and whose memory the next piece
+// reuses; with 1 MB pieces a 10 MB document took twice as long. QW_MMD_PIECE_BYTES sets it for
+// tests, so that small documents go through the cuts too.
 size_t pieceBytes()
 {
     if (const char *v = std::getenv("QW_MMD_PIECE_BYTES")) {
@@ -216,7 +220,7 @@ size_t pieceBytes()
         if (error == std::errc() && end == s.data() + s.size() && n > 0)
             return n;
     }
-    return size_t(1) << 20;
+    return size_t(128) << 10;
 }
 
 // The columns of a line's indentation (a tab to the next multiple of 4); `at` is set to its
@@ -763,21 +767,43 @@ std::optional<std::string> writeInPieces(const std::string &markdown,
         }
     }
 
+    // Each piece looks up the keys it uses rather than every definition for each piece (a
+    // document's headings alone make thousands of definitions, and a large one a hundred pieces).
+    std::unordered_map<std::string_view, size_t> definitionOfKey;
+    std::vector<size_t> always; // labels with other letters than ASCII
+    for (size_t d = 0; d < definitions.size(); ++d) {
+        const std::string &key = definitions[d].first;
+        if (!key.empty() && key[0] == kOtherLetters)
+            always.push_back(d);
+        else if (!key.empty())
+            definitionOfKey.emplace(key, d);
+    }
     PieceWriter writer(doc);
     for (size_t k = 0; k <= cuts.size(); ++k) {
         const size_t from = k == 0 ? 0 : cuts[k - 1];
         const size_t to = k == cuts.size() ? markdown.size() : cuts[k];
-        // only those the piece may refer to (a document's headings alone make thousands); a label
-        // with other letters than ASCII may be referred to by ASCII ones ("STRASSE"), so always
+        // only those the piece may refer to, in the document's order; a label with other letters
+        // than ASCII may be referred to by ASCII ones ("STRASSE"), so always
         std::string preamble;
         if (!definitions.empty()) {
             bool all = false;
             const std::unordered_set<std::string> used
                 = bracketedKeys(std::string_view(markdown).substr(from, to - from), all);
-            for (const auto &[key, line] : definitions) {
-                if (all || (!key.empty() && key[0] == kOtherLetters) || used.count(key))
-                    preamble.append(line);
+            std::vector<size_t> chosen;
+            if (all) {
+                chosen.resize(definitions.size());
+                for (size_t d = 0; d < definitions.size(); ++d)
+                    chosen[d] = d;
+            } else {
+                chosen = always;
+                for (const std::string &key : used) {
+                    if (auto it = definitionOfKey.find(key); it != definitionOfKey.end())
+                        chosen.push_back(it->second);
+                }
+                std::sort(chosen.begin(), chosen.end());
             }
+            for (const size_t d : chosen)
+                preamble.append(definitions[d].second);
             if (!preamble.empty())
                 preamble.push_back('\n');
         }
@@ -805,10 +831,9 @@ Converted convertText(std::string text, bool latin1, const std::string &folder, 
         c.doc.warnings.push_back("the file is not UTF-8 encoded; it was read as Latin-1");
     // Each stage's text is dropped once the next is made: at 10 MB every copy of the whole
     // text costs as much as the input.
-    const size_t bodyStart = readMetadata(text, c.doc.meta);
-    std::string body = transclude(withHeaderAndFooter(text.substr(bodyStart), c.doc.meta), c.doc);
-    std::string().swap(text);
-    body = substituteVariables(body, c.doc);
+    text.erase(0, readMetadata(text, c.doc.meta));
+    std::string body = substituteVariables(
+        transclude(withHeaderAndFooter(std::move(text), c.doc.meta), c.doc), c.doc);
     size_t definitionsAt = 0;
     std::string markdown = prepare(body, c.doc, &definitionsAt);
     std::string().swap(body);
@@ -856,12 +881,13 @@ Converted convert(std::string &&raw, const std::string &folder, Format format)
     return convertText(std::move(text), latin1, folder, format);
 }
 
-std::string htmlPage(const Converted &converted, const std::string &fileName,
-                     const std::optional<std::string> &style)
+PageFrame htmlPageFrame(const Converted &converted, const std::string &fileName,
+                        const std::optional<std::string> &style)
 {
     const Metadata &meta = converted.doc.meta;
-    std::string page;
-    page.reserve(converted.body.size() + kStyle.size() + 1024);
+    PageFrame frame;
+    std::string &page = frame.head;
+    page.reserve(kStyle.size() + 1024);
     std::string lang = "en";
     if (const std::string *l = meta.find("language"); l && !trimmed(*l).empty())
         lang = std::string(trimmed(*l));
@@ -906,12 +932,23 @@ std::string htmlPage(const Converted &converted, const std::string &fileName,
         }
     }
     page.append("</head>\n<body>\n");
-    page.append(converted.body);
     for (const std::string &footer : meta.values("htmlfooter")) {
-        page.append(footer);
-        page.push_back('\n');
+        frame.tail.append(footer);
+        frame.tail.push_back('\n');
     }
-    page.append("</body>\n</html>\n");
+    frame.tail.append("</body>\n</html>\n");
+    return frame;
+}
+
+std::string htmlPage(const Converted &converted, const std::string &fileName,
+                     const std::optional<std::string> &style)
+{
+    const PageFrame frame = htmlPageFrame(converted, fileName, style);
+    std::string page;
+    page.reserve(frame.head.size() + converted.body.size() + frame.tail.size());
+    page.append(frame.head);
+    page.append(converted.body);
+    page.append(frame.tail);
     return page;
 }
 

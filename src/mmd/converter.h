@@ -30,4 +30,14 @@ Converted convert(std::string &&raw, const std::string &folder, Format format = 
 std::string htmlPage(const Converted &converted, const std::string &fileName,
                      const std::optional<std::string> &style = std::nullopt);
 
+// htmlPage() as the text before the body and the text after it, for a writer that sends the
+// body as it stands rather than copying the whole page once more.
+struct PageFrame
+{
+    std::string head; // up to and with "<body>\n"
+    std::string tail; // from the HTML Footer on
+};
+PageFrame htmlPageFrame(const Converted &converted, const std::string &fileName,
+                        const std::optional<std::string> &style = std::nullopt);
+
 } // namespace mmd

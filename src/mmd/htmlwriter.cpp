@@ -249,6 +249,11 @@ private:
     {
         for (cmark_node *n = cmark_node_first_child(parent); n; n = cmark_node_next(n)) {
             if (cmark_node_get_type(n) == CMARK_NODE_TEXT) {
+                cmark_node *next = cmark_node_next(n);
+                if (!next || cmark_node_get_type(next) != CMARK_NODE_TEXT) {
+                    text(literalOf(n)); // alone: read where it lies
+                    continue;
+                }
                 std::string run(literalOf(n));
                 while (cmark_node_next(n)
                        && cmark_node_get_type(cmark_node_next(n)) == CMARK_NODE_TEXT) {

@@ -5,6 +5,7 @@
 #include "rawsource.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace mmd::prepassing {
@@ -148,6 +149,20 @@ std::vector<Span> codeSpans(std::string_view s)
         k = static_cast<size_t>(nextSame[k]);
     }
     return spans;
+}
+
+// The characters at which an inline construct may start, or that are written otherwise than
+// as they are (a '|' inside a CriticMarkup span); a run of the others is copied at once.
+constexpr auto kInlineSpecial = [] {
+    std::array<bool, 256> special {};
+    for (const unsigned char c : std::string_view("\\`${[]<|"))
+        special[c] = true;
+    return special;
+}();
+
+bool isInlineSpecial(char c)
+{
+    return kInlineSpecial[static_cast<unsigned char>(c)];
 }
 
 } // namespace
@@ -307,6 +322,20 @@ void InlineScanner::run()
         }
         size_t length = codeSpan(i);
         const char c = m_text[i];
+        if (!length && !isInlineSpecial(c) && m_pass.m_glossaryTerms.empty()) {
+            // plain text up to the next special character, code span or owed closing
+            size_t end = m_size;
+            if (m_span < m_spans.size())
+                end = std::min<size_t>(end, m_spans[m_span].first);
+            if (!m_pending.empty())
+                end = std::min(end, m_pending.front().at);
+            size_t j = i + 1;
+            while (j < end && !isInlineSpecial(m_text[j]))
+                ++j;
+            m_out.append(m_text.substr(i, j - i));
+            i = j;
+            continue;
+        }
         if (!length && c == '\\')
             length = backslash(i);
         if (!length && c == '`')

@@ -24,14 +24,24 @@
 #include "formats/outputformats.h"
 #include "text.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <initializer_list>
+#include <malloc.h>
 #include <new>
 #include <optional>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -78,36 +88,109 @@ int usage(const std::string &message)
     return kUsage;
 }
 
-bool writeAll(int fd, std::string_view data)
+// Writes the parts one after the other, as one write where the system takes them whole.
+bool writeAll(int fd, std::initializer_list<std::string_view> parts)
 {
-    while (!data.empty()) {
-        const ssize_t w = ::write(fd, data.data(), data.size());
+    std::vector<std::string_view> left;
+    for (std::string_view part : parts) {
+        if (!part.empty())
+            left.push_back(part);
+    }
+    size_t first = 0;
+    while (first < left.size()) {
+        iovec io[8];
+        int count = 0;
+        for (size_t k = first; k < left.size() && count < 8; ++k, ++count)
+            io[count] = {const_cast<char *>(left[k].data()), left[k].size()};
+        ssize_t w = ::writev(fd, io, count);
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0)
             return false;
-        data.remove_prefix(static_cast<size_t>(w));
+        while (w > 0) {
+            const size_t taken = std::min(static_cast<size_t>(w), left[first].size());
+            left[first].remove_prefix(taken);
+            w -= static_cast<ssize_t>(taken);
+            if (left[first].empty())
+                ++first;
+        }
     }
     return true;
 }
 
+bool writeAll(int fd, std::string_view data)
+{
+    return writeAll(fd, {data});
+}
+
+// The file's bytes, read into a string of the file's size (a regular file's size is known, so
+// the text is read in place rather than into a string that grows and copies itself).
 bool readFile(const std::string &path, std::string &out, std::string &error)
 {
-    FILE *f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         error = std::strerror(errno);
         return false;
     }
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        out.append(buffer, n);
-    const bool failed = std::ferror(f);
-    const int err = errno;
-    std::fclose(f);
-    if (failed)
+    struct stat st;
+    size_t capacity = 65536;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        capacity = static_cast<size_t>(st.st_size) + 1; // one more to see the end at once
+    out.clear();
+    size_t length = 0;
+    int err = 0;
+    for (;;) {
+        if (length == out.size())
+            out.resize(std::max(capacity, out.size() * 2));
+        const ssize_t n = ::read(fd, out.data() + length, out.size() - length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            err = errno;
+        if (n <= 0)
+            break;
+        length += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    out.resize(length);
+    if (err)
         error = std::strerror(err);
-    return !failed;
+    return err == 0;
+}
+
+// How the program takes memory. Converting a document touches some tens of times its size in
+// fresh memory (the parser's tree alone is about 30 times the text), and each fresh page costs
+// the kernel a fault: on a virtual machine that is 10-20 microseconds for every 4 KB, more than
+// the conversion spends on the page's text. So:
+// - large blocks (the text of each stage, the page) come from the heap rather than from
+//   mappings of their own, and the heap is never handed back while the program runs: a stage
+//   reuses the pages the stage before it dropped, and each piece of a large document the pages
+//   of the piece before it, where a mapping would be faulted in afresh each time;
+// - the heap grows once by about what the document will need, and that room is marked for
+//   transparent huge pages, one fault for 2 MB, where the system offers them on request
+//   (madvise mode; with "always" they come anyway, with "never" not at all).
+// The room asked for is address space only; the memory used is what is touched. Should the
+// system refuse it, the allocator falls back to mappings as usual.
+void prepareMemory(size_t inputBytes)
+{
+#ifdef __GLIBC__
+    constexpr size_t kHugePage = size_t(2) << 20;
+    const size_t room = std::clamp(inputBytes * 64, size_t(64) << 20, size_t(1) << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20); // the largest the allocator takes
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    mallopt(M_TOP_PAD, static_cast<int>(room));
+    // A block larger than what is left at the heap's top makes it grow now, by `room`.
+    void *probe = std::malloc(256 << 10);
+    void *end = ::sbrk(0);
+    const uintptr_t from
+        = (reinterpret_cast<uintptr_t>(probe) + kHugePage - 1) & ~(uintptr_t(kHugePage) - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(uintptr_t(kHugePage) - 1);
+    if (probe && end != reinterpret_cast<void *>(-1) && to > from)
+        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
+    std::free(probe);
+#else
+    (void)inputBytes;
+#endif
 }
 
 int run(int argc, char **argv);
@@ -194,6 +277,7 @@ int run(int argc, char **argv)
         say("cannot read '" + file + "': it is a folder");
         return kInput;
     }
+    prepareMemory(S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) : 0);
     std::string raw, error;
     if (!readFile(file, raw, error)) {
         say("cannot read '" + file
@@ -229,14 +313,19 @@ int run(int argc, char **argv)
             else
                 style = std::move(css);
         }
-        std::string page = mmd::htmlPage(converted, name, style);
+        bool written;
         if (mathml) {
             std::string mathError;
-            page = mmd::mathAsMathml(page, folder, mathError);
+            const std::string page
+                = mmd::mathAsMathml(mmd::htmlPage(converted, name, style), folder, mathError);
             if (!mathError.empty())
                 say(mathError);
+            written = writeAll(1, page);
+        } else {
+            const mmd::PageFrame frame = mmd::htmlPageFrame(converted, name, style);
+            written = writeAll(1, {frame.head, converted.body, frame.tail});
         }
-        if (!writeAll(1, page)) {
+        if (!written) {
             say(std::string("cannot write the output: ") + std::strerror(errno));
             return kInput;
         }

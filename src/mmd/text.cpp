@@ -1,6 +1,7 @@
 #include "text.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace mmd {
 
@@ -88,6 +89,12 @@ bool isValidUtf8(std::string_view text)
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
     const auto *end = p + text.size();
     while (p < end) {
+        // ASCII eight bytes at a time
+        uint64_t word;
+        while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0))
+            p += 8;
+        if (p == end)
+            break;
         const unsigned char c = *p;
         if (c < 0x80) {
             ++p;
@@ -152,6 +159,15 @@ std::string normalizedInput(std::string_view raw, bool &wasLatin1)
     std::string out;
     out.reserve(raw.size() + 1);
     for (size_t i = 0; i < raw.size(); ++i) {
+        // the bytes kept as they are, at once
+        size_t plain = i;
+        while (plain < raw.size() && raw[plain] != '\r' && raw[plain] != '\0'
+               && raw[plain] != '\xEE')
+            ++plain;
+        out.append(raw.data() + i, plain - i);
+        i = plain;
+        if (i == raw.size())
+            break;
         const char c = raw[i];
         if (c == '\r') {
             out.push_back('\n');

@@ -165,7 +165,7 @@ struct Transcluder
 
 } // namespace
 
-std::string transclude(const std::string &text, Document &doc)
+std::string transclude(std::string text, Document &doc)
 {
     if (text.find("{{") == std::string::npos)
         return text;
@@ -180,7 +180,7 @@ std::string transclude(const std::string &text, Document &doc)
     return t.run(text, t.root, 0);
 }
 
-std::string substituteVariables(const std::string &text, Document &doc)
+std::string substituteVariables(std::string text, Document &doc)
 {
     const Metadata &meta = doc.meta;
     const bool overBudget = doc.budget.exhausted; // and said so already

@@ -17,11 +17,11 @@ namespace mmd {
 // Only files inside the document's own folder are read: a document is untrusted input, and
 // "{{/home/me/.ssh/id_rsa}}" must not copy a secret into a page that is then shared. A name
 // that is refused or missing stays as written and a warning says why.
-std::string transclude(const std::string &text, Document &doc);
+std::string transclude(std::string text, Document &doc);
 
 // Replaces each [%key] outside code by the metadata value of `key` (compared as metadata keys
 // are); an unknown key stays as written, and so does every key once the values substituted
 // pass the document's budget (doc.budget, shared with transclusion; one warning then).
-std::string substituteVariables(const std::string &text, Document &doc);
+std::string substituteVariables(std::string text, Document &doc);
 
 } // namespace mmd

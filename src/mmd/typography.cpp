@@ -2,6 +2,8 @@
 
 #include "text.h"
 
+#include <array>
+
 namespace mmd {
 
 QuoteStyle quoteStyleFor(std::string_view language)
@@ -65,6 +67,20 @@ std::string_view script(std::string_view text, size_t at, char previous, size_t 
         ++j;
     end = j;
     return text.substr(at + 1, j - at - 1);
+}
+
+// The characters writeText() writes otherwise than as they are; a run of the others is copied
+// at once.
+constexpr auto kTypographic = [] {
+    std::array<bool, 256> special {};
+    for (const unsigned char c : std::string_view("\"'-.^~&<>"))
+        special[c] = true;
+    return special;
+}();
+
+bool isTypographic(char c)
+{
+    return kTypographic[static_cast<unsigned char>(c)];
 }
 
 } // namespace
@@ -134,6 +150,23 @@ void writeText(std::string &out, std::string_view text, const QuoteStyle &quotes
                 i = j;
                 continue;
             }
+        }
+        if (!isTypographic(c)) {
+            // up to the next character that is written otherwise, or that may start an
+            // abbreviation
+            size_t j = i + 1;
+            if (abbreviations.empty()) {
+                while (j < n && !isTypographic(text[j]))
+                    ++j;
+            } else {
+                while (j < n && !isTypographic(text[j])
+                       && !(isAbbreviationChar(text[j]) && !isAbbreviationChar(text[j - 1])))
+                    ++j;
+            }
+            out.append(text.data() + i, j - i);
+            previous = text[j - 1];
+            i = j;
+            continue;
         }
         switch (c) {
         case '"':
