@@ -59,6 +59,9 @@ private Q_SLOTS:
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
     class Window1 *openDocument(const QString &name, const QByteArray &text);
+    // A page of 400 sections with the switch on, once its last paragraph is in the pane and the
+    // preview has settled; null when that does not happen in time.
+    class Window1 *openLongLivePage(const QString &name);
     void setSwitch(bool on)
     {
         App()->menuBar1()->item(QStringLiteral("PreviewWhileTypingItem"))->setChecked(on);
@@ -138,6 +141,26 @@ class Window1 *TestLivePreview::openDocument(const QString &name, const QByteArr
     auto *w = Window1();
     w->activateWindow();
     return w;
+}
+
+class Window1 *TestLivePreview::openLongLivePage(const QString &name)
+{
+    auto *w = openDocument(name, longDocument(400));
+    if (!w)
+        return nullptr;
+    setSwitch(true);
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            return evaluate(w->HTMLViewer1, QStringLiteral("document.body.textContent"))
+                .toString()
+                .contains(QStringLiteral("Paragraph 399.5 with"));
+        },
+        30000);
+    const bool settled
+        = shown && QTest::qWaitFor([&] {
+              return !w->session()->live()->isConverting() && !w->session()->live()->isWaiting();
+          });
+    return settled ? w : nullptr;
 }
 
 void TestLivePreview::installHeldConverter()
@@ -574,14 +597,8 @@ void TestLivePreview::scrollSyncBothWays()
 void TestLivePreview::longPageIsRightWhereverItIsRead()
 {
     // Long enough that the pane lays out only what is near the view.
-    auto *w = openDocument(QStringLiteral("long.md"), longDocument(400));
+    auto *w = openLongLivePage(QStringLiteral("long.md"));
     QVERIFY(w);
-    setSwitch(true);
-    QTRY_VERIFY_WITH_TIMEOUT(evaluate(w->HTMLViewer1, QStringLiteral("document.body.textContent"))
-                                 .toString()
-                                 .contains(QStringLiteral("Paragraph 399.5 with")),
-                             30000);
-    QTRY_VERIFY(!w->session()->live()->isConverting() && !w->session()->live()->isWaiting());
 
     // The reader goes far down: the section is there, laid out and painted where it is read,
     // with its own text.
@@ -689,14 +706,8 @@ void TestLivePreview::longPageEditsKeepTheOrder()
     QFETCH(QString, until);
     QFETCH(QString, to);
     QFETCH(QString, shown);
-    auto *w = openDocument(QStringLiteral("long.md"), longDocument(400));
+    auto *w = openLongLivePage(QStringLiteral("long.md"));
     QVERIFY(w);
-    setSwitch(true);
-    QTRY_VERIFY_WITH_TIMEOUT(evaluate(w->HTMLViewer1, QStringLiteral("document.body.textContent"))
-                                 .toString()
-                                 .contains(QStringLiteral("Paragraph 399.5 with")),
-                             30000);
-    QTRY_VERIFY(!w->session()->live()->isConverting() && !w->session()->live()->isWaiting());
 
     QTextCursor cursor = w->TextArea1->document()->find(from);
     QVERIFY2(!cursor.isNull(), qPrintable(from));
@@ -745,14 +756,8 @@ void TestLivePreview::longPageStaysTheTextsThroughEdits()
     // added, parts removed across the page's chunks, at the start, in the middle and near the
     // end. After each, the page's blocks are the text's, in its order, none twice, and a block
     // far down is laid out and painted where it is read, with its own text.
-    auto *w = openDocument(QStringLiteral("edits.md"), longDocument(400));
+    auto *w = openLongLivePage(QStringLiteral("edits.md"));
     QVERIFY(w);
-    setSwitch(true);
-    QTRY_VERIFY_WITH_TIMEOUT(evaluate(w->HTMLViewer1, QStringLiteral("document.body.textContent"))
-                                 .toString()
-                                 .contains(QStringLiteral("Paragraph 399.5 with")),
-                             30000);
-    QTRY_VERIFY(!w->session()->live()->isConverting() && !w->session()->live()->isWaiting());
     QVERIFY(evaluate(w->HTMLViewer1,
                      QStringLiteral("document.querySelectorAll("
                                     "'body > quillweave-chunk').length"))
