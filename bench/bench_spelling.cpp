@@ -8,7 +8,9 @@
 // for the checker's share, since the editor's highlighter hands it less text. With --markdown
 // it is the editor's own (MarkdownHighlighter, which gives blocks off screen their look only
 // when they are scrolled into view). --1mb leaves out 10 MB (10 KB and 1 MB are always measured).
-//   bench_spelling [--markdown] [--1mb]
+// --emphasis puts a word of every sentence in *emphasis*: with the Markdown highlighter every
+// paragraph then has formats whether checking is on or off, as most paragraphs of real Markdown do.
+//   bench_spelling [--markdown] [--emphasis] [--1mb]
 
 #include "../tests/spelling/wholeblockhighlighter.h"
 #include "benchsupport.h"
@@ -47,8 +49,10 @@ long residentKb()
 }
 
 // Words of the dictionary itself (its flags cut off), with about one in 30 misspelt by a
-// swapped or dropped letter, in sentences and paragraphs of prose.
-QString prose(const DictionaryInfo &dictionary, qsizetype bytes)
+// swapped or dropped letter, in sentences and paragraphs of prose. With `emphasis`, the fourth
+// word of every sentence is in *emphasis*, so that every paragraph has a format of its own
+// with checking off as well.
+QString prose(const DictionaryInfo &dictionary, qsizetype bytes, bool emphasis = false)
 {
     QFile dic(dictionary.dicPath);
     QStringList words;
@@ -76,6 +80,8 @@ QString prose(const DictionaryInfo &dictionary, qsizetype bytes)
         }
         if (inSentence == 0)
             word[0] = word.at(0).toUpper();
+        if (emphasis && inSentence == 3)
+            word = QLatin1Char('*') + word + QLatin1Char('*');
         out += word;
         if (++inSentence == 12) {
             out += QStringLiteral(". ");
@@ -172,13 +178,15 @@ int main(int argc, char **argv)
 
     const QStringList args = app.arguments();
     const bool markdown = args.contains(QStringLiteral("--markdown"));
-    std::printf("highlighter: %s\n", markdown ? "the editor's (Markdown)" : "whole blocks");
+    const bool emphasis = args.contains(QStringLiteral("--emphasis"));
+    std::printf("highlighter: %s; %s\n", markdown ? "the editor's (Markdown)" : "whole blocks",
+                emphasis ? "a word in emphasis in every sentence" : "plain prose");
     // 10 KB beside 1 MB tells what checking adds to a keystroke from what the document's size adds.
     QList<qsizetype> sizes {qsizetype(10) << 10, qsizetype(1) << 20};
     if (!args.contains(QStringLiteral("--1mb")))
         sizes << (qsizetype(10) << 20);
     for (const qsizetype size : sizes) {
-        const QString text = prose(english, size);
+        const QString text = prose(english, size, emphasis);
         for (const bool checking : {false, true}) {
             QPlainTextEdit editor;
             editor.setFont(QFont(QStringLiteral("Courier"), 14));
