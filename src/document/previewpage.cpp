@@ -53,13 +53,23 @@ const QString &codeScript()
     return source;
 }
 
-// `source` with its run measured on the page's performance timeline under `name`
-// (performance.measure), where the benchmarks read how long each of the pane's scripts took on a
-// page. The page's own world, its scripts off, reads nothing.
-QString measured(const QString &name, const QString &source)
+// One of the pane's scripts, in the pane's own world and the main frame only. Those that run
+// once the document is ready have their run measured on the page's performance timeline
+// under `name` (performance.measure), where the benchmarks read how long each took on a page;
+// the page's own world, its scripts off, reads nothing.
+QWebEngineScript paneScript(const QString &name, QWebEngineScript::InjectionPoint point,
+                            const QString &source)
 {
-    return QStringLiteral("performance.mark('%1');\n").arg(name) + source
-        + QStringLiteral("\n;performance.measure('%1', '%1');\n").arg(name);
+    QWebEngineScript script;
+    script.setName(name);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setInjectionPoint(point);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(point == QWebEngineScript::DocumentReady
+                             ? QStringLiteral("performance.mark('%1');\n").arg(name) + source
+                                 + QStringLiteral("\n;performance.measure('%1', '%1');\n").arg(name)
+                             : source);
+    return script;
 }
 
 void lockDown(QWebEngineSettings *settings)
@@ -116,48 +126,20 @@ PreviewProfile::PreviewProfile(QObject *parent)
     setSpellCheckEnabled(false);
     setUrlRequestInterceptor(m_guard);
     lockDown(settings());
-    QWebEngineScript layout;
-    layout.setName(QStringLiteral("quillweave-layout"));
-    layout.setWorldId(QWebEngineScript::ApplicationWorld);
-    layout.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    layout.setRunsOnSubFrames(false);
-    layout.setSourceCode(paneLayoutScript());
-    scripts()->insert(layout);
-    QWebEngineScript layoutEnd;
-    layoutEnd.setName(QStringLiteral("quillweave-layout-end"));
-    layoutEnd.setWorldId(QWebEngineScript::ApplicationWorld);
-    layoutEnd.setInjectionPoint(QWebEngineScript::DocumentReady);
-    layoutEnd.setRunsOnSubFrames(false);
-    layoutEnd.setSourceCode(
-        measured(QStringLiteral("quillweave-layout-end"), paneLayoutEndScript()));
-    scripts()->insert(layoutEnd);
-    if (!mathScript().isEmpty()) {
-        QWebEngineScript math;
-        math.setName(QStringLiteral("quillweave-math"));
-        math.setWorldId(QWebEngineScript::ApplicationWorld);
-        // After the document is parsed and before its load ends, so that a finished load
-        // shows typeset math.
-        math.setInjectionPoint(QWebEngineScript::DocumentReady);
-        math.setRunsOnSubFrames(false);
-        math.setSourceCode(measured(QStringLiteral("quillweave-math"), mathScript()));
-        scripts()->insert(math);
-    }
-    if (!codeScript().isEmpty()) {
-        QWebEngineScript code;
-        code.setName(QStringLiteral("quillweave-code"));
-        code.setWorldId(QWebEngineScript::ApplicationWorld);
-        code.setInjectionPoint(QWebEngineScript::DocumentReady);
-        code.setRunsOnSubFrames(false);
-        code.setSourceCode(measured(QStringLiteral("quillweave-code"), codeScript()));
-        scripts()->insert(code);
-    }
-    QWebEngineScript live;
-    live.setName(QStringLiteral("quillweave-live"));
-    live.setWorldId(QWebEngineScript::ApplicationWorld);
-    live.setInjectionPoint(QWebEngineScript::DocumentReady);
-    live.setRunsOnSubFrames(false);
-    live.setSourceCode(measured(QStringLiteral("quillweave-live"), paneLiveScript()));
-    scripts()->insert(live);
+    scripts()->insert(paneScript(QStringLiteral("quillweave-layout"),
+                                 QWebEngineScript::DocumentCreation, paneLayoutScript()));
+    scripts()->insert(paneScript(QStringLiteral("quillweave-layout-end"),
+                                 QWebEngineScript::DocumentReady, paneLayoutEndScript()));
+    // After the document is parsed and before its load ends, so that a finished load shows
+    // typeset math.
+    if (!mathScript().isEmpty())
+        scripts()->insert(paneScript(QStringLiteral("quillweave-math"),
+                                     QWebEngineScript::DocumentReady, mathScript()));
+    if (!codeScript().isEmpty())
+        scripts()->insert(paneScript(QStringLiteral("quillweave-code"),
+                                     QWebEngineScript::DocumentReady, codeScript()));
+    scripts()->insert(paneScript(QStringLiteral("quillweave-live"), QWebEngineScript::DocumentReady,
+                                 paneLiveScript()));
 }
 
 void PreviewProfile::allowPage(const QString &pagePath)

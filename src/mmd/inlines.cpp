@@ -5,7 +5,6 @@
 #include "rawsource.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 
 namespace mmd::prepassing {
@@ -153,12 +152,7 @@ std::vector<Span> codeSpans(std::string_view s)
 
 // The characters at which an inline construct may start, or that are written otherwise than
 // as they are (a '|' inside a CriticMarkup span); a run of the others is copied at once.
-constexpr auto kInlineSpecial = [] {
-    std::array<bool, 256> special {};
-    for (const unsigned char c : std::string_view("\\`${[]<|"))
-        special[c] = true;
-    return special;
-}();
+constexpr auto kInlineSpecial = byteSet("\\`${[]<|");
 
 bool isInlineSpecial(char c)
 {

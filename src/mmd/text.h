@@ -1,10 +1,21 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
 // Small text helpers shared by the converter's passes. All text is UTF-8 in std::string.
 namespace mmd {
+
+// A table of the bytes in `bytes`: a pass that treats only a few bytes specially looks each
+// byte up in it, and copies a run of the others at once.
+constexpr std::array<bool, 256> byteSet(std::string_view bytes)
+{
+    std::array<bool, 256> set {};
+    for (const char c : bytes)
+        set[static_cast<unsigned char>(c)] = true;
+    return set;
+}
 
 // Appends `text` to `out` with &, <, > and " escaped for HTML text and attribute values.
 void appendEscaped(std::string &out, std::string_view text);

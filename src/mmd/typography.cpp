@@ -2,8 +2,6 @@
 
 #include "text.h"
 
-#include <array>
-
 namespace mmd {
 
 QuoteStyle quoteStyleFor(std::string_view language)
@@ -71,12 +69,7 @@ std::string_view script(std::string_view text, size_t at, char previous, size_t 
 
 // The characters writeText() writes otherwise than as they are; a run of the others is copied
 // at once.
-constexpr auto kTypographic = [] {
-    std::array<bool, 256> special {};
-    for (const unsigned char c : std::string_view("\"'-.^~&<>"))
-        special[c] = true;
-    return special;
-}();
+constexpr auto kTypographic = byteSet("\"'-.^~&<>");
 
 bool isTypographic(char c)
 {

@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include <algorithm>
+
 namespace {
 
 // Up to this many words, mentionsAnyWord() first searches the text for each of them.
@@ -143,17 +145,10 @@ bool mentionsAnyWord(QStringView text, const QSet<QString> &words)
     // A block that holds none of a few words anywhere in its text (the common case when a word
     // or two changed verdict and every block is asked) is answered without splitting it into
     // words: a search of the text is many times quicker.
-    if (words.size() <= kFewWords) {
-        bool anywhere = false;
-        for (const QString &word : words) {
-            if (text.contains(word)) {
-                anywhere = true;
-                break;
-            }
-        }
-        if (!anywhere)
-            return false;
-    }
+    if (words.size() <= kFewWords
+        && std::none_of(words.begin(), words.end(),
+                        [&](const QString &word) { return text.contains(word); }))
+        return false;
     for (const SpellChecker::Word &word : proseWords(text, false)) {
         const QStringView whole = text.mid(word.start, word.length);
         if (words.contains(whole.toString()))
