@@ -680,6 +680,78 @@ std::optional<std::vector<Definition>> definitionsOf(std::string_view piece,
     return found;
 }
 
+// The bytes of a plain link definition's address: printable ASCII other than the characters
+// the parser reads as escapes, entities, nesting, a pointed address or a title.
+constexpr auto kNotPlainAddress = byteSet("\\&()<>\"'");
+bool isPlainAddressByte(char c)
+{
+    return c > 0x20 && c < 0x7f && !kNotPlainAddress[static_cast<unsigned char>(c)];
+}
+
+// definitionsOf() without the parser, for a run of lines that each are a plain link definition
+// "[label]: address" (the cross-references the pre-pass writes for every heading are thousands
+// of these): an ASCII label of no more than kMaxPlainLabel bytes, without brackets or
+// backslashes and not a note's ("^"), and an address of isPlainAddressByte() bytes, blanks
+// after it and nothing else. The parser reads such a run from its start (the Cutter's runs
+// begin where no block is open) as definitions only, the first of a label winning, and
+// "[label][]" after it as a link to that definition's address with no title. Nothing when a
+// line is of another kind, or when the links could use up the allowance for text made by
+// references that versions of the library after Debian 12's 0.29.0.gfm.6 give a parser (the
+// larger of its input's size and 100000 bytes, the addresses and titles of the links it
+// resolves counted): definitionsOf() then asks the parser.
+constexpr size_t kMaxPlainLabel = 900; // the parser takes labels of up to 999 bytes
+
+std::optional<std::vector<Definition>> plainDefinitions(std::string_view run,
+                                                        const std::vector<std::string> &labels)
+{
+    std::unordered_map<std::string, std::string_view> addressOf; // by labelKey()
+    for (size_t i = 0; i < run.size();) {
+        size_t eol = run.find('\n', i);
+        if (eol == std::string_view::npos)
+            eol = run.size();
+        const std::string_view line = run.substr(i, eol - i);
+        i = eol + 1;
+        const size_t close = line.find(']');
+        if (line.size() < 4 || line[0] != '[' || close == std::string_view::npos || close < 2
+            || close > kMaxPlainLabel || line[1] == '^' || close + 1 >= line.size()
+            || line[close + 1] != ':')
+            return std::nullopt;
+        const std::string_view label = line.substr(1, close - 1);
+        bool blank = true;
+        for (const char c : label) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b >= 0x80 || (b < 0x20 && c != '\t') || b == 0x7f || c == '[' || c == '\\')
+                return std::nullopt;
+            blank = blank && (c == ' ' || c == '\t');
+        }
+        if (blank)
+            return std::nullopt;
+        size_t at = line.find_first_not_of(" \t", close + 2);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        const size_t start = at;
+        while (at < line.size() && isPlainAddressByte(line[at]))
+            ++at;
+        if (at == start || line.find_first_not_of(" \t", at) != std::string_view::npos)
+            return std::nullopt;
+        addressOf.try_emplace(labelKey(label), line.substr(start, at - start));
+    }
+    size_t fed = run.size() + 2; // what definitionsOf() gives the parser
+    size_t resolved = 0;
+    std::vector<Definition> found;
+    for (const std::string &label : labels) {
+        fed += label.size() + 5;
+        const auto it = addressOf.find(labelKey(label));
+        if (it == addressOf.end())
+            return std::nullopt;
+        resolved += it->second.size();
+        found.push_back({label, std::string(it->second), {}});
+    }
+    if (resolved > std::max(fed, size_t(100000)))
+        return std::nullopt;
+    return found;
+}
+
 // definitionsOf() each run of lines of `labels` (in order), or nothing when a label is in no
 // run or a run's answer does not hold.
 std::optional<std::vector<Definition>> definitionsInRuns(std::string_view markdown,
@@ -698,7 +770,9 @@ std::optional<std::vector<Definition>> definitionsInRuns(std::string_view markdo
                 asked.push_back(labels[i].text);
         }
         std::optional<std::vector<Definition>> found
-            = definitionsOf(markdown.substr(from, to - from), asked);
+            = plainDefinitions(markdown.substr(from, to - from), asked);
+        if (!found)
+            found = definitionsOf(markdown.substr(from, to - from), asked);
         if (!found)
             return std::nullopt;
         all.insert(all.end(), found->begin(), found->end());
@@ -715,15 +789,74 @@ std::optional<std::vector<Definition>> definitionsInRuns(std::string_view markdo
 // in the document's order: the first written is the one the whole would take, its own among
 // them. A definition writes nothing, and one before the piece's first line (a heading at the
 // left margin after a blank line, or the text's start) leaves its blocks as they were.
-std::optional<std::string> writeInPieces(const std::string &markdown,
+//
+// The headings' cross-references that end the text (from `referencesAt`) are thousands of
+// definitions in a long document. When they are plain (plainDefinitions()) and read as one run,
+// the last piece is read without them: they write nothing, and what the piece refers to among
+// them comes before it like the other pieces' definitions.
+std::optional<std::string> writeInPieces(const std::string &markdown, size_t referencesAt,
                                          const std::vector<size_t> &cuts,
-                                         const std::vector<Cutter::Label> &labels, Document &doc)
+                                         std::span<const Cutter::Label> labels, Document &doc)
 {
-    std::vector<std::pair<std::string, std::string>> definitions; // key, line
+    struct Written
+    {
+        std::string key;
+        std::string line; // as written before a piece
+        size_t madeBytes; // the text a link to it makes: its address and title
+    };
+    std::vector<Written> definitions;
     std::unordered_set<std::string> keys;
+    auto keep = [&](const std::vector<Definition> &found) {
+        for (const Definition &d : found) {
+            std::string key = labelKey(d.label);
+            if (!keys.insert(key).second)
+                continue;
+            std::string line;
+            line.push_back('[');
+            line.append(d.label);
+            line.append("]: <");
+            appendLiteral(line, d.url);
+            line.push_back('>');
+            if (!d.title.empty()) {
+                line.append(" \"");
+                appendLiteral(line, d.title);
+                line.push_back('"');
+            }
+            line.push_back('\n');
+            definitions.push_back({std::move(key), std::move(line), d.url.size() + d.title.size()});
+        }
+    };
+
+    // The cross-references at the end, when they can be left out of the last piece.
+    size_t textEnd = markdown.size();
+    std::optional<std::vector<Definition>> references;
+    {
+        size_t first = labels.size();
+        while (first > 0 && labels[first - 1].at >= referencesAt)
+            --first;
+        const std::span<const Cutter::Label> tail = labels.subspan(first);
+        const bool oneRun = referencesAt < markdown.size() && !tail.empty()
+            && std::all_of(tail.begin(), tail.end(), [&](const Cutter::Label &label) {
+                                return label.from == referencesAt && label.to == markdown.size();
+                            });
+        if (oneRun) {
+            std::vector<std::string> asked;
+            std::unordered_set<std::string> seen;
+            for (const Cutter::Label &label : tail) {
+                if (seen.insert(label.text).second)
+                    asked.push_back(label.text);
+            }
+            references = plainDefinitions(std::string_view(markdown).substr(referencesAt), asked);
+        }
+        if (references) {
+            textEnd = referencesAt;
+            labels = labels.first(first);
+        }
+    }
+
     for (size_t k = 0, l = 0; k <= cuts.size() && l < labels.size(); ++k) {
         const size_t from = k == 0 ? 0 : cuts[k - 1];
-        const size_t to = k == cuts.size() ? markdown.size() : cuts[k];
+        const size_t to = k == cuts.size() ? textEnd : cuts[k];
         std::vector<std::string> asked;
         std::unordered_set<std::string> seen;
         bool inText = false;
@@ -738,74 +871,83 @@ std::optional<std::string> writeInPieces(const std::string &markdown,
         // Each run of lines read on their own is asked apart (a small text); the whole piece
         // when a label is outside such a run or a run's answer does not hold.
         std::optional<std::vector<Definition>> found
-            = definitionsInRuns(markdown, std::span(labels).subspan(firstLabel, l - firstLabel));
+            = definitionsInRuns(markdown, labels.subspan(firstLabel, l - firstLabel));
         if (!found)
             found = definitionsOf(std::string_view(markdown).substr(from, to - from), asked);
         // A block open at the text's end (a fence, a comment) that took the paragraphs asking
         // also took the pre-pass's definitions after the text: they define nothing then.
         if (!found && inText)
             return std::nullopt;
-        if (!found)
-            continue;
-        for (const Definition &d : *found) {
-            std::string key = labelKey(d.label);
-            if (!keys.insert(key).second)
-                continue;
-            std::string preamble;
-            preamble.push_back('[');
-            preamble.append(d.label);
-            preamble.append("]: <");
-            appendLiteral(preamble, d.url);
-            preamble.push_back('>');
-            if (!d.title.empty()) {
-                preamble.append(" \"");
-                appendLiteral(preamble, d.title);
-                preamble.push_back('"');
-            }
-            preamble.push_back('\n');
-            definitions.emplace_back(std::move(key), std::move(preamble));
-        }
+        if (found)
+            keep(*found);
     }
+    if (references)
+        keep(*references);
 
     // Each piece looks up the keys it uses rather than every definition for each piece (a
     // document's headings alone make thousands of definitions, and a large one a hundred pieces).
     std::unordered_map<std::string_view, size_t> definitionOfKey;
     std::vector<size_t> always; // labels with other letters than ASCII
     for (size_t d = 0; d < definitions.size(); ++d) {
-        const std::string &key = definitions[d].first;
+        const std::string &key = definitions[d].key;
         if (!key.empty() && key[0] == kOtherLetters)
             always.push_back(d);
         else if (!key.empty())
             definitionOfKey.emplace(key, d);
     }
+    // The definitions the text from `from` to `to` may refer to, in the document's order; a label
+    // with other letters than ASCII may be referred to by ASCII ones ("STRASSE"), so always.
+    // `madeBytes` is set to the most text a link to one of them makes.
+    auto preambleOf = [&](size_t from, size_t to, size_t &madeBytes) {
+        std::string preamble;
+        madeBytes = 0;
+        if (definitions.empty())
+            return preamble;
+        bool all = false;
+        const std::unordered_set<std::string> used
+            = bracketedKeys(std::string_view(markdown).substr(from, to - from), all);
+        std::vector<size_t> chosen;
+        if (all) {
+            chosen.resize(definitions.size());
+            for (size_t d = 0; d < definitions.size(); ++d)
+                chosen[d] = d;
+        } else {
+            chosen = always;
+            for (const std::string &key : used) {
+                if (auto it = definitionOfKey.find(key); it != definitionOfKey.end())
+                    chosen.push_back(it->second);
+            }
+            std::sort(chosen.begin(), chosen.end());
+        }
+        for (const size_t d : chosen) {
+            preamble.append(definitions[d].line);
+            madeBytes = std::max(madeBytes, definitions[d].madeBytes);
+        }
+        if (!preamble.empty())
+            preamble.push_back('\n');
+        return preamble;
+    };
     PieceWriter writer(doc);
     for (size_t k = 0; k <= cuts.size(); ++k) {
         const size_t from = k == 0 ? 0 : cuts[k - 1];
-        const size_t to = k == cuts.size() ? markdown.size() : cuts[k];
-        // only those the piece may refer to, in the document's order; a label with other letters
-        // than ASCII may be referred to by ASCII ones ("STRASSE"), so always
-        std::string preamble;
-        if (!definitions.empty()) {
-            bool all = false;
-            const std::unordered_set<std::string> used
-                = bracketedKeys(std::string_view(markdown).substr(from, to - from), all);
-            std::vector<size_t> chosen;
-            if (all) {
-                chosen.resize(definitions.size());
-                for (size_t d = 0; d < definitions.size(); ++d)
-                    chosen[d] = d;
-            } else {
-                chosen = always;
-                for (const std::string &key : used) {
-                    if (auto it = definitionOfKey.find(key); it != definitionOfKey.end())
-                        chosen.push_back(it->second);
-                }
-                std::sort(chosen.begin(), chosen.end());
+        size_t to = k == cuts.size() ? textEnd : cuts[k];
+        size_t madeBytes = 0;
+        std::string preamble = preambleOf(from, to, madeBytes);
+        if (to < markdown.size() && k == cuts.size()) {
+            // Newer versions of the library let the links a parser resolves make at most as
+            // much text as it was given (or 100000 bytes): without the cross-references it is
+            // given less. When the piece's links might reach that (each ']' may close one), it
+            // reads them as before.
+            const auto closers = [&](std::string_view text) {
+                return static_cast<size_t>(std::count(text.begin(), text.end(), ']'));
+            };
+            const size_t links
+                = closers(preamble) + closers(std::string_view(markdown).substr(from, to - from));
+            const size_t fed = preamble.size() + (to - from);
+            if (madeBytes && links > std::max(fed, size_t(100000)) / madeBytes) {
+                to = markdown.size();
+                preamble = preambleOf(from, to, madeBytes);
             }
-            for (const size_t d : chosen)
-                preamble.append(definitions[d].second);
-            if (!preamble.empty())
-                preamble.push_back('\n');
         }
         cmark_parser *parser = newParser();
         if (!preamble.empty())
@@ -834,8 +976,8 @@ Converted convertText(std::string text, bool latin1, const std::string &folder, 
     text.erase(0, readMetadata(text, c.doc.meta));
     std::string body = substituteVariables(
         transclude(withHeaderAndFooter(std::move(text), c.doc.meta), c.doc), c.doc);
-    size_t definitionsAt = 0;
-    std::string markdown = prepare(body, c.doc, &definitionsAt);
+    size_t definitionsAt = 0, referencesAt = 0;
+    std::string markdown = prepare(body, c.doc, &definitionsAt, &referencesAt);
     std::string().swap(body);
 
     cmark_gfm_core_extensions_ensure_registered();
@@ -845,7 +987,7 @@ Converted convertText(std::string text, bool latin1, const std::string &folder, 
     if (const size_t piece = pieceBytes(); markdown.size() > piece && !hasGlossary(c.doc)) {
         std::vector<Cutter::Label> labels;
         const std::vector<size_t> cuts = Cutter::cuts(markdown, definitionsAt, piece, labels);
-        if (!cuts.empty() && (html = writeInPieces(markdown, cuts, labels, c.doc)))
+        if (!cuts.empty() && (html = writeInPieces(markdown, referencesAt, cuts, labels, c.doc)))
             pieces = cuts.size() + 1;
     }
     if (html) {
