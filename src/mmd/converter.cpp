@@ -4,6 +4,7 @@
 #include "prepass.h"
 #include "text.h"
 #include "transclusion.h"
+#include "treememory.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
@@ -187,7 +188,7 @@ cmark_parser *newParser()
 {
     const int options = CMARK_OPT_UNSAFE | CMARK_OPT_FOOTNOTES
         | CMARK_OPT_STRIKETHROUGH_DOUBLE_TILDE | CMARK_OPT_VALIDATE_UTF8;
-    cmark_parser *parser = cmark_parser_new(options);
+    cmark_parser *parser = cmark_parser_new_with_mem(options, treeMemory());
     for (const char *name : {"table", "strikethrough", "autolink"}) {
         if (cmark_syntax_extension *ext = cmark_find_syntax_extension(name))
             cmark_parser_attach_syntax_extension(parser, ext);
