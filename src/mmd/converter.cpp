@@ -206,22 +206,31 @@ bool hasGlossary(const Document &doc)
     });
 }
 
-// The size past which a document is parsed in pieces of about this size: the library's tree of a
-// whole document takes about 30 times its text, and the library walks each tree several times
-// (inlines, footnotes, autolinks, text runs). A piece of 128 KB makes a tree of a few megabytes
-// that stays in the processor's cache through those walks and whose memory the next piece
-// reuses; with 1 MB pieces a 10 MB document took twice as long. QW_MMD_PIECE_BYTES sets it for
-// tests, so that small documents go through the cuts too.
-size_t pieceBytes()
+// How a large document is parsed: in pieces of about `bytes`, once it is over `wholeUpTo`. The
+// library's tree of a whole document takes about 30 times its text, and the library walks each
+// tree several times (inlines, footnotes, autolinks, text runs), each walk as slow as the memory
+// it reads when the tree is not in the processor's cache. A piece of 32 KB makes a tree of about
+// a megabyte, which stays in the cache through those walks and whose memory the next piece
+// reuses: the 1 MB live-preview document took 108 ms of processor time in 128 KB pieces, 77 ms
+// in 32 KB pieces and about as long in 16 KB ones, whose preambles repeat more definitions.
+// Documents up to 128 KB are parsed whole, as they always were. QW_MMD_PIECE_BYTES sets both
+// for tests, so that small documents go through the cuts too.
+struct Pieces
+{
+    size_t bytes;
+    size_t wholeUpTo;
+};
+
+Pieces pieceSizes()
 {
     if (const char *v = std::getenv("QW_MMD_PIECE_BYTES")) {
         size_t n = 0;
         const std::string_view s(v);
         const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), n);
         if (error == std::errc() && end == s.data() + s.size() && n > 0)
-            return n;
+            return {n, n};
     }
-    return size_t(128) << 10;
+    return {size_t(32) << 10, size_t(128) << 10};
 }
 
 // The columns of a line's indentation (a tab to the next multiple of 4); `at` is set to its
@@ -985,9 +994,10 @@ Converted convertText(std::string text, bool latin1, const std::string &folder, 
     // A large document is parsed in pieces, each piece's tree freed before the next is made.
     std::optional<std::string> html;
     size_t pieces = 1;
-    if (const size_t piece = pieceBytes(); markdown.size() > piece && !hasGlossary(c.doc)) {
+    if (const Pieces sizes = pieceSizes();
+        markdown.size() > sizes.wholeUpTo && !hasGlossary(c.doc)) {
         std::vector<Cutter::Label> labels;
-        const std::vector<size_t> cuts = Cutter::cuts(markdown, definitionsAt, piece, labels);
+        const std::vector<size_t> cuts = Cutter::cuts(markdown, definitionsAt, sizes.bytes, labels);
         if (!cuts.empty() && (html = writeInPieces(markdown, referencesAt, cuts, labels, c.doc)))
             pieces = cuts.size() + 1;
     }
