@@ -711,10 +711,16 @@ bool isPlainAddressByte(char c)
 // resolves counted): definitionsOf() then asks the parser.
 constexpr size_t kMaxPlainLabel = 900; // the parser takes labels of up to 999 bytes
 
-std::optional<std::vector<Definition>> plainDefinitions(std::string_view run,
-                                                        const std::vector<std::string> &labels)
+struct PlainLine
 {
-    std::unordered_map<std::string, std::string_view> addressOf; // by labelKey()
+    std::string_view label;
+    std::string_view address;
+};
+
+// The lines of `run` as plain link definitions, or nothing when one is not.
+std::optional<std::vector<PlainLine>> plainLines(std::string_view run)
+{
+    std::vector<PlainLine> lines;
     for (size_t i = 0; i < run.size();) {
         size_t eol = run.find('\n', i);
         if (eol == std::string_view::npos)
@@ -744,8 +750,20 @@ std::optional<std::vector<Definition>> plainDefinitions(std::string_view run,
             ++at;
         if (at == start || line.find_first_not_of(" \t", at) != std::string_view::npos)
             return std::nullopt;
-        addressOf.try_emplace(labelKey(label), line.substr(start, at - start));
+        lines.push_back({label, line.substr(start, at - start)});
     }
+    return lines;
+}
+
+std::optional<std::vector<Definition>> plainDefinitions(std::string_view run,
+                                                        const std::vector<std::string> &labels)
+{
+    const std::optional<std::vector<PlainLine>> lines = plainLines(run);
+    if (!lines)
+        return std::nullopt;
+    std::unordered_map<std::string, std::string_view> addressOf; // by labelKey()
+    for (const PlainLine &line : *lines)
+        addressOf.try_emplace(labelKey(line.label), line.address);
     size_t fed = run.size() + 2; // what definitionsOf() gives the parser
     size_t resolved = 0;
     std::vector<Definition> found;
@@ -811,35 +829,45 @@ std::optional<std::string> writeInPieces(const std::string &markdown, size_t ref
     struct Written
     {
         std::string key;
-        std::string line; // as written before a piece
+        std::string line; // as written before a piece; for a cross-reference, once it is used
         size_t madeBytes; // the text a link to it makes: its address and title
+        PlainLine plain; // a cross-reference's
     };
     std::vector<Written> definitions;
     std::unordered_set<std::string> keys;
+    auto lineOf = [](std::string_view label, std::string_view url, std::string_view title) {
+        std::string line;
+        line.push_back('[');
+        line.append(label);
+        line.append("]: <");
+        appendLiteral(line, url);
+        line.push_back('>');
+        if (!title.empty()) {
+            line.append(" \"");
+            appendLiteral(line, title);
+            line.push_back('"');
+        }
+        line.push_back('\n');
+        return line;
+    };
     auto keep = [&](const std::vector<Definition> &found) {
         for (const Definition &d : found) {
             std::string key = labelKey(d.label);
             if (!keys.insert(key).second)
                 continue;
-            std::string line;
-            line.push_back('[');
-            line.append(d.label);
-            line.append("]: <");
-            appendLiteral(line, d.url);
-            line.push_back('>');
-            if (!d.title.empty()) {
-                line.append(" \"");
-                appendLiteral(line, d.title);
-                line.push_back('"');
-            }
-            line.push_back('\n');
-            definitions.push_back({std::move(key), std::move(line), d.url.size() + d.title.size()});
+            definitions.push_back({std::move(key),
+                                   lineOf(d.label, d.url, d.title),
+                                   d.url.size() + d.title.size(),
+                                   {}});
         }
     };
 
-    // The cross-references at the end, when they can be left out of the last piece.
+    // The cross-references at the end, when they can be left out of the last piece: read as
+    // plainDefinitions() reads them, and written out for the pieces that use them only. Each
+    // label is asked once, so the links all resolve as long as their addresses cannot exceed
+    // the parser's input (see plainDefinitions()).
     size_t textEnd = markdown.size();
-    std::optional<std::vector<Definition>> references;
+    std::optional<std::vector<PlainLine>> references;
     {
         size_t first = labels.size();
         while (first > 0 && labels[first - 1].at >= referencesAt)
@@ -850,13 +878,13 @@ std::optional<std::string> writeInPieces(const std::string &markdown, size_t ref
                                 return label.from == referencesAt && label.to == markdown.size();
                             });
         if (oneRun) {
-            std::vector<std::string> asked;
-            std::unordered_set<std::string> seen;
-            for (const Cutter::Label &label : tail) {
-                if (seen.insert(label.text).second)
-                    asked.push_back(label.text);
-            }
-            references = plainDefinitions(std::string_view(markdown).substr(referencesAt), asked);
+            const std::string_view run = std::string_view(markdown).substr(referencesAt);
+            references = plainLines(run);
+            size_t longest = 0;
+            for (const PlainLine &line : references ? *references : std::vector<PlainLine>())
+                longest = std::max(longest, line.address.size());
+            if (references && longest * references->size() > std::max(run.size(), size_t(100000)))
+                references.reset();
         }
         if (references) {
             textEnd = referencesAt;
@@ -891,8 +919,13 @@ std::optional<std::string> writeInPieces(const std::string &markdown, size_t ref
         if (found)
             keep(*found);
     }
-    if (references)
-        keep(*references);
+    if (references) {
+        for (const PlainLine &line : *references) {
+            std::string key = labelKey(line.label);
+            if (keys.insert(key).second)
+                definitions.push_back({std::move(key), {}, line.address.size(), line});
+        }
+    }
 
     // Each piece looks up the keys it uses rather than every definition for each piece (a
     // document's headings alone make thousands of definitions, and a large one a hundred pieces).
@@ -930,8 +963,11 @@ std::optional<std::string> writeInPieces(const std::string &markdown, size_t ref
             std::sort(chosen.begin(), chosen.end());
         }
         for (const size_t d : chosen) {
-            preamble.append(definitions[d].line);
-            madeBytes = std::max(madeBytes, definitions[d].madeBytes);
+            Written &w = definitions[d];
+            if (w.line.empty())
+                w.line = lineOf(w.plain.label, w.plain.address, {});
+            preamble.append(w.line);
+            madeBytes = std::max(madeBytes, w.madeBytes);
         }
         if (!preamble.empty())
             preamble.push_back('\n');
