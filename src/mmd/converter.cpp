@@ -599,9 +599,9 @@ std::unordered_set<std::string> bracketedKeys(std::string_view text, bool &all)
         return n % 2 == 1;
     };
     size_t open = std::string_view::npos;
-    for (size_t j = text.find_first_of("[]"); j != std::string_view::npos;
-         j = text.find_first_of("[]", j + 1)) {
-        if (escaped(j))
+    // byte by byte: find_first_of() looks each byte up in its set with a call of its own
+    for (size_t j = 0; j < text.size(); ++j) {
+        if ((text[j] != '[' && text[j] != ']') || escaped(j))
             continue;
         if (text[j] == '[') {
             open = j;
