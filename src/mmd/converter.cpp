@@ -4,6 +4,7 @@
 #include "prepass.h"
 #include "text.h"
 #include "transclusion.h"
+#include "treememory.h"
 
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
@@ -187,7 +188,7 @@ cmark_parser *newParser()
 {
     const int options = CMARK_OPT_UNSAFE | CMARK_OPT_FOOTNOTES
         | CMARK_OPT_STRIKETHROUGH_DOUBLE_TILDE | CMARK_OPT_VALIDATE_UTF8;
-    cmark_parser *parser = cmark_parser_new(options);
+    cmark_parser *parser = cmark_parser_new_with_mem(options, treeMemory());
     for (const char *name : {"table", "strikethrough", "autolink"}) {
         if (cmark_syntax_extension *ext = cmark_find_syntax_extension(name))
             cmark_parser_attach_syntax_extension(parser, ext);
@@ -205,22 +206,31 @@ bool hasGlossary(const Document &doc)
     });
 }
 
-// The size past which a document is parsed in pieces of about this size: the library's tree of a
-// whole document takes about 30 times its text, and the library walks each tree several times
-// (inlines, footnotes, autolinks, text runs). A piece of 128 KB makes a tree of a few megabytes
-// that stays in the processor's cache through those walks and whose memory the next piece
-// reuses; with 1 MB pieces a 10 MB document took twice as long. QW_MMD_PIECE_BYTES sets it for
-// tests, so that small documents go through the cuts too.
-size_t pieceBytes()
+// How a large document is parsed: in pieces of about `bytes`, once it is over `wholeUpTo`. The
+// library's tree of a whole document takes about 30 times its text, and the library walks each
+// tree several times (inlines, footnotes, autolinks, text runs), each walk as slow as the memory
+// it reads when the tree is not in the processor's cache. A piece of 32 KB makes a tree of about
+// a megabyte, which stays in the cache through those walks and whose memory the next piece
+// reuses: the 1 MB live-preview document took 108 ms of processor time in 128 KB pieces, 77 ms
+// in 32 KB pieces and about as long in 16 KB ones, whose preambles repeat more definitions.
+// Documents up to 128 KB are parsed whole, as they always were. QW_MMD_PIECE_BYTES sets both
+// for tests, so that small documents go through the cuts too.
+struct Pieces
+{
+    size_t bytes;
+    size_t wholeUpTo;
+};
+
+Pieces pieceSizes()
 {
     if (const char *v = std::getenv("QW_MMD_PIECE_BYTES")) {
         size_t n = 0;
         const std::string_view s(v);
         const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), n);
         if (error == std::errc() && end == s.data() + s.size() && n > 0)
-            return n;
+            return {n, n};
     }
-    return size_t(128) << 10;
+    return {size_t(32) << 10, size_t(128) << 10};
 }
 
 // The columns of a line's indentation (a tab to the next multiple of 4); `at` is set to its
@@ -589,9 +599,9 @@ std::unordered_set<std::string> bracketedKeys(std::string_view text, bool &all)
         return n % 2 == 1;
     };
     size_t open = std::string_view::npos;
-    for (size_t j = text.find_first_of("[]"); j != std::string_view::npos;
-         j = text.find_first_of("[]", j + 1)) {
-        if (escaped(j))
+    // byte by byte: find_first_of() looks each byte up in its set with a call of its own
+    for (size_t j = 0; j < text.size(); ++j) {
+        if ((text[j] != '[' && text[j] != ']') || escaped(j))
             continue;
         if (text[j] == '[') {
             open = j;
@@ -680,6 +690,96 @@ std::optional<std::vector<Definition>> definitionsOf(std::string_view piece,
     return found;
 }
 
+// The bytes of a plain link definition's address: printable ASCII other than the characters
+// the parser reads as escapes, entities, nesting, a pointed address or a title.
+constexpr auto kNotPlainAddress = byteSet("\\&()<>\"'");
+bool isPlainAddressByte(char c)
+{
+    return c > 0x20 && c < 0x7f && !kNotPlainAddress[static_cast<unsigned char>(c)];
+}
+
+// definitionsOf() without the parser, for a run of lines that each are a plain link definition
+// "[label]: address" (the cross-references the pre-pass writes for every heading are thousands
+// of these): an ASCII label of no more than kMaxPlainLabel bytes, without brackets or
+// backslashes and not a note's ("^"), and an address of isPlainAddressByte() bytes, blanks
+// after it and nothing else. The parser reads such a run from its start (the Cutter's runs
+// begin where no block is open) as definitions only, the first of a label winning, and
+// "[label][]" after it as a link to that definition's address with no title. Nothing when a
+// line is of another kind, or when the links could use up the allowance for text made by
+// references that versions of the library after Debian 12's 0.29.0.gfm.6 give a parser (the
+// larger of its input's size and 100000 bytes, the addresses and titles of the links it
+// resolves counted): definitionsOf() then asks the parser.
+constexpr size_t kMaxPlainLabel = 900; // the parser takes labels of up to 999 bytes
+
+struct PlainLine
+{
+    std::string_view label;
+    std::string_view address;
+};
+
+// The lines of `run` as plain link definitions, or nothing when one is not.
+std::optional<std::vector<PlainLine>> plainLines(std::string_view run)
+{
+    std::vector<PlainLine> lines;
+    for (size_t i = 0; i < run.size();) {
+        size_t eol = run.find('\n', i);
+        if (eol == std::string_view::npos)
+            eol = run.size();
+        const std::string_view line = run.substr(i, eol - i);
+        i = eol + 1;
+        const size_t close = line.find(']');
+        if (line.size() < 4 || line[0] != '[' || close == std::string_view::npos || close < 2
+            || close > kMaxPlainLabel || line[1] == '^' || close + 1 >= line.size()
+            || line[close + 1] != ':')
+            return std::nullopt;
+        const std::string_view label = line.substr(1, close - 1);
+        bool blank = true;
+        for (const char c : label) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b >= 0x80 || (b < 0x20 && c != '\t') || b == 0x7f || c == '[' || c == '\\')
+                return std::nullopt;
+            blank = blank && (c == ' ' || c == '\t');
+        }
+        if (blank)
+            return std::nullopt;
+        size_t at = line.find_first_not_of(" \t", close + 2);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        const size_t start = at;
+        while (at < line.size() && isPlainAddressByte(line[at]))
+            ++at;
+        if (at == start || line.find_first_not_of(" \t", at) != std::string_view::npos)
+            return std::nullopt;
+        lines.push_back({label, line.substr(start, at - start)});
+    }
+    return lines;
+}
+
+std::optional<std::vector<Definition>> plainDefinitions(std::string_view run,
+                                                        const std::vector<std::string> &labels)
+{
+    const std::optional<std::vector<PlainLine>> lines = plainLines(run);
+    if (!lines)
+        return std::nullopt;
+    std::unordered_map<std::string, std::string_view> addressOf; // by labelKey()
+    for (const PlainLine &line : *lines)
+        addressOf.try_emplace(labelKey(line.label), line.address);
+    size_t fed = run.size() + 2; // what definitionsOf() gives the parser
+    size_t resolved = 0;
+    std::vector<Definition> found;
+    for (const std::string &label : labels) {
+        fed += label.size() + 5;
+        const auto it = addressOf.find(labelKey(label));
+        if (it == addressOf.end())
+            return std::nullopt;
+        resolved += it->second.size();
+        found.push_back({label, std::string(it->second), {}});
+    }
+    if (resolved > std::max(fed, size_t(100000)))
+        return std::nullopt;
+    return found;
+}
+
 // definitionsOf() each run of lines of `labels` (in order), or nothing when a label is in no
 // run or a run's answer does not hold.
 std::optional<std::vector<Definition>> definitionsInRuns(std::string_view markdown,
@@ -698,7 +798,9 @@ std::optional<std::vector<Definition>> definitionsInRuns(std::string_view markdo
                 asked.push_back(labels[i].text);
         }
         std::optional<std::vector<Definition>> found
-            = definitionsOf(markdown.substr(from, to - from), asked);
+            = plainDefinitions(markdown.substr(from, to - from), asked);
+        if (!found)
+            found = definitionsOf(markdown.substr(from, to - from), asked);
         if (!found)
             return std::nullopt;
         all.insert(all.end(), found->begin(), found->end());
@@ -715,15 +817,84 @@ std::optional<std::vector<Definition>> definitionsInRuns(std::string_view markdo
 // in the document's order: the first written is the one the whole would take, its own among
 // them. A definition writes nothing, and one before the piece's first line (a heading at the
 // left margin after a blank line, or the text's start) leaves its blocks as they were.
-std::optional<std::string> writeInPieces(const std::string &markdown,
+//
+// The headings' cross-references that end the text (from `referencesAt`) are thousands of
+// definitions in a long document. When they are plain (plainDefinitions()) and read as one run,
+// the last piece is read without them: they write nothing, and what the piece refers to among
+// them comes before it like the other pieces' definitions.
+std::optional<std::string> writeInPieces(const std::string &markdown, size_t referencesAt,
                                          const std::vector<size_t> &cuts,
-                                         const std::vector<Cutter::Label> &labels, Document &doc)
+                                         std::span<const Cutter::Label> labels, Document &doc)
 {
-    std::vector<std::pair<std::string, std::string>> definitions; // key, line
+    struct Written
+    {
+        std::string key;
+        std::string line; // as written before a piece; for a cross-reference, once it is used
+        size_t madeBytes; // the text a link to it makes: its address and title
+        PlainLine plain; // a cross-reference's
+    };
+    std::vector<Written> definitions;
     std::unordered_set<std::string> keys;
+    auto lineOf = [](std::string_view label, std::string_view url, std::string_view title) {
+        std::string line;
+        line.push_back('[');
+        line.append(label);
+        line.append("]: <");
+        appendLiteral(line, url);
+        line.push_back('>');
+        if (!title.empty()) {
+            line.append(" \"");
+            appendLiteral(line, title);
+            line.push_back('"');
+        }
+        line.push_back('\n');
+        return line;
+    };
+    auto keep = [&](const std::vector<Definition> &found) {
+        for (const Definition &d : found) {
+            std::string key = labelKey(d.label);
+            if (!keys.insert(key).second)
+                continue;
+            definitions.push_back({std::move(key),
+                                   lineOf(d.label, d.url, d.title),
+                                   d.url.size() + d.title.size(),
+                                   {}});
+        }
+    };
+
+    // The cross-references at the end, when they can be left out of the last piece: read as
+    // plainDefinitions() reads them, and written out for the pieces that use them only. Each
+    // label is asked once, so the links all resolve as long as their addresses cannot exceed
+    // the parser's input (see plainDefinitions()).
+    size_t textEnd = markdown.size();
+    std::optional<std::vector<PlainLine>> references;
+    {
+        size_t first = labels.size();
+        while (first > 0 && labels[first - 1].at >= referencesAt)
+            --first;
+        const std::span<const Cutter::Label> tail = labels.subspan(first);
+        const bool oneRun = referencesAt < markdown.size() && !tail.empty()
+            && std::all_of(tail.begin(), tail.end(), [&](const Cutter::Label &label) {
+                                return label.from == referencesAt && label.to == markdown.size();
+                            });
+        if (oneRun) {
+            const std::string_view run = std::string_view(markdown).substr(referencesAt);
+            references = plainLines(run);
+            size_t longest = 0;
+            for (const PlainLine &line : references ? *references : std::vector<PlainLine>())
+                longest = std::max(longest, line.address.size());
+            if (references && longest * references->size() > std::max(run.size(), size_t(100000)))
+                references.reset();
+        }
+        if (references) {
+            textEnd = referencesAt;
+            labels = labels.first(first);
+        }
+    }
+
     for (size_t k = 0, l = 0; k <= cuts.size() && l < labels.size(); ++k) {
         const size_t from = k == 0 ? 0 : cuts[k - 1];
-        const size_t to = k == cuts.size() ? markdown.size() : cuts[k];
+        const size_t to = k == cuts.size() ? textEnd : cuts[k];
         std::vector<std::string> asked;
         std::unordered_set<std::string> seen;
         bool inText = false;
@@ -738,32 +909,21 @@ std::optional<std::string> writeInPieces(const std::string &markdown,
         // Each run of lines read on their own is asked apart (a small text); the whole piece
         // when a label is outside such a run or a run's answer does not hold.
         std::optional<std::vector<Definition>> found
-            = definitionsInRuns(markdown, std::span(labels).subspan(firstLabel, l - firstLabel));
+            = definitionsInRuns(markdown, labels.subspan(firstLabel, l - firstLabel));
         if (!found)
             found = definitionsOf(std::string_view(markdown).substr(from, to - from), asked);
         // A block open at the text's end (a fence, a comment) that took the paragraphs asking
         // also took the pre-pass's definitions after the text: they define nothing then.
         if (!found && inText)
             return std::nullopt;
-        if (!found)
-            continue;
-        for (const Definition &d : *found) {
-            std::string key = labelKey(d.label);
-            if (!keys.insert(key).second)
-                continue;
-            std::string preamble;
-            preamble.push_back('[');
-            preamble.append(d.label);
-            preamble.append("]: <");
-            appendLiteral(preamble, d.url);
-            preamble.push_back('>');
-            if (!d.title.empty()) {
-                preamble.append(" \"");
-                appendLiteral(preamble, d.title);
-                preamble.push_back('"');
-            }
-            preamble.push_back('\n');
-            definitions.emplace_back(std::move(key), std::move(preamble));
+        if (found)
+            keep(*found);
+    }
+    if (references) {
+        for (const PlainLine &line : *references) {
+            std::string key = labelKey(line.label);
+            if (keys.insert(key).second)
+                definitions.push_back({std::move(key), {}, line.address.size(), line});
         }
     }
 
@@ -772,40 +932,68 @@ std::optional<std::string> writeInPieces(const std::string &markdown,
     std::unordered_map<std::string_view, size_t> definitionOfKey;
     std::vector<size_t> always; // labels with other letters than ASCII
     for (size_t d = 0; d < definitions.size(); ++d) {
-        const std::string &key = definitions[d].first;
+        const std::string &key = definitions[d].key;
         if (!key.empty() && key[0] == kOtherLetters)
             always.push_back(d);
         else if (!key.empty())
             definitionOfKey.emplace(key, d);
     }
+    // The definitions the text from `from` to `to` may refer to, in the document's order; a label
+    // with other letters than ASCII may be referred to by ASCII ones ("STRASSE"), so always.
+    // `madeBytes` is set to the most text a link to one of them makes.
+    auto preambleOf = [&](size_t from, size_t to, size_t &madeBytes) {
+        std::string preamble;
+        madeBytes = 0;
+        if (definitions.empty())
+            return preamble;
+        bool all = false;
+        const std::unordered_set<std::string> used
+            = bracketedKeys(std::string_view(markdown).substr(from, to - from), all);
+        std::vector<size_t> chosen;
+        if (all) {
+            chosen.resize(definitions.size());
+            for (size_t d = 0; d < definitions.size(); ++d)
+                chosen[d] = d;
+        } else {
+            chosen = always;
+            for (const std::string &key : used) {
+                if (auto it = definitionOfKey.find(key); it != definitionOfKey.end())
+                    chosen.push_back(it->second);
+            }
+            std::sort(chosen.begin(), chosen.end());
+        }
+        for (const size_t d : chosen) {
+            Written &w = definitions[d];
+            if (w.line.empty())
+                w.line = lineOf(w.plain.label, w.plain.address, {});
+            preamble.append(w.line);
+            madeBytes = std::max(madeBytes, w.madeBytes);
+        }
+        if (!preamble.empty())
+            preamble.push_back('\n');
+        return preamble;
+    };
     PieceWriter writer(doc);
     for (size_t k = 0; k <= cuts.size(); ++k) {
         const size_t from = k == 0 ? 0 : cuts[k - 1];
-        const size_t to = k == cuts.size() ? markdown.size() : cuts[k];
-        // only those the piece may refer to, in the document's order; a label with other letters
-        // than ASCII may be referred to by ASCII ones ("STRASSE"), so always
-        std::string preamble;
-        if (!definitions.empty()) {
-            bool all = false;
-            const std::unordered_set<std::string> used
-                = bracketedKeys(std::string_view(markdown).substr(from, to - from), all);
-            std::vector<size_t> chosen;
-            if (all) {
-                chosen.resize(definitions.size());
-                for (size_t d = 0; d < definitions.size(); ++d)
-                    chosen[d] = d;
-            } else {
-                chosen = always;
-                for (const std::string &key : used) {
-                    if (auto it = definitionOfKey.find(key); it != definitionOfKey.end())
-                        chosen.push_back(it->second);
-                }
-                std::sort(chosen.begin(), chosen.end());
+        size_t to = k == cuts.size() ? textEnd : cuts[k];
+        size_t madeBytes = 0;
+        std::string preamble = preambleOf(from, to, madeBytes);
+        if (to < markdown.size() && k == cuts.size()) {
+            // Newer versions of the library let the links a parser resolves make at most as
+            // much text as it was given (or 100000 bytes): without the cross-references it is
+            // given less. When the piece's links might reach that (each ']' may close one), it
+            // reads them as before.
+            const auto closers = [&](std::string_view text) {
+                return static_cast<size_t>(std::count(text.begin(), text.end(), ']'));
+            };
+            const size_t links
+                = closers(preamble) + closers(std::string_view(markdown).substr(from, to - from));
+            const size_t fed = preamble.size() + (to - from);
+            if (madeBytes && links > std::max(fed, size_t(100000)) / madeBytes) {
+                to = markdown.size();
+                preamble = preambleOf(from, to, madeBytes);
             }
-            for (const size_t d : chosen)
-                preamble.append(definitions[d].second);
-            if (!preamble.empty())
-                preamble.push_back('\n');
         }
         cmark_parser *parser = newParser();
         if (!preamble.empty())
@@ -834,18 +1022,19 @@ Converted convertText(std::string text, bool latin1, const std::string &folder, 
     text.erase(0, readMetadata(text, c.doc.meta));
     std::string body = substituteVariables(
         transclude(withHeaderAndFooter(std::move(text), c.doc.meta), c.doc), c.doc);
-    size_t definitionsAt = 0;
-    std::string markdown = prepare(body, c.doc, &definitionsAt);
+    size_t definitionsAt = 0, referencesAt = 0;
+    std::string markdown = prepare(body, c.doc, &definitionsAt, &referencesAt);
     std::string().swap(body);
 
     cmark_gfm_core_extensions_ensure_registered();
     // A large document is parsed in pieces, each piece's tree freed before the next is made.
     std::optional<std::string> html;
     size_t pieces = 1;
-    if (const size_t piece = pieceBytes(); markdown.size() > piece && !hasGlossary(c.doc)) {
+    if (const Pieces sizes = pieceSizes();
+        markdown.size() > sizes.wholeUpTo && !hasGlossary(c.doc)) {
         std::vector<Cutter::Label> labels;
-        const std::vector<size_t> cuts = Cutter::cuts(markdown, definitionsAt, piece, labels);
-        if (!cuts.empty() && (html = writeInPieces(markdown, cuts, labels, c.doc)))
+        const std::vector<size_t> cuts = Cutter::cuts(markdown, definitionsAt, sizes.bytes, labels);
+        if (!cuts.empty() && (html = writeInPieces(markdown, referencesAt, cuts, labels, c.doc)))
             pieces = cuts.size() + 1;
     }
     if (html) {

@@ -2,6 +2,7 @@
 
 #include "rawsource.h"
 #include "text.h"
+#include "treememory.h"
 #include "typography.h"
 
 #include <cmark-gfm-core-extensions.h>
@@ -1032,7 +1033,8 @@ struct PieceWriter::State
 PieceWriter::PieceWriter(Document &doc)
     : m_doc(doc),
       m_state(std::make_unique<State>(doc)),
-      m_keeper(cmark_node_new(CMARK_NODE_DOCUMENT))
+      // the library moves a node only between trees made from one allocator: the pieces'
+      m_keeper(cmark_node_new_with_mem(CMARK_NODE_DOCUMENT, treeMemory()))
 { }
 
 PieceWriter::~PieceWriter()

@@ -21,7 +21,8 @@ std::string writeHtml(cmark_node *root, Document &doc);
 // Writes a document parsed in pieces, as writeHtml() writes the whole: write() each piece's tree
 // in order (the tree may be freed after), then finish() for the notes and the tables of
 // contents; once write() has returned false (a note could not be kept) the writer is of no use. A
-// note's references must all be in the piece that defines it.
+// note's references must all be in the piece that defines it. The pieces' trees are made from
+// treeMemory().
 class PieceWriter
 {
 public:

@@ -233,6 +233,8 @@ private:
     size_t m_images = 0;
 };
 
+constexpr auto kBracketOrEscape = byteSet("[]\\");
+
 void InlineScanner::matchBrackets()
 {
     std::vector<size_t> stack;
@@ -242,6 +244,14 @@ void InlineScanner::matchBrackets()
             ++span;
         if (span < m_spans.size() && m_spans[span].first <= i) {
             i = m_spans[span].second - 1;
+            continue;
+        }
+        // on to the next bracket or backslash before the next span
+        const size_t limit = span < m_spans.size() ? m_spans[span].first : m_size;
+        while (i < limit && !kBracketOrEscape[static_cast<unsigned char>(m_text[i])])
+            ++i;
+        if (i == limit) {
+            --i;
             continue;
         }
         if (m_text[i] == '\\') {

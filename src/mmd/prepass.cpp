@@ -431,7 +431,7 @@ bool Prepass::markdownElement(std::string_view t)
     return true;
 }
 
-std::string Prepass::run(const std::string &body, size_t &definitionsAt)
+std::string Prepass::run(const std::string &body, size_t &definitionsAt, size_t &referencesAt)
 {
     blockPass(body);
     std::string out = inlinePass(m_lines, m_code);
@@ -452,19 +452,23 @@ std::string Prepass::run(const std::string &body, size_t &definitionsAt)
     }
     out.append(m_notes);
     out.append("\n\n");
+    referencesAt = out.size();
     out.append(m_references);
     return out;
 }
 
 } // namespace prepassing
 
-std::string prepare(const std::string &body, Document &doc, size_t *definitionsAt)
+std::string prepare(const std::string &body, Document &doc, size_t *definitionsAt,
+                    size_t *referencesAt)
 {
     prepassing::Prepass pass(doc);
-    size_t at = 0;
-    std::string out = pass.run(body, at);
+    size_t at = 0, references = 0;
+    std::string out = pass.run(body, at, references);
     if (definitionsAt)
         *definitionsAt = at;
+    if (referencesAt)
+        *referencesAt = references;
     return out;
 }
 

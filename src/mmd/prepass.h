@@ -36,7 +36,10 @@ namespace mmd {
 //   `<b>raw</b>`{=html}              raw source for one output format (rawsource.h)
 //
 // `definitionsAt`, when given, is set to where the text ends and the definitions the pass adds
-// after it (inline notes' texts, the headings' cross-reference links) begin.
-std::string prepare(const std::string &body, Document &doc, size_t *definitionsAt = nullptr);
+// after it (inline notes' texts, the headings' cross-reference links) begin; `referencesAt` to
+// where the headings' cross-reference links begin: one line "[text]: #id" each, after a blank
+// line, up to the end.
+std::string prepare(const std::string &body, Document &doc, size_t *definitionsAt = nullptr,
+                    size_t *referencesAt = nullptr);
 
 } // namespace mmd

@@ -52,8 +52,9 @@ class Prepass
 public:
     explicit Prepass(Document &doc) : m_doc(doc) { }
 
-    // `definitionsAt`: where the definitions the pass adds after the text begin.
-    std::string run(const std::string &body, size_t &definitionsAt);
+    // `definitionsAt`: where the definitions the pass adds after the text begin;
+    // `referencesAt`: where the headings' cross-references among them begin.
+    std::string run(const std::string &body, size_t &definitionsAt, size_t &referencesAt);
 
 private:
     friend class InlineScanner;

@@ -1140,6 +1140,39 @@ void TestMultiMarkdown::piecesReadAsTheWhole_data()
         << QByteArray("# A\n\nAs shown [p. 4][#doe].\n\n[#doe]: Doe, 1999.\n\n# B\n\nx\n") << 2;
     QTest::newRow("a glossary entry")
         << QByteArray("# A\n\nA gizmo[?gizmo].\n\n[?gizmo]: A device.\n\n# B\n\nx\n") << 1;
+    // The headings' cross-references end the text; the last piece is read without them when
+    // they are plain, with those it refers to before it.
+    QTest::newRow("cross-references to headings before, in and after the last piece")
+        << QByteArray("# One\n\nSee [Two] and [three][].\n\n# Two\n\nBack to [One].\n\n"
+                      "# Three\n\n[two][], [THREE] and [one][One].\n")
+        << 3;
+    QTest::newRow("a heading's name defined in the text as well: the text's definition wins")
+        << QByteArray("# Home\n\n[home] and [Away]\n\n# Away\n\n[Home]: /mine\n\n"
+                      "[HOME], [away]\n")
+        << 2;
+    QTest::newRow("a heading whose cross-reference is no definition (a closing backslash)")
+        << QByteArray("# Back\\\n\ntext\n\n# Forth\n\n[forth]\n") << 1;
+    QTest::newRow("a heading with other letters than ASCII and an ampersand") << QByteArray(
+        "# Caf\xc3\xa9 & Co\n\n[caf\xc3\xa9 & co]\n\n# Next\n\n[Caf\xc3\xa9 & Co][]\n")
+                                                                              << 2;
+    QTest::newRow("an open fence at the end takes the cross-references into its code")
+        << QByteArray("# A\n\ntext\n\n# B\n\n```\ncode\n") << 2;
+    QTest::newRow("an open comment at the end takes the cross-references")
+        << QByteArray("# A\n\ntext\n\n# B\n\n<!-- open\n") << 2;
+    {
+        // Thousands of cross-references, and links to one long address in the last piece. Newer
+        // versions of the library let the links a parser resolves make no more text than it was
+        // given (at least 100000 bytes): the 60 links here would need the cross-references'
+        // 250 KB, so the last piece is then read with them.
+        QByteArray text = "# Start\n\n[x]: /" + QByteArray(2000, 'a') + "\n\n";
+        for (int i = 0; i < 2000; ++i)
+            text += "# Heading number " + QByteArray::number(i) + " of a long list\n\n";
+        for (int i = 0; i < 60; ++i)
+            text += "[x] ";
+        text += "\n";
+        QTest::newRow("links in the last piece that need the cross-references' allowance")
+            << text << 2001;
+    }
 }
 
 void TestMultiMarkdown::piecesReadAsTheWhole()
