@@ -1,7 +1,11 @@
 #include "editor/markdownhighlighter.h"
 
+#include "editor/editorgeometry.h"
+#include "editor/spellmarks.h"
 #include "spelling/spellchecker.h"
 
+#include <QCoreApplication>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -10,6 +14,7 @@
 #include <QTextLayout>
 
 #include <QEvent>
+#include <QPaintEvent>
 
 namespace {
 
@@ -123,11 +128,7 @@ void MarkdownHighlighter::setTheme(const HighlightTheme &theme)
 
 std::pair<int, int> MarkdownHighlighter::visibleBlocks() const
 {
-    const int first = m_editor->cursorForPosition(QPoint(0, 0)).block().blockNumber();
-    const int last = m_editor->cursorForPosition(QPoint(0, m_editor->viewport()->height()))
-                         .block()
-                         .blockNumber();
-    return {first, qMax(first, last)};
+    return EditorGeometry::visibleBlockNumbers(m_editor);
 }
 
 bool MarkdownHighlighter::isVisible(int blockNumber) const
@@ -171,9 +172,23 @@ bool MarkdownHighlighter::hasLook(const QTextBlock &block) const
 
 bool MarkdownHighlighter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Paint && watched == m_editor->viewport())
-        highlightVisible();
-    return QSyntaxHighlighter::eventFilter(watched, event);
+    if (event->type() != QEvent::Paint || watched != m_editor->viewport() || m_painting)
+        return QSyntaxHighlighter::eventFilter(watched, event);
+    highlightVisible();
+    if (!m_spelling || !m_spelling->isActive())
+        return false;
+    // The spelling marks go over the text, as an underline does: the editor paints first (the
+    // event sent to the viewport again, this filter letting it through), then the marks. The
+    // event is then done with; the editor must not paint it a second time.
+    {
+        const QScopedValueRollback painting(m_painting, true);
+        QCoreApplication::sendEvent(watched, event);
+    }
+    const QRect area = static_cast<QPaintEvent *>(event)->rect();
+    QPainter painter(m_editor->viewport());
+    paintSpellMarks(painter, m_editor, spellMarkStretches(m_editor, area),
+                    m_theme.misspelt().underlineColor());
+    return true;
 }
 
 bool MarkdownHighlighter::isInsideFence(const QTextBlock &block) const
@@ -462,6 +477,7 @@ void MarkdownHighlighter::highlightBlock(const QString &text)
 
 void MarkdownHighlighter::giveLook(const QTextBlock &block, const QString &text)
 {
+    QList<SpellMarks::Mark> marks;
     const QTextBlock previous = block.previous();
     const int before = stateAfterBlock(previous);
     const QTextBlock next = block.next();
@@ -484,22 +500,27 @@ void MarkdownHighlighter::giveLook(const QTextBlock &block, const QString &text)
         for (const TextRun &run : line.prose) {
             const qsizetype end = run.start + run.length;
             if (typedEnd <= run.start || typedStart >= end) {
-                markMisspelt(text, run.start, end);
+                markMisspelt(marks, text, run.start, end);
             } else {
-                markMisspelt(text, run.start, typedStart);
-                markMisspelt(text, typedEnd, end);
+                markMisspelt(marks, text, run.start, typedStart);
+                markMisspelt(marks, text, typedEnd, end);
             }
         }
     }
+    // The marks are no format (see SpellMarks): the block's layout stays as it is, and the
+    // screen is told when they change.
+    if (SpellMarks::store(block, std::move(marks)) && isVisible(block.blockNumber()))
+        m_editor->viewport()->update();
     setCurrentBlockState(packed(before, line.state));
 }
 
-void MarkdownHighlighter::markMisspelt(const QString &text, qsizetype from, qsizetype to)
+void MarkdownHighlighter::markMisspelt(QList<SpellMarks::Mark> &marks, const QString &text,
+                                       qsizetype from, qsizetype to)
 {
     if (to <= from)
         return;
     const QList<SpellChecker::Word> words
         = m_spelling->misspeltWords(QStringView(text).sliced(from, to - from));
     for (const SpellChecker::Word &word : words)
-        mergeFormat(int(from + word.start), int(word.length), m_theme.misspelt());
+        marks.append({int(from + word.start), int(word.length)});
 }

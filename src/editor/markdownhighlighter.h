@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/highlighttheme.h"
+#include "editor/spellmarks.h"
 
 #include <QDeadlineTimer>
 #include <QSyntaxHighlighter>
@@ -39,6 +40,11 @@ class SpellChecker;
 // view.
 //
 // The word being typed is not spell checked until it is finished (see typedWord()).
+//
+// Misspelt words are no formats: each block keeps its marks beside it (SpellMarks), and the
+// highlighter paints them over the text when the editor paints, for the blocks on screen
+// only. A format would lay the block out again whenever a mark came or went or moved, which
+// is on nearly every key typed in a paragraph with a misspelt word.
 class MarkdownHighlighter : public QSyntaxHighlighter
 {
     Q_OBJECT
@@ -113,8 +119,9 @@ private:
     void scheduleFrom(int blockNumber);
     void work();
     void mergeFormat(int start, int length, const QTextCharFormat &format);
-    // Inside giveLook(): marks the misspelt words of text[from, to).
-    void markMisspelt(const QString &text, qsizetype from, qsizetype to);
+    // Inside giveLook(): adds the misspelt words of text[from, to) to `marks`.
+    void markMisspelt(QList<SpellMarks::Mark> &marks, const QString &text, qsizetype from,
+                      qsizetype to);
     // After an edit of [from, from + added): the word being typed, if the edit was typing.
     void followTyping(int from, int added);
     void caretMoved();
@@ -136,5 +143,6 @@ private:
     bool m_applying = false;
     bool m_keeping = false; // a sweep of the base class that must leave every block as it is
     bool m_inChange = false; // inside the document's contentsChange for an edit
+    bool m_painting = false; // the editor paints the text, the marks to follow
     QTextCursor m_typed; // see typedWord()
 };

@@ -1,4 +1,5 @@
 #include "editor/markdownhighlighter.h"
+#include "editor/spellmarks.h"
 #include "spelling/spellchecker.h"
 
 #include <QPlainTextEdit>
@@ -83,23 +84,22 @@ bool isCode(QPlainTextEdit *editor, int line)
         == HighlightTheme::fromPalette(editor->palette()).format(SpanKind::Code).foreground();
 }
 
-bool isMisspelt(const QTextCharFormat &format)
-{
-    return format.underlineStyle() == QTextCharFormat::SpellCheckUnderline
-        && format.underlineColor() == QColor(Qt::red);
-}
-
 // The misspelt ranges (start, length) of line `line`.
 QList<QPair<int, int>> marksOf(QPlainTextEdit *editor, int line)
 {
     QList<QPair<int, int>> marks;
-    const QTextBlock block = editor->document()->findBlockByNumber(line);
-    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
-        if (isMisspelt(range.format))
-            marks.append({range.start, range.length});
-    }
-    std::sort(marks.begin(), marks.end());
+    for (const SpellMarks::Mark &mark : SpellMarks::of(editor->document()->findBlockByNumber(line)))
+        marks.append({mark.start, mark.length});
     return marks;
+}
+
+// Character `pos` of line `line` is in a word marked misspelt.
+bool isMarked(QPlainTextEdit *editor, int line, int pos)
+{
+    const QList<QPair<int, int>> marks = marksOf(editor, line);
+    return std::any_of(marks.begin(), marks.end(), [pos](const QPair<int, int> &mark) {
+        return pos >= mark.first && pos < mark.first + mark.second;
+    });
 }
 
 // Types `keys` into `editor` one key at a time; '<' is Backspace, '>' is Delete.
@@ -168,18 +168,18 @@ void TestMarkdownHighlighter::misspeltWordShowsOverItsOtherFormat()
     auto *highlighter = new MarkdownHighlighter(m_editor, &spelling);
     m_editor->setPlainText(QStringLiteral("Some teh words `teh`\n# A teh heading"));
     QTRY_VERIFY(highlighter->isSettled());
-    QVERIFY(isMisspelt(formatAt(m_editor, 0, 5)));
-    QVERIFY(!isMisspelt(formatAt(m_editor, 0, 0))); // "Some"
-    QVERIFY(!isMisspelt(formatAt(m_editor, 0, 16))); // code
-    const QTextCharFormat heading = formatAt(m_editor, 1, 4);
-    QVERIFY(isMisspelt(heading));
-    QCOMPARE(heading.fontWeight(), int(QFont::Bold));
+    QVERIFY(isMarked(m_editor, 0, 5));
+    QVERIFY(!isMarked(m_editor, 0, 0)); // "Some"
+    QVERIFY(!isMarked(m_editor, 0, 16)); // code
+    // The heading keeps its look under the mark.
+    QVERIFY(isMarked(m_editor, 1, 4));
+    QCOMPARE(formatAt(m_editor, 1, 4).fontWeight(), int(QFont::Bold));
 
     // Checking off: nothing underlined once the text is highlighted again.
     spelling.active = false;
     highlighter->rehighlightEverything();
     QTRY_VERIFY(highlighter->isSettled());
-    QVERIFY(!isMisspelt(formatAt(m_editor, 0, 5)));
+    QVERIFY(!isMarked(m_editor, 0, 5));
 }
 
 void TestMarkdownHighlighter::highlightingIsNoChangeOfText()
@@ -284,14 +284,14 @@ void TestMarkdownHighlighter::newDictionaryRechecksEverything()
     auto *highlighter = new MarkdownHighlighter(m_editor);
     m_editor->setPlainText(lines(3000, QStringLiteral("a colour word")));
     QTRY_VERIFY_WITH_TIMEOUT(highlighter->isSettled(), 20000);
-    QVERIFY(!isMisspelt(formatAt(m_editor, 2999, 3)));
+    QVERIFY(!isMarked(m_editor, 2999, 3));
     FakeSpellChecker american;
     american.wrong = {QStringLiteral("colour")};
     highlighter->setSpellChecker(&american);
-    QVERIFY(isMisspelt(formatAt(m_editor, 0, 3))); // on screen: at once
+    QVERIFY(isMarked(m_editor, 0, 3)); // on screen: at once
     QTRY_VERIFY_WITH_TIMEOUT(highlighter->isSettled(), 20000);
     scrollTo(m_editor, 2999); // the rest when shown
-    QVERIFY(isMisspelt(formatAt(m_editor, 2999, 3)));
+    QVERIFY(isMarked(m_editor, 2999, 3));
     highlighter->setSpellChecker(nullptr);
 }
 
@@ -338,14 +338,14 @@ void TestMarkdownHighlighter::blockAskedFromOutsideGetsItsMarks()
 
     // On screen: marked at once, and only the block asked for.
     highlighter->rehighlightBlock(document->findBlockByNumber(1));
-    QVERIFY(isMisspelt(formatAt(m_editor, 1, 3)));
-    QVERIFY(!isMisspelt(formatAt(m_editor, 2, 3)));
+    QVERIFY(isMarked(m_editor, 1, 3));
+    QVERIFY(!isMarked(m_editor, 2, 3));
 
     // Off screen: when it is shown.
     highlighter->rehighlightBlock(document->findBlockByNumber(2000));
     QVERIFY(!highlighter->hasLook(document->findBlockByNumber(2000)));
     scrollTo(m_editor, 2000);
-    QVERIFY(isMisspelt(formatAt(m_editor, 2000, 3)));
+    QVERIFY(isMarked(m_editor, 2000, 3));
 }
 
 void TestMarkdownHighlighter::askFromOutsideTouchesOnlyItsBlock()

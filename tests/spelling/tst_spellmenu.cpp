@@ -1,6 +1,7 @@
 #include "app/menubar1.h"
 #include "document/window1.h"
 #include "editor/editorspelling.h"
+#include "editor/spellmarks.h"
 #include "editor/spellmenu.h"
 #include "editor/spellrefresh.h"
 #include "fixturedictionary.h"
@@ -63,22 +64,16 @@ namespace {
 bool isMarked(const QPlainTextEdit *editor, int start, int length)
 {
     const QTextBlock block = editor->document()->findBlock(start);
-    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
-        if (SpellMenu::isSpellingMark(range.format) && block.position() + range.start == start
-            && range.length == length)
-            return true;
-    }
-    return false;
+    const QList<SpellMarks::Mark> marks = SpellMarks::of(block);
+    return marks.contains(SpellMarks::Mark {start - block.position(), length});
 }
 
 bool hasAnyMark(const QPlainTextEdit *editor)
 {
     for (QTextBlock block = editor->document()->firstBlock(); block.isValid();
          block = block.next()) {
-        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
-            if (SpellMenu::isSpellingMark(range.format))
-                return true;
-        }
+        if (!SpellMarks::of(block).isEmpty())
+            return true;
     }
     return false;
 }
