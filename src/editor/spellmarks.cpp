@@ -31,6 +31,7 @@ bool SpellMarks::store(QTextBlock block, QList<Mark> marks)
     if (data->m_marks == marks)
         return false;
     data->m_marks = std::move(marks);
+    data->m_isPlaced = false;
     return true;
 }
 
@@ -60,22 +61,70 @@ QFont fontAt(const QTextBlock &block, const QTextLayout *layout, int position,
 
 } // namespace
 
+namespace {
+
+// What the places of marks in `layout` depend on besides the formats and the font: the text
+// (its revision), the tab stops, and where each line starts, ends and how wide it is.
+QList<qreal> linesOf(const QTextBlock &block, const QTextLayout *layout)
+{
+    QList<qreal> lines {qreal(block.revision()), layout->textOption().tabStopDistance(),
+                        qreal(layout->lineCount())};
+    for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        lines << line.textStart() << line.textLength() << line.x() << line.width()
+              << line.naturalTextWidth();
+    }
+    return lines;
+}
+
+} // namespace
+
+QList<SpellMarks::Placed> SpellMarks::placedIn(const QTextBlock &block, const QFont &documentFont)
+{
+    auto *data = dynamic_cast<SpellMarks *>(block.userData());
+    const QTextLayout *layout = block.layout();
+    if (!data || data->m_marks.isEmpty() || !layout)
+        return {};
+    QList<qreal> lines = linesOf(block, layout);
+    QList<QTextLayout::FormatRange> formats = layout->formats();
+    if (data->m_isPlaced && data->m_placedLines == lines && data->m_placedFormats == formats
+        && data->m_placedFont == documentFont)
+        return data->m_placed;
+    QList<Placed> placed;
+    for (const Mark &mark : std::as_const(data->m_marks)) {
+        const QFontMetricsF font(fontAt(block, layout, mark.start, documentFont));
+        // A word may be broken over lines: a place on each.
+        const int end = mark.start + mark.length;
+        int from = mark.start;
+        while (from < end) {
+            const QTextLine line = layout->lineForTextPosition(from);
+            if (!line.isValid())
+                break;
+            const int to = qMin(end, line.textStart() + line.textLength());
+            if (to <= from)
+                break;
+            const qreal left = line.cursorToX(from);
+            const qreal right = line.cursorToX(to);
+            placed.append({line.lineNumber(), qMin(left, right), qAbs(right - left),
+                           font.underlinePos(), font.lineWidth(), font.descent()});
+            from = to;
+        }
+    }
+    data->m_placed = placed;
+    data->m_placedLines = std::move(lines);
+    data->m_placedFormats = std::move(formats);
+    data->m_placedFont = documentFont;
+    data->m_isPlaced = true;
+    return placed;
+}
+
 QList<SpellMarkStretch> spellMarkStretches(const QPlainTextEdit *editor, const QRect &area)
 {
     QList<SpellMarkStretch> stretches;
     const QTextDocument *document = editor->document();
     QAbstractTextDocumentLayout *documentLayout = document->documentLayout();
+    const QFont documentFont = document->defaultFont();
     const qreal bottom = editor->viewport()->height();
-    // The metrics of the fonts met so far (most marks are in the same one).
-    QList<std::pair<QFont, QFontMetricsF>> metrics;
-    const auto metricsOf = [&metrics](const QFont &font) -> const QFontMetricsF & {
-        for (const auto &[known, fontMetrics] : std::as_const(metrics)) {
-            if (known == font)
-                return fontMetrics;
-        }
-        metrics.append({font, QFontMetricsF(font)});
-        return metrics.last().second;
-    };
     // The blocks as QPlainTextEdit's own paint places them: from the first visible block down,
     // each below the one before.
     QPointF offset = EditorGeometry::contentOffset(editor);
@@ -85,40 +134,25 @@ QList<SpellMarkStretch> spellMarkStretches(const QPlainTextEdit *editor, const Q
         offset.ry() += rect.height();
         if (!block.isVisible() || rect.bottom() < area.top() || rect.top() > area.bottom())
             continue;
-        const QList<SpellMarks::Mark> marks = SpellMarks::of(block);
-        const QTextLayout *layout = block.layout();
-        if (marks.isEmpty() || !layout)
+        const QList<SpellMarks::Placed> placed = SpellMarks::placedIn(block, documentFont);
+        if (placed.isEmpty())
             continue;
+        const QTextLayout *layout = block.layout();
         const QPointF position = rect.topLeft() + layout->position();
-        for (const SpellMarks::Mark &mark : marks) {
-            const QFontMetricsF &font
-                = metricsOf(fontAt(block, layout, mark.start, document->defaultFont()));
-            // A word may be broken over lines: one stretch on each.
-            const int end = mark.start + mark.length;
-            int from = mark.start;
-            while (from < end) {
-                const QTextLine line = layout->lineForTextPosition(from);
-                if (!line.isValid())
-                    break;
-                const int to = qMin(end, line.textStart() + line.textLength());
-                if (to <= from)
-                    break;
-                const qreal left = line.cursorToX(from);
-                const qreal right = line.cursorToX(to);
-                SpellMarkStretch stretch;
-                stretch.blockNumber = block.blockNumber();
-                stretch.lineNumber = line.lineNumber();
-                stretch.x = position.x() + qMin(left, right);
-                stretch.width = qAbs(right - left);
-                // The baseline the line's text is drawn on.
-                stretch.baseline = position.y() + line.y() + line.ascent()
-                    + (line.leadingIncluded() ? qMax(qreal(0), line.leading()) : 0);
-                stretch.underlinePosition = font.underlinePos();
-                stretch.lineThickness = font.lineWidth();
-                stretch.descent = font.descent();
-                stretches.append(stretch);
-                from = to;
-            }
+        for (const SpellMarks::Placed &place : placed) {
+            const QTextLine line = layout->lineAt(place.lineNumber);
+            SpellMarkStretch stretch;
+            stretch.blockNumber = block.blockNumber();
+            stretch.lineNumber = place.lineNumber;
+            stretch.x = position.x() + place.x;
+            stretch.width = place.width;
+            // The baseline the line's text is drawn on.
+            stretch.baseline = position.y() + line.y() + line.ascent()
+                + (line.leadingIncluded() ? qMax(qreal(0), line.leading()) : 0);
+            stretch.underlinePosition = place.underlinePosition;
+            stretch.lineThickness = place.lineThickness;
+            stretch.descent = place.descent;
+            stretches.append(stretch);
         }
     }
     return stretches;

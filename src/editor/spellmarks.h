@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QRectF>
 #include <QTextBlock>
 #include <QTextBlockUserData>
+#include <QTextLayout>
 
 class QPainter;
 class QPlainTextEdit;
@@ -35,8 +37,30 @@ public:
     // user data is not part of the text: the document does not say it changed.
     static bool store(QTextBlock block, QList<Mark> marks);
 
+    // Where a mark, or the part of it on one line, lies in the block's layout.
+    struct Placed
+    {
+        int lineNumber = 0;
+        qreal x = 0; // from the layout's left
+        qreal width = 0;
+        // Of the font the word is drawn in.
+        qreal underlinePosition = 0;
+        qreal lineThickness = 0;
+        qreal descent = 0;
+    };
+    // Where `block`'s marks lie in its layout, `documentFont` the document's font. Finding a
+    // place shapes the line's text again (a layout keeps no glyphs once it is drawn), so the
+    // places are kept until the text, its formats, the font or the lines change.
+    static QList<Placed> placedIn(const QTextBlock &block, const QFont &documentFont);
+
 private:
     QList<Mark> m_marks;
+    // placedIn()'s last answer and what it depended on.
+    QList<Placed> m_placed;
+    QList<qreal> m_placedLines;
+    QList<QTextLayout::FormatRange> m_placedFormats;
+    QFont m_placedFont;
+    bool m_isPlaced = false;
 };
 
 // One stretch of wavy line as it is painted under a misspelt word, in the editor's viewport: a
