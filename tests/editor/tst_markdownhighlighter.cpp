@@ -35,6 +35,11 @@ private Q_SLOTS:
     void wordBeingTypedIsCheckedWhenFinished();
     void markedWordIsUnmarkedOnlyWhileTypedIn();
     void editsThatAreNotTypingAreCheckedAtOnce();
+    void marksAreNoFormats();
+    void marksOutliveTheBlocksHighlighting();
+    void marksArePaintedUnderTheirWords_data();
+    void marksArePaintedUnderTheirWords();
+    void marksFollowScrollingAndTheFont();
 
 private:
     QPlainTextEdit *m_editor = nullptr;
@@ -134,6 +139,34 @@ QString lines(int count, const QString &line)
     for (int n = 0; n < count; ++n)
         out << line;
     return out.join(QLatin1Char('\n'));
+}
+
+// The pixels of `image` in `area` that are the spelling marks' red (a wave is drawn smoothed:
+// its pixels are red on the white page, nothing else the tests show is).
+int redPixels(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 110 && c.blue() < 110)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// What the editor shows now, painted as on screen.
+QImage shown(QPlainTextEdit *editor)
+{
+    return editor->viewport()->grab().toImage();
+}
+
+// The band under a stretch where its wave is drawn.
+QRect waveBand(const SpellMarkStretch &stretch)
+{
+    return QRectF(stretch.x, stretch.baseline, stretch.width, stretch.descent + 1).toAlignedRect();
 }
 
 } // namespace
@@ -524,6 +557,169 @@ void TestMarkdownHighlighter::editsThatAreNotTypingAreCheckedAtOnce()
     QVERIFY(highlighter->typedWord().isNull());
     QCOMPARE(marksOf(m_editor, 0), (Marks {{11, 3}}));
     QCOMPARE(marksOf(m_editor, 2), (Marks {{19, 3}}));
+}
+
+void TestMarkdownHighlighter::marksAreNoFormats()
+{
+    // The layout of a line is the same with checking on and off: a mark is drawn over it.
+    const QString text = QStringLiteral("Some teh *words* and teh\n# A teh heading");
+    new MarkdownHighlighter(m_editor);
+    m_editor->setPlainText(text);
+    QList<QList<QTextLayout::FormatRange>> unchecked;
+    for (int line = 0; line < 2; ++line)
+        unchecked << m_editor->document()->findBlockByNumber(line).layout()->formats();
+    delete m_editor;
+    init();
+
+    FakeSpellChecker spelling;
+    spelling.wrong = {QStringLiteral("teh")};
+    auto *highlighter = new MarkdownHighlighter(m_editor, &spelling);
+    m_editor->setPlainText(text);
+    QTRY_VERIFY(highlighter->isSettled());
+    QCOMPARE(marksOf(m_editor, 0), (QList<QPair<int, int>> {{5, 3}, {21, 3}}));
+    QCOMPARE(marksOf(m_editor, 1), (QList<QPair<int, int>> {{4, 3}}));
+    for (int line = 0; line < 2; ++line)
+        QCOMPARE(m_editor->document()->findBlockByNumber(line).layout()->formats(),
+                 unchecked.at(line));
+}
+
+void TestMarkdownHighlighter::marksOutliveTheBlocksHighlighting()
+{
+    // A line highlighted again, for any reason, is checked again: its marks are still there,
+    // where the words now are.
+    FakeSpellChecker spelling;
+    spelling.wrong = {QStringLiteral("teh")};
+    auto *highlighter = new MarkdownHighlighter(m_editor, &spelling);
+    m_editor->setPlainText(QStringLiteral("A teh line\n---\nmore"));
+    QTRY_VERIFY(highlighter->isSettled());
+    const QList<QPair<int, int>> marked {{2, 3}};
+    QCOMPARE(marksOf(m_editor, 0), marked);
+    QVERIFY(formatAt(m_editor, 0, 2).fontWeight() == QFont::Bold); // a heading, by the "---"
+
+    // Asked from outside (a verdict changed elsewhere).
+    highlighter->rehighlightBlock(m_editor->document()->firstBlock());
+    QCOMPARE(marksOf(m_editor, 0), marked);
+    // The line below edited: the heading's line is given its look again.
+    moveCaret(m_editor, m_editor->document()->findBlockByNumber(2).position());
+    QTest::keyClicks(m_editor, QStringLiteral("x"));
+    QCOMPARE(marksOf(m_editor, 0), marked);
+    // Every line highlighted again (the theme changed).
+    highlighter->setTheme(HighlightTheme::fromPalette(m_editor->palette()));
+    QCOMPARE(marksOf(m_editor, 0), marked);
+    // Its own text edited before the word: the mark moves with it.
+    moveCaret(m_editor, 0);
+    QTest::keyClick(m_editor, Qt::Key_Delete);
+    QCOMPARE(marksOf(m_editor, 0), (QList<QPair<int, int>> {{1, 3}}));
+    QVERIFY(redPixels(shown(m_editor), m_editor->viewport()->rect()) > 0);
+}
+
+void TestMarkdownHighlighter::marksArePaintedUnderTheirWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("word"); // where the misspelt word starts in the text
+    QTest::addColumn<bool>("wrapped"); // shown on a line after the block's first
+
+    const QString filler = QStringLiteral("many words go before it ").repeated(8);
+    QTest::newRow("plain prose") << QStringLiteral("Some teh words") << 5 << false;
+    QTest::newRow("in emphasis") << QStringLiteral("Some *teh* words") << 6 << false;
+    QTest::newRow("in a heading") << QStringLiteral("# Some teh words") << 7 << false;
+    QTest::newRow("on a wrapped line")
+        << filler + QStringLiteral("teh words") << int(filler.size()) << true;
+    QTest::newRow("in the third block") << QStringLiteral("a\n\nand teh") << 7 << false;
+}
+
+void TestMarkdownHighlighter::marksArePaintedUnderTheirWords()
+{
+    QFETCH(QString, text);
+    QFETCH(int, word);
+    QFETCH(bool, wrapped);
+    FakeSpellChecker spelling;
+    spelling.wrong = {QStringLiteral("teh")};
+    auto *highlighter = new MarkdownHighlighter(m_editor, &spelling);
+    m_editor->setPlainText(text);
+    QTRY_VERIFY(highlighter->isSettled());
+
+    const QList<SpellMarkStretch> stretches
+        = spellMarkStretches(m_editor, m_editor->viewport()->rect());
+    QCOMPARE(stretches.size(), 1);
+    const SpellMarkStretch stretch = stretches.first();
+    // Under the word: from its first letter to its last, below the baseline of its line.
+    QTextCursor start(m_editor->document());
+    start.setPosition(word);
+    QTextCursor end(m_editor->document());
+    end.setPosition(word + 3);
+    const QRect first = m_editor->cursorRect(start);
+    const QRect last = m_editor->cursorRect(end);
+    QCOMPARE(stretch.blockNumber, start.blockNumber());
+    const int line
+        = start.block().layout()->lineForTextPosition(start.positionInBlock()).lineNumber();
+    QCOMPARE(stretch.lineNumber, line);
+    QCOMPARE(line > 0, wrapped);
+    QVERIFY2(qAbs(stretch.x - first.left()) <= 1, qPrintable(QString::number(stretch.x)));
+    QVERIFY(qAbs(stretch.x + stretch.width - last.left()) <= 1);
+    QVERIFY(stretch.baseline > first.top() && stretch.baseline < first.bottom());
+    QVERIFY(stretch.descent > 1 && stretch.lineThickness > 0);
+
+    // Painted there, and nowhere else.
+    const QImage image = shown(m_editor);
+    const QRect band = waveBand(stretch);
+    QVERIFY(redPixels(image, band) > stretch.width / 2);
+    QCOMPARE(redPixels(image, image.rect()), redPixels(image, band));
+
+    // Checking switched off: the marks go, from the screen too.
+    spelling.active = false;
+    highlighter->rehighlightEverything();
+    QCOMPARE(marksOf(m_editor, start.blockNumber()), (QList<QPair<int, int>> {}));
+    QCOMPARE(redPixels(shown(m_editor), m_editor->viewport()->rect()), 0);
+}
+
+void TestMarkdownHighlighter::marksFollowScrollingAndTheFont()
+{
+    FakeSpellChecker spelling;
+    spelling.wrong = {QStringLiteral("teh")};
+    auto *highlighter = new MarkdownHighlighter(m_editor, &spelling);
+    m_editor->setPlainText(lines(3000, QStringLiteral("a teh word")));
+    QTRY_VERIFY_WITH_TIMEOUT(highlighter->isSettled(), 20000);
+
+    // Every line on screen has its wave, at the word, wherever the page is scrolled to.
+    const auto eachLineMarked = [this] {
+        const auto [first, last]
+            = std::pair(m_editor->cursorForPosition(QPoint(0, 0)).blockNumber(),
+                        m_editor->cursorForPosition(QPoint(0, m_editor->viewport()->height() - 1))
+                            .blockNumber());
+        const QList<SpellMarkStretch> stretches
+            = spellMarkStretches(m_editor, m_editor->viewport()->rect());
+        if (stretches.size() != last - first + 1)
+            return false;
+        const QImage image = shown(m_editor);
+        for (const SpellMarkStretch &stretch : stretches) {
+            QTextCursor word(m_editor->document()->findBlockByNumber(stretch.blockNumber));
+            word.setPosition(word.position() + 2);
+            if (qAbs(stretch.x - m_editor->cursorRect(word).left()) > 1
+                || stretch.baseline < m_editor->cursorRect(word).top()
+                || stretch.baseline > m_editor->cursorRect(word).bottom())
+                return false;
+            // The last line may be cut by the bottom of the screen.
+            if (waveBand(stretch).bottom() < image.height()
+                && redPixels(image, waveBand(stretch)) == 0)
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(eachLineMarked());
+    scrollTo(m_editor, 2000);
+    QVERIFY(eachLineMarked());
+    m_editor->verticalScrollBar()->setValue(m_editor->verticalScrollBar()->value() + 3);
+    QVERIFY(eachLineMarked());
+
+    // A larger font: the marks grow with the words.
+    const qreal before = spellMarkStretches(m_editor, m_editor->viewport()->rect()).value(0).width;
+    QFont font = m_editor->font();
+    font.setPointSize(font.pointSize() * 2);
+    m_editor->setFont(font);
+    QTRY_VERIFY(spellMarkStretches(m_editor, m_editor->viewport()->rect()).value(0).width
+                > before * 1.5);
+    QVERIFY(eachLineMarked());
 }
 
 QTEST_MAIN(TestMarkdownHighlighter)

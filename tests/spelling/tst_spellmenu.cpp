@@ -78,6 +78,22 @@ bool hasAnyMark(const QPlainTextEdit *editor)
     return false;
 }
 
+// The pixels of the editor's screen in the spelling marks' red (nothing else in these
+// documents is red).
+int redPixelsShown(QPlainTextEdit *editor)
+{
+    const QImage image = editor->viewport()->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 110 && c.blue() < 110)
+                ++count;
+        }
+    }
+    return count;
+}
+
 QAction *itemNamed(QMenu *menu, const QString &name)
 {
     for (QAction *action : menu->actions()) {
@@ -297,11 +313,13 @@ void TestSpellMenu::addToDictionaryUnmarksAndWritesTheWord()
     auto *w = windowWithMarks(QStringLiteral("hello zorkmid\n"));
     QVERIFY(w);
     QTRY_VERIFY_WITH_TIMEOUT(isMarked(w->TextArea1, 6, 7), 20000);
+    QVERIFY(redPixelsShown(w->TextArea1) > 0);
     QMenu *menu = openKeyboardMenuAt(8);
     QVERIFY(menu);
     itemNamed(menu, QStringLiteral("SpellingAddToDictionary"))->trigger();
     menu->close();
     QTRY_VERIFY(!hasAnyMark(w->TextArea1));
+    QCOMPARE(redPixelsShown(w->TextArea1), 0); // gone from the screen too
     QVERIFY(parsePersonalWords(personalFileBytes()).contains(QStringLiteral("zorkmid")));
     QCOMPARE(w->TextArea1->toPlainText(), QStringLiteral("hello zorkmid\n"));
 }
@@ -311,11 +329,13 @@ void TestSpellMenu::ignoreUnmarksWithoutWriting()
     auto *w = windowWithMarks(QStringLiteral("frobozz hello\n"));
     QVERIFY(w);
     QTRY_VERIFY_WITH_TIMEOUT(isMarked(w->TextArea1, 0, 7), 20000);
+    QVERIFY(redPixelsShown(w->TextArea1) > 0);
     QMenu *menu = openKeyboardMenuAt(3);
     QVERIFY(menu);
     itemNamed(menu, QStringLiteral("SpellingIgnore"))->trigger();
     menu->close();
     QTRY_VERIFY(!hasAnyMark(w->TextArea1));
+    QCOMPARE(redPixelsShown(w->TextArea1), 0);
     QVERIFY(!parsePersonalWords(personalFileBytes()).contains(QStringLiteral("frobozz")));
 }
 
