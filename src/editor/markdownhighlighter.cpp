@@ -117,6 +117,7 @@ MarkdownHighlighter::MarkdownHighlighter(QPlainTextEdit *editor, SpellChecker *s
 void MarkdownHighlighter::setSpellChecker(SpellChecker *spelling)
 {
     m_spelling = spelling;
+    m_checkedBlock = QTextBlock(); // its marks were another checker's
     rehighlightEverything();
 }
 
@@ -279,12 +280,19 @@ void MarkdownHighlighter::finishTypedWord()
 
 void MarkdownHighlighter::contentsChanged(int from, int removed, int added)
 {
-    Q_UNUSED(removed);
     if (m_applying)
         return;
     // The cursor moved with the edit; the word it selected may be gone, or finished.
     const QTextCursor typedBefore = m_typed;
     followTyping(from, added);
+    // A key typed into the word being typed changes nothing else of its line (see
+    // checkPieces()).
+    m_typingEdit.reset();
+    if (!m_typed.isNull()) {
+        const QTextBlock block = m_typed.block();
+        if (from >= block.position() && from + removed <= block.position() + block.length())
+            m_typingEdit = TypingEdit {block, from - block.position(), removed, added};
+    }
     m_marked = QTextBlock();
     m_visibleKey = {-1, -1, -1};
     const QScopedValueRollback inChange(m_inChange, true);
@@ -324,6 +332,7 @@ void MarkdownHighlighter::contentsChanged(int from, int removed, int added)
             highlightOne(typedBlock);
     }
     edit.endEditBlock();
+    m_typingEdit.reset();
     if (left.isValid())
         scheduleFrom(left.blockNumber());
     else if (!isSettled())
@@ -497,21 +506,84 @@ void MarkdownHighlighter::giveLook(const QTextBlock &block, const QString &text)
             typedStart = m_typed.selectionStart() - block.position();
             typedEnd = m_typed.selectionEnd() - block.position();
         }
+        QList<TextRun> pieces;
+        const auto addPiece = [&pieces](qsizetype from, qsizetype to) {
+            if (to > from)
+                pieces.append({from, to - from});
+        };
         for (const TextRun &run : line.prose) {
             const qsizetype end = run.start + run.length;
             if (typedEnd <= run.start || typedStart >= end) {
-                markMisspelt(marks, text, run.start, end);
+                addPiece(run.start, end);
             } else {
-                markMisspelt(marks, text, run.start, typedStart);
-                markMisspelt(marks, text, typedEnd, end);
+                addPiece(run.start, typedStart);
+                addPiece(typedEnd, end);
             }
         }
+        marks = checkPieces(block, text, pieces);
+    } else {
+        m_checkedBlock = QTextBlock();
     }
     // The marks are no format (see SpellMarks): the block's layout stays as it is, and the
     // screen is told when they change.
     if (SpellMarks::store(block, std::move(marks)) && isVisible(block.blockNumber()))
         m_editor->viewport()->update();
     setCurrentBlockState(packed(before, line.state));
+}
+
+QList<SpellMarks::Mark> MarkdownHighlighter::checkPieces(const QTextBlock &block,
+                                                         const QString &text,
+                                                         const QList<TextRun> &pieces)
+{
+    // Typing a word changes its line at the word only; the rest of the line is the same text
+    // and, when the same pieces of it are prose, has the same misspelt words as before the key,
+    // at places moved by what the key put in or took out. Found again, they would cost a
+    // keystroke the tokenizing and the checker's look-ups of the whole paragraph. (An answer
+    // that changes meanwhile, a verdict back from the checker's worker, highlights the line
+    // again from outside, which is no typing.)
+    if (m_typingEdit && m_typingEdit->block == block && m_checkedBlock == block) {
+        const TypingEdit &edit = *m_typingEdit;
+        const qsizetype delta = edit.added - edit.removed;
+        // Where a place of the text before the key is now; -1 inside what the key took out.
+        const auto moved = [&edit, delta](qsizetype at, bool isEnd) -> qsizetype {
+            if (at < edit.at || (isEnd && at == edit.at))
+                return at;
+            if (at >= edit.at + edit.removed)
+                return at + delta;
+            return -1;
+        };
+        const bool sameText = m_checkedText.size() + delta == text.size()
+            && QStringView(m_checkedText).first(edit.at) == QStringView(text).first(edit.at)
+            && QStringView(m_checkedText).sliced(edit.at + edit.removed)
+                == QStringView(text).sliced(edit.at + edit.added);
+        bool samePieces = sameText && m_checkedPieces.size() == pieces.size();
+        for (qsizetype i = 0; samePieces && i < pieces.size(); ++i) {
+            const TextRun &before = m_checkedPieces.at(i);
+            const qsizetype start = moved(before.start, false);
+            const qsizetype end = moved(before.start + before.length, true);
+            // A piece holding what the key put in (or the place it took from) has new text.
+            const TextRun &now = pieces.at(i);
+            samePieces = start >= 0 && end >= 0 && now == TextRun {start, end - start}
+                && (now.start + now.length <= edit.at || now.start >= edit.at + edit.added);
+        }
+        if (samePieces) {
+            QList<SpellMarks::Mark> marks = SpellMarks::of(block);
+            for (SpellMarks::Mark &mark : marks) {
+                const qsizetype start = moved(mark.start, false);
+                mark = {int(start), mark.length};
+            }
+            m_checkedText = text;
+            m_checkedPieces = pieces;
+            return marks;
+        }
+    }
+    QList<SpellMarks::Mark> marks;
+    for (const TextRun &piece : pieces)
+        markMisspelt(marks, text, piece.start, piece.start + piece.length);
+    m_checkedBlock = block;
+    m_checkedText = text;
+    m_checkedPieces = pieces;
+    return marks;
 }
 
 void MarkdownHighlighter::markMisspelt(QList<SpellMarks::Mark> &marks, const QString &text,

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 class QPlainTextEdit;
@@ -119,6 +120,11 @@ private:
     void scheduleFrom(int blockNumber);
     void work();
     void mergeFormat(int start, int length, const QTextCharFormat &format);
+    // Inside giveLook(): `block`'s marks for the pieces of prose `pieces` (the word being typed
+    // left out), reusing those found for its text before the key just typed when nothing but
+    // the word being typed has changed.
+    QList<SpellMarks::Mark> checkPieces(const QTextBlock &block, const QString &text,
+                                        const QList<TextRun> &pieces);
     // Inside giveLook(): adds the misspelt words of text[from, to) to `marks`.
     void markMisspelt(QList<SpellMarks::Mark> &marks, const QString &text, qsizetype from,
                       qsizetype to);
@@ -145,4 +151,18 @@ private:
     bool m_inChange = false; // inside the document's contentsChange for an edit
     bool m_painting = false; // the editor paints the text, the marks to follow
     QTextCursor m_typed; // see typedWord()
+    // The key being typed into the word being typed: where in its block, what it took out and
+    // put in. Set for the length of that edit's contentsChange.
+    struct TypingEdit
+    {
+        QTextBlock block;
+        int at = 0;
+        int removed = 0;
+        int added = 0;
+    };
+    std::optional<TypingEdit> m_typingEdit;
+    // The block checkPieces() last checked, its text then and the pieces checked.
+    QTextBlock m_checkedBlock;
+    QString m_checkedText;
+    QList<TextRun> m_checkedPieces;
 };

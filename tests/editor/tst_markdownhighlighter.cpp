@@ -35,6 +35,7 @@ private Q_SLOTS:
     void wordBeingTypedIsCheckedWhenFinished();
     void markedWordIsUnmarkedOnlyWhileTypedIn();
     void editsThatAreNotTypingAreCheckedAtOnce();
+    void typingAWordAsksAboutNothingElse();
     void marksAreNoFormats();
     void marksOutliveTheBlocksHighlighting();
     void marksArePaintedUnderTheirWords_data();
@@ -557,6 +558,37 @@ void TestMarkdownHighlighter::editsThatAreNotTypingAreCheckedAtOnce()
     QVERIFY(highlighter->typedWord().isNull());
     QCOMPARE(marksOf(m_editor, 0), (Marks {{11, 3}}));
     QCOMPARE(marksOf(m_editor, 2), (Marks {{19, 3}}));
+}
+
+void TestMarkdownHighlighter::typingAWordAsksAboutNothingElse()
+{
+    // Keys typed into a word leave the rest of its line as it was: its words are not asked
+    // about again, and its marks move with the text.
+    FakeSpellChecker spelling;
+    spelling.wrong = {QStringLiteral("teh")};
+    auto *highlighter = new MarkdownHighlighter(m_editor, &spelling);
+    m_editor->setPlainText(QStringLiteral("teh colour and  and teh"));
+    QTRY_VERIFY(highlighter->isSettled());
+    moveCaret(m_editor, 15);
+    typeKeys(m_editor, QStringLiteral("w")); // the first key: the line without the word
+    spelling.asked.clear();
+    typeKeys(m_editor, QStringLiteral("ord<<<o"));
+    QCOMPARE(spelling.asked, QStringList {});
+    QCOMPARE(marksOf(m_editor, 0), (QList<QPair<int, int>> {{0, 3}, {22, 3}}));
+
+    // An answer changed while the word is typed (a verdict back from the worker): the line is
+    // asked for again from outside, and the keys after that keep the new answer.
+    spelling.wrong << QStringLiteral("colour");
+    highlighter->rehighlightBlock(m_editor->document()->firstBlock());
+    const QList<QPair<int, int>> withColour {{0, 3}, {4, 6}, {22, 3}};
+    QCOMPARE(marksOf(m_editor, 0), withColour);
+    typeKeys(m_editor, QStringLiteral("r<"));
+    QCOMPARE(marksOf(m_editor, 0), withColour);
+    // A key that is not typing the word (it ends it): the whole line is asked about.
+    spelling.asked.clear();
+    typeKeys(m_editor, QStringLiteral(" "));
+    QCOMPARE(spelling.asked, QStringList {QStringLiteral("teh colour and wo  and teh")});
+    QCOMPARE(marksOf(m_editor, 0), (QList<QPair<int, int>> {{0, 3}, {4, 6}, {23, 3}}));
 }
 
 void TestMarkdownHighlighter::marksAreNoFormats()
