@@ -16,6 +16,7 @@
 #include "benchsupport.h"
 #include "editor/editorspelling.h"
 #include "editor/markdownhighlighter.h"
+#include "editor/spellmarks.h"
 #include "editor/spellrefresh.h"
 #include "spelling/dictionaries.h"
 #include "spelling/hunspellchecker.h"
@@ -227,7 +228,7 @@ int main(int argc, char **argv)
 
             int marked = 0;
             for (QTextBlock b = editor.document()->firstBlock(); b.isValid(); b = b.next())
-                marked += int(b.layout()->formats().size());
+                marked += int(SpellMarks::of(b).size());
 
             // Keys in the middle of the document.
             QTextCursor middle(editor.document());

@@ -1,7 +1,11 @@
 #include "editor/markdownhighlighter.h"
 
+#include "editor/editorgeometry.h"
+#include "editor/spellmarks.h"
 #include "spelling/spellchecker.h"
 
+#include <QCoreApplication>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -10,6 +14,7 @@
 #include <QTextLayout>
 
 #include <QEvent>
+#include <QPaintEvent>
 
 namespace {
 
@@ -112,6 +117,7 @@ MarkdownHighlighter::MarkdownHighlighter(QPlainTextEdit *editor, SpellChecker *s
 void MarkdownHighlighter::setSpellChecker(SpellChecker *spelling)
 {
     m_spelling = spelling;
+    m_checkedBlock = QTextBlock(); // its marks were another checker's
     rehighlightEverything();
 }
 
@@ -123,11 +129,7 @@ void MarkdownHighlighter::setTheme(const HighlightTheme &theme)
 
 std::pair<int, int> MarkdownHighlighter::visibleBlocks() const
 {
-    const int first = m_editor->cursorForPosition(QPoint(0, 0)).block().blockNumber();
-    const int last = m_editor->cursorForPosition(QPoint(0, m_editor->viewport()->height()))
-                         .block()
-                         .blockNumber();
-    return {first, qMax(first, last)};
+    return EditorGeometry::visibleBlockNumbers(m_editor);
 }
 
 bool MarkdownHighlighter::isVisible(int blockNumber) const
@@ -171,9 +173,23 @@ bool MarkdownHighlighter::hasLook(const QTextBlock &block) const
 
 bool MarkdownHighlighter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Paint && watched == m_editor->viewport())
-        highlightVisible();
-    return QSyntaxHighlighter::eventFilter(watched, event);
+    if (event->type() != QEvent::Paint || watched != m_editor->viewport() || m_painting)
+        return QSyntaxHighlighter::eventFilter(watched, event);
+    highlightVisible();
+    if (!m_spelling || !m_spelling->isActive())
+        return false;
+    // The spelling marks go over the text, as an underline does: the editor paints first (the
+    // event sent to the viewport again, this filter letting it through), then the marks. The
+    // event is then done with; the editor must not paint it a second time.
+    {
+        const QScopedValueRollback painting(m_painting, true);
+        QCoreApplication::sendEvent(watched, event);
+    }
+    const QRect area = static_cast<QPaintEvent *>(event)->rect();
+    QPainter painter(m_editor->viewport());
+    paintSpellMarks(painter, m_editor, spellMarkStretches(m_editor, area),
+                    m_theme.misspelt().underlineColor());
+    return true;
 }
 
 bool MarkdownHighlighter::isInsideFence(const QTextBlock &block) const
@@ -264,12 +280,19 @@ void MarkdownHighlighter::finishTypedWord()
 
 void MarkdownHighlighter::contentsChanged(int from, int removed, int added)
 {
-    Q_UNUSED(removed);
     if (m_applying)
         return;
     // The cursor moved with the edit; the word it selected may be gone, or finished.
     const QTextCursor typedBefore = m_typed;
     followTyping(from, added);
+    // A key typed into the word being typed changes nothing else of its line (see
+    // checkPieces()).
+    m_typingEdit.reset();
+    if (!m_typed.isNull()) {
+        const QTextBlock block = m_typed.block();
+        if (from >= block.position() && from + removed <= block.position() + block.length())
+            m_typingEdit = TypingEdit {block, from - block.position(), removed, added};
+    }
     m_marked = QTextBlock();
     m_visibleKey = {-1, -1, -1};
     const QScopedValueRollback inChange(m_inChange, true);
@@ -309,6 +332,7 @@ void MarkdownHighlighter::contentsChanged(int from, int removed, int added)
             highlightOne(typedBlock);
     }
     edit.endEditBlock();
+    m_typingEdit.reset();
     if (left.isValid())
         scheduleFrom(left.blockNumber());
     else if (!isSettled())
@@ -462,6 +486,7 @@ void MarkdownHighlighter::highlightBlock(const QString &text)
 
 void MarkdownHighlighter::giveLook(const QTextBlock &block, const QString &text)
 {
+    QList<SpellMarks::Mark> marks;
     const QTextBlock previous = block.previous();
     const int before = stateAfterBlock(previous);
     const QTextBlock next = block.next();
@@ -481,25 +506,93 @@ void MarkdownHighlighter::giveLook(const QTextBlock &block, const QString &text)
             typedStart = m_typed.selectionStart() - block.position();
             typedEnd = m_typed.selectionEnd() - block.position();
         }
+        QList<TextRun> pieces;
+        const auto addPiece = [&pieces](qsizetype from, qsizetype to) {
+            if (to > from)
+                pieces.append({from, to - from});
+        };
         for (const TextRun &run : line.prose) {
             const qsizetype end = run.start + run.length;
             if (typedEnd <= run.start || typedStart >= end) {
-                markMisspelt(text, run.start, end);
+                addPiece(run.start, end);
             } else {
-                markMisspelt(text, run.start, typedStart);
-                markMisspelt(text, typedEnd, end);
+                addPiece(run.start, typedStart);
+                addPiece(typedEnd, end);
             }
         }
+        marks = checkPieces(block, text, pieces);
+    } else {
+        m_checkedBlock = QTextBlock();
     }
+    // The marks are no format (see SpellMarks): the block's layout stays as it is, and the
+    // screen is told when they change.
+    if (SpellMarks::store(block, std::move(marks)) && isVisible(block.blockNumber()))
+        m_editor->viewport()->update();
     setCurrentBlockState(packed(before, line.state));
 }
 
-void MarkdownHighlighter::markMisspelt(const QString &text, qsizetype from, qsizetype to)
+QList<SpellMarks::Mark> MarkdownHighlighter::checkPieces(const QTextBlock &block,
+                                                         const QString &text,
+                                                         const QList<TextRun> &pieces)
+{
+    // Typing a word changes its line at the word only; the rest of the line is the same text
+    // and, when the same pieces of it are prose, has the same misspelt words as before the key,
+    // at places moved by what the key put in or took out. Found again, they would cost a
+    // keystroke the tokenizing and the checker's look-ups of the whole paragraph. (An answer
+    // that changes meanwhile, a verdict back from the checker's worker, highlights the line
+    // again from outside, which is no typing.)
+    if (m_typingEdit && m_typingEdit->block == block && m_checkedBlock == block) {
+        const TypingEdit &edit = *m_typingEdit;
+        const qsizetype delta = edit.added - edit.removed;
+        // Where a place of the text before the key is now; -1 inside what the key took out.
+        const auto moved = [&edit, delta](qsizetype at, bool isEnd) -> qsizetype {
+            if (at < edit.at || (isEnd && at == edit.at))
+                return at;
+            if (at >= edit.at + edit.removed)
+                return at + delta;
+            return -1;
+        };
+        const bool sameText = m_checkedText.size() + delta == text.size()
+            && QStringView(m_checkedText).first(edit.at) == QStringView(text).first(edit.at)
+            && QStringView(m_checkedText).sliced(edit.at + edit.removed)
+                == QStringView(text).sliced(edit.at + edit.added);
+        bool samePieces = sameText && m_checkedPieces.size() == pieces.size();
+        for (qsizetype i = 0; samePieces && i < pieces.size(); ++i) {
+            const TextRun &before = m_checkedPieces.at(i);
+            const qsizetype start = moved(before.start, false);
+            const qsizetype end = moved(before.start + before.length, true);
+            // A piece holding what the key put in (or the place it took from) has new text.
+            const TextRun &now = pieces.at(i);
+            samePieces = start >= 0 && end >= 0 && now == TextRun {start, end - start}
+                && (now.start + now.length <= edit.at || now.start >= edit.at + edit.added);
+        }
+        if (samePieces) {
+            QList<SpellMarks::Mark> marks = SpellMarks::of(block);
+            for (SpellMarks::Mark &mark : marks) {
+                const qsizetype start = moved(mark.start, false);
+                mark = {int(start), mark.length};
+            }
+            m_checkedText = text;
+            m_checkedPieces = pieces;
+            return marks;
+        }
+    }
+    QList<SpellMarks::Mark> marks;
+    for (const TextRun &piece : pieces)
+        markMisspelt(marks, text, piece.start, piece.start + piece.length);
+    m_checkedBlock = block;
+    m_checkedText = text;
+    m_checkedPieces = pieces;
+    return marks;
+}
+
+void MarkdownHighlighter::markMisspelt(QList<SpellMarks::Mark> &marks, const QString &text,
+                                       qsizetype from, qsizetype to)
 {
     if (to <= from)
         return;
     const QList<SpellChecker::Word> words
         = m_spelling->misspeltWords(QStringView(text).sliced(from, to - from));
     for (const SpellChecker::Word &word : words)
-        mergeFormat(int(from + word.start), int(word.length), m_theme.misspelt());
+        marks.append({int(from + word.start), int(word.length)});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/highlighttheme.h"
+#include "editor/spellmarks.h"
 
 #include <QDeadlineTimer>
 #include <QSyntaxHighlighter>
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 class QPlainTextEdit;
@@ -39,6 +41,11 @@ class SpellChecker;
 // view.
 //
 // The word being typed is not spell checked until it is finished (see typedWord()).
+//
+// Misspelt words are no formats: each block keeps its marks beside it (SpellMarks), and the
+// highlighter paints them over the text when the editor paints, for the blocks on screen
+// only. A format would lay the block out again whenever a mark came or went or moved, which
+// is on nearly every key typed in a paragraph with a misspelt word.
 class MarkdownHighlighter : public QSyntaxHighlighter
 {
     Q_OBJECT
@@ -113,8 +120,14 @@ private:
     void scheduleFrom(int blockNumber);
     void work();
     void mergeFormat(int start, int length, const QTextCharFormat &format);
-    // Inside giveLook(): marks the misspelt words of text[from, to).
-    void markMisspelt(const QString &text, qsizetype from, qsizetype to);
+    // Inside giveLook(): `block`'s marks for the pieces of prose `pieces` (the word being typed
+    // left out), reusing those found for its text before the key just typed when nothing but
+    // the word being typed has changed.
+    QList<SpellMarks::Mark> checkPieces(const QTextBlock &block, const QString &text,
+                                        const QList<TextRun> &pieces);
+    // Inside giveLook(): adds the misspelt words of text[from, to) to `marks`.
+    void markMisspelt(QList<SpellMarks::Mark> &marks, const QString &text, qsizetype from,
+                      qsizetype to);
     // After an edit of [from, from + added): the word being typed, if the edit was typing.
     void followTyping(int from, int added);
     void caretMoved();
@@ -136,5 +149,20 @@ private:
     bool m_applying = false;
     bool m_keeping = false; // a sweep of the base class that must leave every block as it is
     bool m_inChange = false; // inside the document's contentsChange for an edit
+    bool m_painting = false; // the editor paints the text, the marks to follow
     QTextCursor m_typed; // see typedWord()
+    // The key being typed into the word being typed: where in its block, what it took out and
+    // put in. Set for the length of that edit's contentsChange.
+    struct TypingEdit
+    {
+        QTextBlock block;
+        int at = 0;
+        int removed = 0;
+        int added = 0;
+    };
+    std::optional<TypingEdit> m_typingEdit;
+    // The block checkPieces() last checked, its text then and the pieces checked.
+    QTextBlock m_checkedBlock;
+    QString m_checkedText;
+    QList<TextRun> m_checkedPieces;
 };

@@ -13,12 +13,14 @@ list(APPEND QW_UI_SOURCES
     editor/findbar.cpp
     editor/gotolinebar.cpp
     editor/highlighttheme.cpp
+    editor/editorgeometry.cpp
     editor/markdownhighlighter.cpp
     editor/outlinepanel.cpp
     editor/outlinetracker.cpp
     editor/textcounter.cpp
     editor/typingaids.cpp
     editor/editorspelling.cpp
+    editor/spellmarks.cpp
     editor/spellmenu.cpp
     editor/spellrefresh.cpp
 )

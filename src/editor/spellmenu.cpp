@@ -1,5 +1,7 @@
 #include "editor/spellmenu.h"
 
+#include "editor/spellmarks.h"
+
 #include "spelling/hunspellchecker.h"
 #include "spelling/spellingwords.h"
 
@@ -9,41 +11,21 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextLayout>
-
-bool SpellMenu::isSpellingMark(const QTextCharFormat &format)
-{
-    const QTextCharFormat::UnderlineStyle style = format.underlineStyle();
-    return style == QTextCharFormat::SpellCheckUnderline || style == QTextCharFormat::WaveUnderline;
-}
 
 std::optional<SpellMenu::MarkedWord>
 SpellMenu::markedWordAt(const QPlainTextEdit *editor, const HunspellChecker &checker, int position)
 {
     const QTextBlock block = editor->document()->findBlock(position);
-    if (!block.isValid() || !block.layout())
+    if (!block.isValid())
         return std::nullopt;
     const int offset = position - block.position();
-    // The marks of the block, joined where a word's mark was split by other formats.
-    QList<QPair<int, int>> marks; // start, end in the block
-    QList<QTextLayout::FormatRange> ranges = block.layout()->formats();
-    std::sort(ranges.begin(), ranges.end(),
-              [](const auto &a, const auto &b) { return a.start < b.start; });
-    for (const QTextLayout::FormatRange &range : std::as_const(ranges)) {
-        if (!isSpellingMark(range.format) || range.length <= 0)
+    for (const SpellMarks::Mark &mark : SpellMarks::of(block)) {
+        if (offset < mark.start || offset > mark.start + mark.length)
             continue;
-        if (!marks.isEmpty() && marks.last().second >= range.start)
-            marks.last().second = qMax(marks.last().second, range.start + range.length);
-        else
-            marks.append({range.start, range.start + range.length});
-    }
-    for (const auto &[start, end] : std::as_const(marks)) {
-        if (offset < start || offset > end)
-            continue;
-        const QString text = block.text().mid(start, end - start);
+        const QString text = block.text().mid(mark.start, mark.length);
         if (!checker.isMisspelt(text))
             return std::nullopt;
-        return MarkedWord {block.position() + start, end - start, text};
+        return MarkedWord {block.position() + mark.start, mark.length, text};
     }
     return std::nullopt;
 }

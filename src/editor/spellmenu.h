@@ -10,7 +10,6 @@ class HunspellChecker;
 class QAction;
 class QMenu;
 class QPlainTextEdit;
-class QTextCharFormat;
 class SpellingWords;
 
 // The spelling part of an editor's context menu, for a word the highlighter has marked:
@@ -22,9 +21,9 @@ class SpellingWords;
 //     ─────────────
 //     … the editor's own items
 //
-// A word is marked when the highlighter underlined it as misspelt
-// (QTextCharFormat::SpellCheckUnderline, or WaveUnderline) and the checker still finds it
-// misspelt, so the menu never offers to correct code, a link or a word just added.
+// A word is marked when the highlighter marked it as misspelt (SpellMarks) and the checker
+// still finds it misspelt, so the menu never offers to correct code, a link or a word just
+// added.
 class SpellMenu
 {
 public:
@@ -34,9 +33,6 @@ public:
         int length = 0;
         QString text;
     };
-
-    // Whether `format` is a spelling mark.
-    static bool isSpellingMark(const QTextCharFormat &format);
 
     // The marked word at `position` (a document position: on a word, or just after it as the
     // cursor is after typing it); none when there is no marked word there.

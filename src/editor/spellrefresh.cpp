@@ -1,5 +1,6 @@
 #include "editor/spellrefresh.h"
 
+#include "editor/editorgeometry.h"
 #include "spelling/wordtokenizer.h"
 
 #include <QElapsedTimer>
@@ -84,13 +85,9 @@ void SpellRefresh::step()
         m_sliceStart();
     if (m_visibleFirst) {
         m_visibleFirst = false;
-        const int bottom = m_editor->viewport()->height();
-        QTextBlock block = m_editor->cursorForPosition(QPoint(0, 0)).block();
-        const int last = m_editor->cursorForPosition(QPoint(0, bottom)).blockNumber();
-        // By number: while the editor lays a new text out, the block it says is at the bottom
-        // may lie above the one at the top, and a walk until it would go through every block.
-        for (int number = block.blockNumber(); block.isValid() && number <= last;
-             block = block.next(), ++number)
+        const auto [first, last] = EditorGeometry::visibleBlockNumbers(m_editor);
+        QTextBlock block = document->findBlockByNumber(first);
+        for (int number = first; block.isValid() && number <= last; block = block.next(), ++number)
             refreshBlock(syntax, block);
     }
     if (!m_all && m_settled && !m_settled()) {

@@ -1,4 +1,5 @@
 #include "editor/markdownhighlighter.h"
+#include "editor/spellmarks.h"
 #include "spelling/spellchecker.h"
 
 #include <QPlainTextEdit>
@@ -34,6 +35,12 @@ private Q_SLOTS:
     void wordBeingTypedIsCheckedWhenFinished();
     void markedWordIsUnmarkedOnlyWhileTypedIn();
     void editsThatAreNotTypingAreCheckedAtOnce();
+    void typingAWordAsksAboutNothingElse();
+    void marksAreNoFormats();
+    void marksOutliveTheBlocksHighlighting();
+    void marksArePaintedUnderTheirWords_data();
+    void marksArePaintedUnderTheirWords();
+    void marksFollowScrollingAndTheFont();
 
 private:
     QPlainTextEdit *m_editor = nullptr;
@@ -83,23 +90,22 @@ bool isCode(QPlainTextEdit *editor, int line)
         == HighlightTheme::fromPalette(editor->palette()).format(SpanKind::Code).foreground();
 }
 
-bool isMisspelt(const QTextCharFormat &format)
-{
-    return format.underlineStyle() == QTextCharFormat::SpellCheckUnderline
-        && format.underlineColor() == QColor(Qt::red);
-}
-
 // The misspelt ranges (start, length) of line `line`.
 QList<QPair<int, int>> marksOf(QPlainTextEdit *editor, int line)
 {
     QList<QPair<int, int>> marks;
-    const QTextBlock block = editor->document()->findBlockByNumber(line);
-    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
-        if (isMisspelt(range.format))
-            marks.append({range.start, range.length});
-    }
-    std::sort(marks.begin(), marks.end());
+    for (const SpellMarks::Mark &mark : SpellMarks::of(editor->document()->findBlockByNumber(line)))
+        marks.append({mark.start, mark.length});
     return marks;
+}
+
+// Character `pos` of line `line` is in a word marked misspelt.
+bool isMarked(QPlainTextEdit *editor, int line, int pos)
+{
+    const QList<QPair<int, int>> marks = marksOf(editor, line);
+    return std::any_of(marks.begin(), marks.end(), [pos](const QPair<int, int> &mark) {
+        return pos >= mark.first && pos < mark.first + mark.second;
+    });
 }
 
 // Types `keys` into `editor` one key at a time; '<' is Backspace, '>' is Delete.
@@ -136,6 +142,34 @@ QString lines(int count, const QString &line)
     return out.join(QLatin1Char('\n'));
 }
 
+// The pixels of `image` in `area` that are the spelling marks' red (a wave is drawn smoothed:
+// its pixels are red on the white page, nothing else the tests show is).
+int redPixels(const QImage &image, const QRect &area)
+{
+    int count = 0;
+    const QRect inside = area.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 110 && c.blue() < 110)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// What the editor shows now, painted as on screen.
+QImage shown(QPlainTextEdit *editor)
+{
+    return editor->viewport()->grab().toImage();
+}
+
+// The band under a stretch where its wave is drawn.
+QRect waveBand(const SpellMarkStretch &stretch)
+{
+    return QRectF(stretch.x, stretch.baseline, stretch.width, stretch.descent + 1).toAlignedRect();
+}
+
 } // namespace
 
 void TestMarkdownHighlighter::init()
@@ -168,18 +202,18 @@ void TestMarkdownHighlighter::misspeltWordShowsOverItsOtherFormat()
     auto *highlighter = new MarkdownHighlighter(m_editor, &spelling);
     m_editor->setPlainText(QStringLiteral("Some teh words `teh`\n# A teh heading"));
     QTRY_VERIFY(highlighter->isSettled());
-    QVERIFY(isMisspelt(formatAt(m_editor, 0, 5)));
-    QVERIFY(!isMisspelt(formatAt(m_editor, 0, 0))); // "Some"
-    QVERIFY(!isMisspelt(formatAt(m_editor, 0, 16))); // code
-    const QTextCharFormat heading = formatAt(m_editor, 1, 4);
-    QVERIFY(isMisspelt(heading));
-    QCOMPARE(heading.fontWeight(), int(QFont::Bold));
+    QVERIFY(isMarked(m_editor, 0, 5));
+    QVERIFY(!isMarked(m_editor, 0, 0)); // "Some"
+    QVERIFY(!isMarked(m_editor, 0, 16)); // code
+    // The heading keeps its look under the mark.
+    QVERIFY(isMarked(m_editor, 1, 4));
+    QCOMPARE(formatAt(m_editor, 1, 4).fontWeight(), int(QFont::Bold));
 
     // Checking off: nothing underlined once the text is highlighted again.
     spelling.active = false;
     highlighter->rehighlightEverything();
     QTRY_VERIFY(highlighter->isSettled());
-    QVERIFY(!isMisspelt(formatAt(m_editor, 0, 5)));
+    QVERIFY(!isMarked(m_editor, 0, 5));
 }
 
 void TestMarkdownHighlighter::highlightingIsNoChangeOfText()
@@ -284,14 +318,14 @@ void TestMarkdownHighlighter::newDictionaryRechecksEverything()
     auto *highlighter = new MarkdownHighlighter(m_editor);
     m_editor->setPlainText(lines(3000, QStringLiteral("a colour word")));
     QTRY_VERIFY_WITH_TIMEOUT(highlighter->isSettled(), 20000);
-    QVERIFY(!isMisspelt(formatAt(m_editor, 2999, 3)));
+    QVERIFY(!isMarked(m_editor, 2999, 3));
     FakeSpellChecker american;
     american.wrong = {QStringLiteral("colour")};
     highlighter->setSpellChecker(&american);
-    QVERIFY(isMisspelt(formatAt(m_editor, 0, 3))); // on screen: at once
+    QVERIFY(isMarked(m_editor, 0, 3)); // on screen: at once
     QTRY_VERIFY_WITH_TIMEOUT(highlighter->isSettled(), 20000);
     scrollTo(m_editor, 2999); // the rest when shown
-    QVERIFY(isMisspelt(formatAt(m_editor, 2999, 3)));
+    QVERIFY(isMarked(m_editor, 2999, 3));
     highlighter->setSpellChecker(nullptr);
 }
 
@@ -338,14 +372,14 @@ void TestMarkdownHighlighter::blockAskedFromOutsideGetsItsMarks()
 
     // On screen: marked at once, and only the block asked for.
     highlighter->rehighlightBlock(document->findBlockByNumber(1));
-    QVERIFY(isMisspelt(formatAt(m_editor, 1, 3)));
-    QVERIFY(!isMisspelt(formatAt(m_editor, 2, 3)));
+    QVERIFY(isMarked(m_editor, 1, 3));
+    QVERIFY(!isMarked(m_editor, 2, 3));
 
     // Off screen: when it is shown.
     highlighter->rehighlightBlock(document->findBlockByNumber(2000));
     QVERIFY(!highlighter->hasLook(document->findBlockByNumber(2000)));
     scrollTo(m_editor, 2000);
-    QVERIFY(isMisspelt(formatAt(m_editor, 2000, 3)));
+    QVERIFY(isMarked(m_editor, 2000, 3));
 }
 
 void TestMarkdownHighlighter::askFromOutsideTouchesOnlyItsBlock()
@@ -524,6 +558,200 @@ void TestMarkdownHighlighter::editsThatAreNotTypingAreCheckedAtOnce()
     QVERIFY(highlighter->typedWord().isNull());
     QCOMPARE(marksOf(m_editor, 0), (Marks {{11, 3}}));
     QCOMPARE(marksOf(m_editor, 2), (Marks {{19, 3}}));
+}
+
+void TestMarkdownHighlighter::typingAWordAsksAboutNothingElse()
+{
+    // Keys typed into a word leave the rest of its line as it was: its words are not asked
+    // about again, and its marks move with the text.
+    FakeSpellChecker spelling;
+    spelling.wrong = {QStringLiteral("teh")};
+    auto *highlighter = new MarkdownHighlighter(m_editor, &spelling);
+    m_editor->setPlainText(QStringLiteral("teh colour and  and teh"));
+    QTRY_VERIFY(highlighter->isSettled());
+    moveCaret(m_editor, 15);
+    typeKeys(m_editor, QStringLiteral("w")); // the first key: the line without the word
+    spelling.asked.clear();
+    typeKeys(m_editor, QStringLiteral("ord<<<o"));
+    QCOMPARE(spelling.asked, QStringList {});
+    QCOMPARE(marksOf(m_editor, 0), (QList<QPair<int, int>> {{0, 3}, {22, 3}}));
+
+    // An answer changed while the word is typed (a verdict back from the worker): the line is
+    // asked for again from outside, and the keys after that keep the new answer.
+    spelling.wrong << QStringLiteral("colour");
+    highlighter->rehighlightBlock(m_editor->document()->firstBlock());
+    const QList<QPair<int, int>> withColour {{0, 3}, {4, 6}, {22, 3}};
+    QCOMPARE(marksOf(m_editor, 0), withColour);
+    typeKeys(m_editor, QStringLiteral("r<"));
+    QCOMPARE(marksOf(m_editor, 0), withColour);
+    // A key that is not typing the word (it ends it): the whole line is asked about.
+    spelling.asked.clear();
+    typeKeys(m_editor, QStringLiteral(" "));
+    QCOMPARE(spelling.asked, QStringList {QStringLiteral("teh colour and wo  and teh")});
+    QCOMPARE(marksOf(m_editor, 0), (QList<QPair<int, int>> {{0, 3}, {4, 6}, {23, 3}}));
+}
+
+void TestMarkdownHighlighter::marksAreNoFormats()
+{
+    // The layout of a line is the same with checking on and off: a mark is drawn over it.
+    const QString text = QStringLiteral("Some teh *words* and teh\n# A teh heading");
+    new MarkdownHighlighter(m_editor);
+    m_editor->setPlainText(text);
+    QList<QList<QTextLayout::FormatRange>> unchecked;
+    for (int line = 0; line < 2; ++line)
+        unchecked << m_editor->document()->findBlockByNumber(line).layout()->formats();
+    delete m_editor;
+    init();
+
+    FakeSpellChecker spelling;
+    spelling.wrong = {QStringLiteral("teh")};
+    auto *highlighter = new MarkdownHighlighter(m_editor, &spelling);
+    m_editor->setPlainText(text);
+    QTRY_VERIFY(highlighter->isSettled());
+    QCOMPARE(marksOf(m_editor, 0), (QList<QPair<int, int>> {{5, 3}, {21, 3}}));
+    QCOMPARE(marksOf(m_editor, 1), (QList<QPair<int, int>> {{4, 3}}));
+    for (int line = 0; line < 2; ++line)
+        QCOMPARE(m_editor->document()->findBlockByNumber(line).layout()->formats(),
+                 unchecked.at(line));
+}
+
+void TestMarkdownHighlighter::marksOutliveTheBlocksHighlighting()
+{
+    // A line highlighted again, for any reason, is checked again: its marks are still there,
+    // where the words now are.
+    FakeSpellChecker spelling;
+    spelling.wrong = {QStringLiteral("teh")};
+    auto *highlighter = new MarkdownHighlighter(m_editor, &spelling);
+    m_editor->setPlainText(QStringLiteral("A teh line\n---\nmore"));
+    QTRY_VERIFY(highlighter->isSettled());
+    const QList<QPair<int, int>> marked {{2, 3}};
+    QCOMPARE(marksOf(m_editor, 0), marked);
+    QVERIFY(formatAt(m_editor, 0, 2).fontWeight() == QFont::Bold); // a heading, by the "---"
+
+    // Asked from outside (a verdict changed elsewhere).
+    highlighter->rehighlightBlock(m_editor->document()->firstBlock());
+    QCOMPARE(marksOf(m_editor, 0), marked);
+    // The line below edited: the heading's line is given its look again.
+    moveCaret(m_editor, m_editor->document()->findBlockByNumber(2).position());
+    QTest::keyClicks(m_editor, QStringLiteral("x"));
+    QCOMPARE(marksOf(m_editor, 0), marked);
+    // Every line highlighted again (the theme changed).
+    highlighter->setTheme(HighlightTheme::fromPalette(m_editor->palette()));
+    QCOMPARE(marksOf(m_editor, 0), marked);
+    // Its own text edited before the word: the mark moves with it.
+    moveCaret(m_editor, 0);
+    QTest::keyClick(m_editor, Qt::Key_Delete);
+    QCOMPARE(marksOf(m_editor, 0), (QList<QPair<int, int>> {{1, 3}}));
+    QVERIFY(redPixels(shown(m_editor), m_editor->viewport()->rect()) > 0);
+}
+
+void TestMarkdownHighlighter::marksArePaintedUnderTheirWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("word"); // where the misspelt word starts in the text
+    QTest::addColumn<bool>("wrapped"); // shown on a line after the block's first
+
+    const QString filler = QStringLiteral("many words go before it ").repeated(8);
+    QTest::newRow("plain prose") << QStringLiteral("Some teh words") << 5 << false;
+    QTest::newRow("in emphasis") << QStringLiteral("Some *teh* words") << 6 << false;
+    QTest::newRow("in a heading") << QStringLiteral("# Some teh words") << 7 << false;
+    QTest::newRow("on a wrapped line")
+        << filler + QStringLiteral("teh words") << int(filler.size()) << true;
+    QTest::newRow("in the third block") << QStringLiteral("a\n\nand teh") << 7 << false;
+}
+
+void TestMarkdownHighlighter::marksArePaintedUnderTheirWords()
+{
+    QFETCH(QString, text);
+    QFETCH(int, word);
+    QFETCH(bool, wrapped);
+    FakeSpellChecker spelling;
+    spelling.wrong = {QStringLiteral("teh")};
+    auto *highlighter = new MarkdownHighlighter(m_editor, &spelling);
+    m_editor->setPlainText(text);
+    QTRY_VERIFY(highlighter->isSettled());
+
+    const QList<SpellMarkStretch> stretches
+        = spellMarkStretches(m_editor, m_editor->viewport()->rect());
+    QCOMPARE(stretches.size(), 1);
+    const SpellMarkStretch stretch = stretches.first();
+    // Under the word: from its first letter to its last, below the baseline of its line.
+    QTextCursor start(m_editor->document());
+    start.setPosition(word);
+    QTextCursor end(m_editor->document());
+    end.setPosition(word + 3);
+    const QRect first = m_editor->cursorRect(start);
+    const QRect last = m_editor->cursorRect(end);
+    QCOMPARE(stretch.blockNumber, start.blockNumber());
+    const int line
+        = start.block().layout()->lineForTextPosition(start.positionInBlock()).lineNumber();
+    QCOMPARE(stretch.lineNumber, line);
+    QCOMPARE(line > 0, wrapped);
+    QVERIFY2(qAbs(stretch.x - first.left()) <= 1, qPrintable(QString::number(stretch.x)));
+    QVERIFY(qAbs(stretch.x + stretch.width - last.left()) <= 1);
+    QVERIFY(stretch.baseline > first.top() && stretch.baseline < first.bottom());
+    QVERIFY(stretch.descent > 1 && stretch.lineThickness > 0);
+
+    // Painted there, and nowhere else.
+    const QImage image = shown(m_editor);
+    const QRect band = waveBand(stretch);
+    QVERIFY(redPixels(image, band) > stretch.width / 2);
+    QCOMPARE(redPixels(image, image.rect()), redPixels(image, band));
+
+    // Checking switched off: the marks go, from the screen too.
+    spelling.active = false;
+    highlighter->rehighlightEverything();
+    QCOMPARE(marksOf(m_editor, start.blockNumber()), (QList<QPair<int, int>> {}));
+    QCOMPARE(redPixels(shown(m_editor), m_editor->viewport()->rect()), 0);
+}
+
+void TestMarkdownHighlighter::marksFollowScrollingAndTheFont()
+{
+    FakeSpellChecker spelling;
+    spelling.wrong = {QStringLiteral("teh")};
+    auto *highlighter = new MarkdownHighlighter(m_editor, &spelling);
+    m_editor->setPlainText(lines(3000, QStringLiteral("a teh word")));
+    QTRY_VERIFY_WITH_TIMEOUT(highlighter->isSettled(), 20000);
+
+    // Every line on screen has its wave, at the word, wherever the page is scrolled to.
+    const auto eachLineMarked = [this] {
+        const auto [first, last]
+            = std::pair(m_editor->cursorForPosition(QPoint(0, 0)).blockNumber(),
+                        m_editor->cursorForPosition(QPoint(0, m_editor->viewport()->height() - 1))
+                            .blockNumber());
+        const QList<SpellMarkStretch> stretches
+            = spellMarkStretches(m_editor, m_editor->viewport()->rect());
+        if (stretches.size() != last - first + 1)
+            return false;
+        const QImage image = shown(m_editor);
+        for (const SpellMarkStretch &stretch : stretches) {
+            QTextCursor word(m_editor->document()->findBlockByNumber(stretch.blockNumber));
+            word.setPosition(word.position() + 2);
+            if (qAbs(stretch.x - m_editor->cursorRect(word).left()) > 1
+                || stretch.baseline < m_editor->cursorRect(word).top()
+                || stretch.baseline > m_editor->cursorRect(word).bottom())
+                return false;
+            // The last line may be cut by the bottom of the screen.
+            if (waveBand(stretch).bottom() < image.height()
+                && redPixels(image, waveBand(stretch)) == 0)
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(eachLineMarked());
+    scrollTo(m_editor, 2000);
+    QVERIFY(eachLineMarked());
+    m_editor->verticalScrollBar()->setValue(m_editor->verticalScrollBar()->value() + 3);
+    QVERIFY(eachLineMarked());
+
+    // A larger font: the marks grow with the words.
+    const qreal before = spellMarkStretches(m_editor, m_editor->viewport()->rect()).value(0).width;
+    QFont font = m_editor->font();
+    font.setPointSize(font.pointSize() * 2);
+    m_editor->setFont(font);
+    QTRY_VERIFY(spellMarkStretches(m_editor, m_editor->viewport()->rect()).value(0).width
+                > before * 1.5);
+    QVERIFY(eachLineMarked());
 }
 
 QTEST_MAIN(TestMarkdownHighlighter)

@@ -1,6 +1,7 @@
 #include "app/menubar1.h"
 #include "document/window1.h"
 #include "editor/editorspelling.h"
+#include "editor/spellmarks.h"
 #include "editor/spellmenu.h"
 #include "editor/spellrefresh.h"
 #include "fixturedictionary.h"
@@ -63,24 +64,34 @@ namespace {
 bool isMarked(const QPlainTextEdit *editor, int start, int length)
 {
     const QTextBlock block = editor->document()->findBlock(start);
-    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
-        if (SpellMenu::isSpellingMark(range.format) && block.position() + range.start == start
-            && range.length == length)
-            return true;
-    }
-    return false;
+    const QList<SpellMarks::Mark> marks = SpellMarks::of(block);
+    return marks.contains(SpellMarks::Mark {start - block.position(), length});
 }
 
 bool hasAnyMark(const QPlainTextEdit *editor)
 {
     for (QTextBlock block = editor->document()->firstBlock(); block.isValid();
          block = block.next()) {
-        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
-            if (SpellMenu::isSpellingMark(range.format))
-                return true;
-        }
+        if (!SpellMarks::of(block).isEmpty())
+            return true;
     }
     return false;
+}
+
+// The pixels of the editor's screen in the spelling marks' red (nothing else in these
+// documents is red).
+int redPixelsShown(QPlainTextEdit *editor)
+{
+    const QImage image = editor->viewport()->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 150 && c.green() < 110 && c.blue() < 110)
+                ++count;
+        }
+    }
+    return count;
 }
 
 QAction *itemNamed(QMenu *menu, const QString &name)
@@ -302,11 +313,13 @@ void TestSpellMenu::addToDictionaryUnmarksAndWritesTheWord()
     auto *w = windowWithMarks(QStringLiteral("hello zorkmid\n"));
     QVERIFY(w);
     QTRY_VERIFY_WITH_TIMEOUT(isMarked(w->TextArea1, 6, 7), 20000);
+    QVERIFY(redPixelsShown(w->TextArea1) > 0);
     QMenu *menu = openKeyboardMenuAt(8);
     QVERIFY(menu);
     itemNamed(menu, QStringLiteral("SpellingAddToDictionary"))->trigger();
     menu->close();
     QTRY_VERIFY(!hasAnyMark(w->TextArea1));
+    QCOMPARE(redPixelsShown(w->TextArea1), 0); // gone from the screen too
     QVERIFY(parsePersonalWords(personalFileBytes()).contains(QStringLiteral("zorkmid")));
     QCOMPARE(w->TextArea1->toPlainText(), QStringLiteral("hello zorkmid\n"));
 }
@@ -316,11 +329,13 @@ void TestSpellMenu::ignoreUnmarksWithoutWriting()
     auto *w = windowWithMarks(QStringLiteral("frobozz hello\n"));
     QVERIFY(w);
     QTRY_VERIFY_WITH_TIMEOUT(isMarked(w->TextArea1, 0, 7), 20000);
+    QVERIFY(redPixelsShown(w->TextArea1) > 0);
     QMenu *menu = openKeyboardMenuAt(3);
     QVERIFY(menu);
     itemNamed(menu, QStringLiteral("SpellingIgnore"))->trigger();
     menu->close();
     QTRY_VERIFY(!hasAnyMark(w->TextArea1));
+    QCOMPARE(redPixelsShown(w->TextArea1), 0);
     QVERIFY(!parsePersonalWords(personalFileBytes()).contains(QStringLiteral("frobozz")));
 }
 

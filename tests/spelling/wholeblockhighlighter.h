@@ -1,12 +1,13 @@
 #pragma once
 
+#include "editor/spellmarks.h"
 #include "spelling/spellchecker.h"
 
 #include <QSyntaxHighlighter>
-#include <QTextCharFormat>
 
-// For tests only: a highlighter that hands each whole block to the spell checker and underlines
-// what it finds, as the editor's Markdown highlighter does for a block's prose.
+// For tests only: a highlighter that hands each whole block to the spell checker and marks what
+// it finds (SpellMarks), as the editor's Markdown highlighter does for a block's prose. It
+// paints nothing: the tests read the marks.
 class WholeBlockHighlighter : public QSyntaxHighlighter
 {
 public:
@@ -17,13 +18,12 @@ public:
 protected:
     void highlightBlock(const QString &text) override
     {
-        if (!m_checker->isActive())
-            return;
-        QTextCharFormat mark;
-        mark.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
-        mark.setUnderlineColor(Qt::red);
-        for (const SpellChecker::Word &word : m_checker->misspeltWords(text))
-            setFormat(int(word.start), int(word.length), mark);
+        QList<SpellMarks::Mark> marks;
+        if (m_checker->isActive()) {
+            for (const SpellChecker::Word &word : m_checker->misspeltWords(text))
+                marks.append({int(word.start), int(word.length)});
+        }
+        SpellMarks::store(currentBlock(), marks);
     }
 
 private:
