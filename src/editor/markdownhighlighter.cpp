@@ -186,9 +186,12 @@ bool MarkdownHighlighter::eventFilter(QObject *watched, QEvent *event)
         QCoreApplication::sendEvent(watched, event);
     }
     const QRect area = static_cast<QPaintEvent *>(event)->rect();
-    QPainter painter(m_editor->viewport());
-    paintSpellMarks(painter, m_editor, spellMarkStretches(m_editor, area),
-                    m_theme.misspelt().underlineColor());
+    const QList<SpellMarkStretch> stretches = spellMarkStretches(m_editor, area);
+    // Most paints have no mark to draw: no painter is begun for them.
+    if (!stretches.isEmpty()) {
+        QPainter painter(m_editor->viewport());
+        paintSpellMarks(painter, m_editor, stretches, m_theme.misspelt().underlineColor());
+    }
     return true;
 }
 
