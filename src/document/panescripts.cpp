@@ -368,7 +368,16 @@ const char kMathScript[] = R"JS(
     window.quillweaveNearView.add({
         // A page without a delimiter anywhere (most pages) costs one look at its text.
         pageWants: function (body) {
-            return mayHoldMath(body.textContent);
+            // A held chunk's text (see livePageText()) is looked at when its nodes are made.
+            for (var n = body.firstChild; n; n = n.nextSibling) {
+                var first = n.nodeType === Node.ELEMENT_NODE ? n.firstElementChild : null;
+                if (first && first.localName === 'noembed' && window.quillweaveIsChunk
+                    && window.quillweaveIsChunk(n))
+                    continue;
+                if (mayHoldMath(n.textContent))
+                    return true;
+            }
+            return false;
         },
         // Formulas right in the body, outside any block.
         onBody: function (body) {

@@ -46,27 +46,38 @@ bool windowsComposeWithOpenGL()
 
 namespace {
 
-// How many headings (h1 to h6, in any case) the HTML `part` opens.
-int headingsIn(const QString &part)
+// Reads the HTML `part` for a held chunk: adds to `headings` how many headings (h1 to h6, in
+// any case) it opens, and returns whether raw text carries it unchanged: it does not end the
+// raw text ("</noembed" in any case) and holds no NUL, which raw text reads as U+FFFD. One look
+// at each '<', as this runs over every held character of a page.
+bool readForHolding(const QString &part, int *headings)
 {
-    int count = 0;
+    if (part.contains(QChar(0)))
+        return false;
+    const QChar *const text = part.constData();
+    const qsizetype size = part.size();
+    const auto lower = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= u'A' && u <= u'Z' ? char16_t(u - u'A' + u'a') : u;
+    };
+    static constexpr char16_t kEnd[] = u"/noembed";
     for (qsizetype at = part.indexOf(u'<'); at >= 0; at = part.indexOf(u'<', at + 1)) {
-        if (at + 3 > part.size() || (part.at(at + 1) != u'h' && part.at(at + 1) != u'H')
-            || part.at(at + 2) < u'1' || part.at(at + 2) > u'6')
-            continue;
-        if (at + 3 == part.size() || part.at(at + 3) == u'>' || part.at(at + 3) == u'/'
-            || part.at(at + 3).isSpace())
-            ++count;
+        if (at + 1 >= size)
+            break;
+        const char16_t next = lower(text[at + 1]);
+        if (next == u'h' && at + 2 < size && text[at + 2] >= u'1' && text[at + 2] <= u'6'
+            && (at + 3 == size || text[at + 3] == u'>' || text[at + 3] == u'/'
+                || text[at + 3].isSpace())) {
+            ++*headings;
+        } else if (next == u'/' && at + 9 <= size) {
+            qsizetype i = 1;
+            while (i < 8 && lower(text[at + 1 + i]) == kEnd[i])
+                ++i;
+            if (i == 8)
+                return false;
+        }
     }
-    return count;
-}
-
-// A part that can be written in a held chunk's raw text and read back unchanged: it does not
-// end the raw text ("</noembed"), and holds no NUL, which raw text reads as U+FFFD.
-bool mayBeHeld(const QString &part)
-{
-    return !part.contains(QLatin1String("</noembed"), Qt::CaseInsensitive)
-        && !part.contains(QChar(0));
+    return true;
 }
 
 } // namespace
@@ -131,10 +142,8 @@ LivePageText livePageText(const QString &head, const QStringList &parts, qsizety
         qsizetype chunkCharacters = 0;
         for (qsizetype i = chunkStart; i < chunkEnd; ++i) {
             chunkCharacters += parts.at(i).size();
-            if (held) {
-                held = mayBeHeld(parts.at(i));
-                headings += headingsIn(parts.at(i));
-            }
+            if (held)
+                held = readForHolding(parts.at(i), &headings);
         }
         // A held chunk stands at its estimated height (the lines that a chunk of its own counts
         // while out of view) until its nodes are made.

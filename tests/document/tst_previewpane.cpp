@@ -676,7 +676,7 @@ void TestPreviewPane::livePageHoldsEachPartInItsChunk()
 
 void TestPreviewPane::livePageHoldsFarChunksAsText_data()
 {
-    // Parts of 100 characters; a heading every 10 parts from part 200 on (chunks then end
+    // Parts of 100 characters; a heading every 10 parts from the 200th on (chunks then end
     // before the first heading after kChunkBlocks parts), and none before (a chunk of
     // kLongestChunk parts). `odd` puts a part that raw text cannot carry at index 1500.
     QTest::addColumn<qsizetype>("heldFrom");
