@@ -106,13 +106,19 @@ QString loadPhases(PreviewPane *pane)
 }
 
 // How long each of the pane's scripts took on the page shown (their performance.measure entries,
-// see PreviewPage), in ms.
+// see PreviewPage), in ms; one that ran several times (a held chunk made) as its total and count.
 QString scriptTimes(PreviewPane *pane)
 {
-    return evaluate(pane,
-                    QStringLiteral("performance.getEntriesByType('measure').map(function (m) {"
-                                   " return m.name.replace('quillweave-', '') + ' '"
-                                   " + Math.round(m.duration); }).join(', ')"))
+    return evaluate(
+               pane,
+               QStringLiteral("(function () { var total = {}, count = {}, names = [];"
+                              " performance.getEntriesByType('measure').forEach(function (m) {"
+                              " var n = m.name.replace('quillweave-', '');"
+                              " if (!(n in total)) { names.push(n); total[n] = 0; count[n] = 0; }"
+                              " total[n] += m.duration; ++count[n]; });"
+                              " return names.map(function (n) { return n + ' '"
+                              " + Math.round(total[n]) + (count[n] > 1 ? ' (' + count[n]"
+                              " + ' times)' : ''); }).join(', '); })()"))
         .toString();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QStringView>
+#include <QUrl>
 
 #include <algorithm>
 #include <functional>
@@ -170,7 +171,63 @@ QStringList partsFrom(const QString &body, qsizetype from,
     return rest();
 }
 
+// Where `tag` (lower case ASCII, starting with '<') first is in `page` in any case, or last
+// with `last`; -1 when it is not. UTF-8 never has an ASCII byte inside a longer character, so
+// a byte found is the character.
+qsizetype indexOfTag(const QByteArray &page, QByteArrayView tag, bool last = false)
+{
+    const auto matches = [&](qsizetype at) {
+        if (at + tag.size() > page.size())
+            return false;
+        for (qsizetype i = 1; i < tag.size(); ++i) {
+            char c = page.at(at + i);
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+            if (c != tag.at(i))
+                return false;
+        }
+        return true;
+    };
+    if (last) {
+        for (qsizetype at = page.lastIndexOf('<'); at >= 0;
+             at = at > 0 ? page.lastIndexOf('<', at - 1) : -1) {
+            if (matches(at))
+                return at;
+        }
+        return -1;
+    }
+    for (qsizetype at = page.indexOf('<'); at >= 0; at = page.indexOf('<', at + 1)) {
+        if (matches(at))
+            return at;
+    }
+    return -1;
+}
+
 } // namespace
+
+QString baseTag(const FileItem &documentFolder)
+{
+    if (documentFolder.isNull())
+        return {};
+    const QString url = QUrl::fromLocalFile(documentFolder.path() + QLatin1Char('/'))
+                            .toString(QUrl::FullyEncoded);
+    return QStringLiteral("<base href=\"%1\" />\n").arg(url.toHtmlEscaped());
+}
+
+void splitPage(const QByteArray &page, QString *head, QString *body)
+{
+    const qsizetype headStart = indexOfTag(page, "<head>");
+    const qsizetype headEnd = indexOfTag(page, "</head>");
+    const qsizetype bodyTag = indexOfTag(page, "<body");
+    const qsizetype bodyStart = bodyTag < 0 ? -1 : page.indexOf('>', bodyTag);
+    const qsizetype bodyEnd = indexOfTag(page, "</body>", true);
+    *head = headStart >= 0 && headEnd > headStart
+        ? QString::fromUtf8(page.constData() + headStart + 6, headEnd - headStart - 6)
+        : QString();
+    *body = bodyStart >= 0 && bodyEnd > bodyStart
+        ? QString::fromUtf8(page.constData() + bodyStart + 1, bodyEnd - bodyStart - 1)
+        : QString::fromUtf8(page);
+}
 
 QStringList topLevelParts(const QString &body)
 {

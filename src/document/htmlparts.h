@@ -1,5 +1,8 @@
 #pragma once
 
+#include "files/fileitem.h"
+
+#include <QByteArray>
 #include <QStringList>
 
 // The body of a page cut into its top-level parts, for updating a shown page in place: each
@@ -17,3 +20,12 @@ QStringList topLevelParts(const QString &body);
 // cut. For a page after a small edit this costs little more than comparing the two bodies.
 QStringList topLevelPartsAfter(const QString &body, const QString &oldBody,
                                const QStringList &oldParts);
+
+// The inside of a page's head and body, decoded. The converter writes one of each; a page
+// without them is all body. Looked for in the page's bytes, so that only the two insides are
+// decoded, with no copy of the whole page between.
+void splitPage(const QByteArray &page, QString *head, QString *body);
+
+// The <base> that makes a page's relative addresses those of `documentFolder`; empty for a
+// document without a file (a null folder), whose relative addresses then lead nowhere.
+QString baseTag(const FileItem &documentFolder);

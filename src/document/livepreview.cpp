@@ -29,67 +29,6 @@ const QString kPageName = QStringLiteral("page.html");
 const QString kShownName = QStringLiteral("view.html");
 const QString kFolderPrefix = QStringLiteral("quillweave-live-");
 
-// The <base> that makes the page's relative addresses those of the document's folder; empty
-// for a document without a file, whose relative addresses then lead nowhere.
-QString baseTag(const FileItem &documentFolder)
-{
-    if (documentFolder.isNull())
-        return {};
-    const QString url = QUrl::fromLocalFile(documentFolder.path() + QLatin1Char('/'))
-                            .toString(QUrl::FullyEncoded);
-    return QStringLiteral("<base href=\"%1\" />\n").arg(url.toHtmlEscaped());
-}
-
-// Where `tag` (lower case ASCII, starting with '<') first is in `page` in any case, or last
-// with `last`; -1 when it is not. UTF-8 never has an ASCII byte inside a longer character, so
-// a byte found is the character.
-qsizetype indexOfTag(const QByteArray &page, QByteArrayView tag, bool last = false)
-{
-    const auto matches = [&](qsizetype at) {
-        if (at + tag.size() > page.size())
-            return false;
-        for (qsizetype i = 1; i < tag.size(); ++i) {
-            char c = page.at(at + i);
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-            if (c != tag.at(i))
-                return false;
-        }
-        return true;
-    };
-    if (last) {
-        for (qsizetype at = page.lastIndexOf('<'); at >= 0;
-             at = at > 0 ? page.lastIndexOf('<', at - 1) : -1) {
-            if (matches(at))
-                return at;
-        }
-        return -1;
-    }
-    for (qsizetype at = page.indexOf('<'); at >= 0; at = page.indexOf('<', at + 1)) {
-        if (matches(at))
-            return at;
-    }
-    return -1;
-}
-
-// The inside of the page's head and body, decoded. The converter writes one of each; a page
-// without them is all body. Looked for in the page's bytes, so that only the two insides are
-// decoded, with no copy of the whole page between.
-void splitPage(const QByteArray &page, QString *head, QString *body)
-{
-    const qsizetype headStart = indexOfTag(page, "<head>");
-    const qsizetype headEnd = indexOfTag(page, "</head>");
-    const qsizetype bodyTag = indexOfTag(page, "<body");
-    const qsizetype bodyStart = bodyTag < 0 ? -1 : page.indexOf('>', bodyTag);
-    const qsizetype bodyEnd = indexOfTag(page, "</body>", true);
-    *head = headStart >= 0 && headEnd > headStart
-        ? QString::fromUtf8(page.constData() + headStart + 6, headEnd - headStart - 6)
-        : QString();
-    *body = bodyStart >= 0 && bodyEnd > bodyStart
-        ? QString::fromUtf8(page.constData() + bodyStart + 1, bodyEnd - bodyStart - 1)
-        : QString::fromUtf8(page);
-}
-
 // The program's own file `file` replaced by `bytes`, private to the user; a transient copy,
 // not flushed to the disk. The reason, naming the file, on failure.
 QString writePrivate(const FileItem &file, const QByteArray &bytes)
@@ -261,16 +200,14 @@ void LivePreview::pauseEnded()
         convertNow();
 }
 
-bool LivePreview::makeFolder(QString *error)
+std::unique_ptr<QTemporaryDir> LivePreview::makePrivateFolder(QString *error)
 {
-    if (m_folder)
-        return true;
     const QString root = privateRoot();
     if (root.isEmpty() || !QDir().mkpath(root)) {
         *error = tr("There is no folder for private files (%1).")
                      .arg(root.isEmpty() ? QStringLiteral("$XDG_RUNTIME_DIR")
                                          : QDir::toNativeSeparators(root));
-        return false;
+        return nullptr;
     }
     // QTemporaryDir makes the folder 0700. The process id in its name tells a later start
     // whether the folder is still in use (see removeStaleFolders).
@@ -281,10 +218,16 @@ bool LivePreview::makeFolder(QString *error)
     if (!folder->isValid()) {
         *error
             = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(root), folder->errorString());
-        return false;
+        return nullptr;
     }
-    m_folder = std::move(folder);
-    return true;
+    return folder;
+}
+
+bool LivePreview::makeFolder(QString *error)
+{
+    if (!m_folder)
+        m_folder = makePrivateFolder(error);
+    return m_folder != nullptr;
 }
 
 void LivePreview::convertNow()

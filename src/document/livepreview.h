@@ -89,6 +89,9 @@ public:
     // folders owned by this user are removed, never what a symbolic link points to. Returns
     // how many were removed.
     static int removeStaleFolders(const QString &root = privateRoot());
+    // A new private folder (0700) below privateRoot(), named so that removeStaleFolders() knows
+    // it for this process's; null, with the reason in `error`, when it cannot be made.
+    static std::unique_ptr<QTemporaryDir> makePrivateFolder(QString *error);
 
     static constexpr int kShortestPause = 150;
 

@@ -32,7 +32,8 @@ window.quillweaveNearView = window.quillweaveNearView || (function () {
     }
 
     function scheduleOne(pass, element, now) {
-        if (!pass.wants(element))
+        // Raw text that is never shown: a held chunk's HTML (see livePageText()).
+        if (element.localName === 'noembed' || !pass.wants(element))
             return;
         if (now || !pass.observer)
             runSafely(pass, element);
@@ -146,8 +147,8 @@ const char kMathScript[] = R"JS(
     var kBudgetMs = 250;
     var kMaxExpand = 300;
     var kErrorColor = '#cc0000';
-    var kSkipped = {script: 1, noscript: 1, style: 1, textarea: 1, pre: 1, code: 1, option: 1,
-                    svg: 1, math: 1};
+    var kSkipped = {script: 1, noscript: 1, noembed: 1, style: 1, textarea: 1, pre: 1, code: 1,
+                    option: 1, svg: 1, math: 1};
     var kCssUrl = %1;
     var anyTypeset = false;
 
@@ -367,7 +368,16 @@ const char kMathScript[] = R"JS(
     window.quillweaveNearView.add({
         // A page without a delimiter anywhere (most pages) costs one look at its text.
         pageWants: function (body) {
-            return mayHoldMath(body.textContent);
+            // A held chunk's text (see livePageText()) is looked at when its nodes are made.
+            for (var n = body.firstChild; n; n = n.nextSibling) {
+                var first = n.nodeType === Node.ELEMENT_NODE ? n.firstElementChild : null;
+                if (first && first.localName === 'noembed' && window.quillweaveIsChunk
+                    && window.quillweaveIsChunk(n))
+                    continue;
+                if (mayHoldMath(n.textContent))
+                    return true;
+            }
+            return false;
         },
         // Formulas right in the body, outside any block.
         onBody: function (body) {
@@ -400,17 +410,63 @@ const char kMathScript[] = R"JS(
 // element open), the whole page counts as one part from then on, and the pane's next update
 // replaces it whole.
 //
+// A large page comes with held chunks (see livePageText()): a chunk whose parts are still the
+// HTML text of a hidden raw-text element. The list of parts holds the chunk's record in place
+// of each of its parts' comments, and the chunk's nodes are made, the same way an update makes
+// its parts' nodes, when the chunk comes near the view (an IntersectionObserver, a screen and a
+// half above and below it), when an update starts or ends in it or appends to it, when scroll
+// sync needs one of its headings, and when a link leads to an anchor in it (reveal()). Its math
+// and code are then done as they come near the view, as on any other block.
+//
 // Scroll sync works by sections: section k runs from the k-th heading (0-based) to the next,
 // section -1 from the top to the first heading; a place is a section and the fraction of it.
+// The headings of a held chunk count, by the number written with it, before its nodes exist.
 const char kLiveScript[] = R"JS(
 (function () {
     var starts = [];
     var marker = 'qw' + Math.random().toString(36).slice(2);
-    function headings() {
-        return document.body ? document.body.querySelectorAll('h1, h2, h3, h4, h5, h6') : [];
+    var kHeadings = 'h1, h2, h3, h4, h5, h6';
+    // Held chunks whose nodes are not made yet, in the page's order; by chunk element too.
+    var held = [];
+    var heldOf = new WeakMap();
+    var observer = null;
+    // A held chunk's nodes were not the parts it was written with: the page is one part at the
+    // next update.
+    var mismatch = false;
+    function isHeld(entry) {
+        return !!entry && entry.quillweaveHeld === true && !entry.done;
     }
     function topOf(e) {
-        return e.getBoundingClientRect().top + window.scrollY;
+        var element = isHeld(e) ? e.chunk : e;
+        return element.getBoundingClientRect().top + window.scrollY;
+    }
+    function anyHeld() {
+        for (var i = 0; i < held.length; ++i) {
+            if (!held[i].done)
+                return true;
+        }
+        return false;
+    }
+    // The page's headings in its order, each held chunk's standing in as often as it has any.
+    function headings() {
+        var body = document.body;
+        if (!body)
+            return [];
+        if (!anyHeld())
+            return Array.prototype.slice.call(body.querySelectorAll(kHeadings));
+        var out = [];
+        for (var n = body.firstElementChild; n; n = n.nextElementSibling) {
+            var h = heldOf.get(n);
+            if (isHeld(h)) {
+                for (var i = 0; i < h.headings; ++i)
+                    out.push(h);
+                continue;
+            }
+            if (/^h[1-6]$/.test(n.localName))
+                out.push(n);
+            Array.prototype.push.apply(out, n.querySelectorAll(kHeadings));
+        }
+        return out;
     }
     function pageEnd() {
         return Math.max(document.documentElement.scrollHeight - window.innerHeight, 0);
@@ -436,16 +492,115 @@ const char kLiveScript[] = R"JS(
         document.body.insertBefore(start, document.body.firstChild);
         starts = [start];
     }
+    // The record of `chunk` when it is a held chunk written with `pageMarker`.
+    function heldRecord(chunk, pageMarker) {
+        if (!isChunk(chunk))
+            return null;
+        var raw = chunk.firstElementChild;
+        if (!raw || raw.localName !== 'noembed' || raw.nextElementSibling)
+            return null;
+        var words = (raw.getAttribute('data-quillweave-held') || '').split(' ');
+        if (words.length !== 3 || words[0] !== pageMarker)
+            return null;
+        return {quillweaveHeld: true, done: false, chunk: chunk, raw: raw, marker: pageMarker,
+                parts: parseInt(words[1], 10), headings: parseInt(words[2], 10)};
+    }
+    // Makes the nodes of held chunk `h` from its text, in place of its text.
+    function make(h) {
+        if (!isHeld(h))
+            return;
+        performance.mark('quillweave-make');
+        h.done = true;
+        if (observer)
+            observer.unobserve(h.chunk);
+        if (!h.raw.isConnected)
+            return; // an update took it out of the page
+        var template = document.createElement('template');
+        template.innerHTML = h.raw.textContent;
+        var content = template.content;
+        var fresh = [];
+        for (var node = content.firstChild; node; node = node.nextSibling) {
+            if (node.nodeType === 8 && node.nodeValue === h.marker)
+                fresh.push(node);
+        }
+        var blocks = Array.prototype.slice.call(content.children);
+        h.chunk.style.removeProperty('height');
+        h.chunk.style.setProperty('contain-intrinsic-size', 'auto ' + 3 * h.parts + 'em');
+        h.chunk.replaceChild(content, h.raw);
+        h.raw = null;
+        var at = starts.indexOf(h);
+        if (at >= 0) {
+            if (fresh.length === h.parts) {
+                for (var i = 0; i < fresh.length; ++i)
+                    starts[at + i] = fresh[i];
+            } else {
+                mismatch = true;
+            }
+        }
+        if (window.quillweaveNearView) {
+            blocks.forEach(function (block) {
+                window.quillweaveNearView.schedule(block, false);
+            });
+        }
+        performance.measure('quillweave-make', 'quillweave-make');
+    }
+    // The held chunks the place of heading k and of the next one lie in, made: the section's
+    // bounds are then headings, not a held chunk's top. The headings, once nothing is to make.
+    function sectionHeadings(k) {
+        for (;;) {
+            var hs = headings();
+            var at = Math.min(k(hs), hs.length - 1);
+            var h = isHeld(hs[at]) ? hs[at] : isHeld(hs[at + 1]) ? hs[at + 1] : null;
+            if (!h)
+                return [at, hs];
+            make(h);
+        }
+    }
+    // Double quotes and ampersands as an attribute's text may have them.
+    function attributeForms(value) {
+        var escaped = value.replace(/&/g, '&amp;').replace(/"/g, '&quot;');
+        var forms = [value];
+        if (escaped !== value)
+            forms.push(escaped);
+        var out = [];
+        forms.forEach(function (v) {
+            ['id', 'name'].forEach(function (attribute) {
+                out.push(attribute + '="' + v + '"', attribute + "='" + v + "'",
+                         attribute + '=' + v);
+            });
+        });
+        return out;
+    }
+    function anchor(id) {
+        return document.getElementById(id) || document.getElementsByName(id)[0] || null;
+    }
     window.quillweaveLive = {
-        // The page as written by the pane: each part behind a comment `marker`. False, with the
-        // page taken as one part, when the engine did not make `count` parts of it.
+        // The page as written by the pane: each part behind a comment `marker`, or in a held
+        // chunk written with it. False, with the page taken as one part, when the engine did
+        // not make `count` parts of it.
         adopt: function (pageMarker, count) {
             performance.mark('quillweave-adopt');
             var found = [];
-            var agreed = !!document.body;
-            if (agreed) {
-                // Only the comments are handed to this script, not the nodes between them.
-                var comments = document.createNodeIterator(document.body, NodeFilter.SHOW_COMMENT);
+            var body = document.body;
+            var agreed = !!body;
+            // Only the comments are handed to this script, not the nodes between them.
+            for (var n = body ? body.firstChild : null; n && agreed; n = n.nextSibling) {
+                var h = heldRecord(n, pageMarker);
+                if (h) {
+                    held.push(h);
+                    heldOf.set(n, h);
+                    for (var i = 0; i < h.parts; ++i)
+                        found.push(h);
+                    continue;
+                }
+                if (n.nodeType === Node.COMMENT_NODE) {
+                    if (n.nodeValue === pageMarker)
+                        found.push(n);
+                    continue;
+                }
+                if (n.nodeType !== Node.ELEMENT_NODE)
+                    continue;
+                var comments = document.createNodeIterator(n, NodeFilter.SHOW_COMMENT);
                 for (var c = comments.nextNode(); c && agreed; c = comments.nextNode()) {
                     if (c.nodeValue === pageMarker) {
                         agreed = isPlaced(c);
@@ -456,8 +611,19 @@ const char kLiveScript[] = R"JS(
             agreed = agreed && found.length === count;
             if (agreed)
                 starts = found;
-            else if (document.body)
+            else if (body)
                 onePart();
+            if (held.length > 0 && typeof IntersectionObserver === 'function') {
+                observer = new IntersectionObserver(function (entries) {
+                    entries.forEach(function (entry) {
+                        if (entry.isIntersecting)
+                            make(heldOf.get(entry.target));
+                    });
+                }, {rootMargin: '150% 0px'});
+                held.forEach(function (record) {
+                    observer.observe(record.chunk);
+                });
+            }
             performance.measure('quillweave-adopt', 'quillweave-adopt');
             return [agreed, window.scrollY];
         },
@@ -472,6 +638,18 @@ const char kLiveScript[] = R"JS(
                     window.quillweaveLinkMathStyle();
             }
             if (first + removed > starts.length) {
+                onePart();
+                return [false, window.scrollY];
+            }
+            // The held chunks the change starts and ends in, and the last chunk for parts that
+            // come at the end; those between go whole.
+            make(starts[first]);
+            if (first + removed < starts.length)
+                make(starts[first + removed]);
+            else if (body.lastElementChild)
+                make(heldOf.get(body.lastElementChild));
+            if (mismatch) {
+                mismatch = false;
                 onePart();
                 return [false, window.scrollY];
             }
@@ -528,22 +706,48 @@ const char kLiveScript[] = R"JS(
         },
         // The place at the top of the view, and the scroll position.
         place: function () {
-            var hs = headings();
+            // Read again after each chunk made: the engine may keep the view on what it shows by
+            // moving the scroll position.
+            var found = sectionHeadings(function (hs) {
+                var top = window.scrollY;
+                var k = -1;
+                while (k + 1 < hs.length && topOf(hs[k + 1]) <= top + 1)
+                    ++k;
+                return k;
+            });
+            var k = found[0];
+            var range = section(k, found[1]);
             var y = window.scrollY;
-            var k = -1;
-            while (k + 1 < hs.length && topOf(hs[k + 1]) <= y + 1)
-                ++k;
-            var range = section(k, hs);
             var fraction = range[1] > range[0] ? (y - range[0]) / (range[1] - range[0]) : 0;
             return [k, Math.min(Math.max(fraction, 0), 1), y];
         },
         scrollToPlace: function (k, fraction) {
-            var hs = headings();
-            k = Math.min(k, hs.length - 1);
-            var range = section(k, hs);
+            var found = sectionHeadings(function () {
+                return k;
+            });
+            var range = section(found[0], found[1]);
             var y = range[0] + fraction * (range[1] - range[0]);
             window.scrollTo(window.scrollX, Math.min(Math.round(y), pageEnd()));
             return window.scrollY;
+        },
+        // The element of anchor `id` (by id, else by name), its held chunk made first when it is
+        // in one; null when the page has none.
+        reveal: function (id) {
+            var found = anchor(id);
+            if (found || !anyHeld())
+                return found;
+            var forms = attributeForms(id);
+            for (var i = 0; i < held.length && !found; ++i) {
+                var h = held[i];
+                if (!isHeld(h) || !h.raw.isConnected)
+                    continue;
+                var text = h.raw.textContent;
+                if (forms.some(function (form) { return text.indexOf(form) >= 0; })) {
+                    make(h);
+                    found = anchor(id);
+                }
+            }
+            return found;
         }
     };
 })();

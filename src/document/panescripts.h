@@ -18,6 +18,15 @@ constexpr int kLongPage = 1000;
 constexpr int kChunkBlocks = 100;
 constexpr int kLongestChunk = 400;
 
+// A live page of at least kHeldPage characters of parts keeps its chunks after the first
+// kShownFirst characters out of the page's nodes: each such chunk is written as its HTML text
+// in a hidden raw-text element (a held chunk, see livePageText()) and becomes nodes when it
+// comes near the view, when an update reaches into it, when scroll sync needs one of its
+// headings or an anchor in it is followed. A large page then costs the engine's parser, layout
+// and memory little more than its first screens.
+constexpr qsizetype kHeldPage = 512 * 1024;
+constexpr qsizetype kShownFirst = 128 * 1024;
+
 // Runs work on top-level blocks as they come near the view (window.quillweaveNearView): the
 // passes register with it, and the live page hands it the blocks an update brings. Its text
 // comes first in each pass's script. The math typesetter is such a pass; another (colouring

@@ -176,8 +176,14 @@ bool PreviewPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
     }
     const PreviewLink link = classifyPreviewLink(url, m_pageUrl);
     if (type == NavigationTypeLinkClicked) {
-        if (link == PreviewLink::SamePage)
-            return true; // the engine scrolls to the anchor
+        if (link == PreviewLink::SamePage) {
+            // The engine scrolls to an anchor it has; a live page may hold the anchor's part
+            // as text until it is needed, which the pane's script finds.
+            if (!m_ownAnchors)
+                return true;
+            scrollToAnchor(url.fragment(QUrl::FullyDecoded));
+            return false;
+        }
         followLink(url);
         return false;
     }
@@ -219,11 +225,14 @@ void PreviewPage::scrollToAnchor(const QString &anchor)
 {
     if (anchor.isEmpty())
         return;
-    runJavaScript(QStringLiteral("(function (id) {"
-                                 "  var e = document.getElementById(id)"
-                                 "      || document.getElementsByName(id)[0];"
-                                 "  if (e) e.scrollIntoView();"
-                                 "})(%1);")
-                      .arg(jsString(anchor)),
-                  QWebEngineScript::ApplicationWorld);
+    // The live script finds it also in a part of the page whose nodes are not made yet.
+    runJavaScript(
+        QStringLiteral("(function (id) {"
+                       "  var e = window.quillweaveLive ? window.quillweaveLive.reveal(id)"
+                       "      : document.getElementById(id)"
+                       "          || document.getElementsByName(id)[0];"
+                       "  if (e) e.scrollIntoView();"
+                       "})(%1);")
+            .arg(jsString(anchor)),
+        QWebEngineScript::ApplicationWorld);
 }

@@ -58,6 +58,9 @@ public:
     // it is not the page's own folder (a <base> in the page); a link to an anchor resolved
     // against it ("file:///home/a/#notes") means an anchor of this page. Invalid for none.
     void setLinkBase(const QUrl &folderUrl) { m_linkBase = folderUrl; }
+    // Links to an anchor of the page are followed by the pane's script rather than the engine
+    // (a live page, whose far parts may not be nodes yet).
+    void setOwnAnchors(bool own) { m_ownAnchors = own; }
 
 Q_SIGNALS:
     void openUrlRequested(const QUrl &url);
@@ -86,6 +89,7 @@ private:
 
     QUrl m_pageUrl;
     QUrl m_linkBase;
+    bool m_ownAnchors = false;
 };
 
 // The folder of the KaTeX library the preview renders math with (Debian's libjs-katex).

@@ -1,10 +1,14 @@
 #include "document/previewpane.h"
 
+#include "document/htmlparts.h"
+#include "document/livepreview.h"
 #include "document/panescripts.h"
 #include "document/previewpage.h"
 #include "document/scriptliteral.h"
 
 #include <QCursor>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +17,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
 #include <QWebEngineLoadingInfo>
@@ -39,15 +44,59 @@ bool windowsComposeWithOpenGL()
 
 } // namespace
 
-LivePageText livePageText(const QString &head, const QStringList &parts)
+namespace {
+
+// Reads the HTML `part` for a held chunk: adds to `headings` how many headings (h1 to h6, in
+// any case) it opens, and returns whether raw text carries it unchanged: it does not end the
+// raw text ("</noembed" in any case) and holds no NUL, which raw text reads as U+FFFD. One look
+// at each '<', as this runs over every held character of a page.
+bool readForHolding(const QString &part, int *headings)
+{
+    if (part.contains(QChar(0)))
+        return false;
+    const QChar *const text = part.constData();
+    const qsizetype size = part.size();
+    const auto lower = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= u'A' && u <= u'Z' ? char16_t(u - u'A' + u'a') : u;
+    };
+    static constexpr char16_t kEnd[] = u"/noembed";
+    for (qsizetype at = part.indexOf(u'<'); at >= 0; at = part.indexOf(u'<', at + 1)) {
+        if (at + 1 >= size)
+            break;
+        const char16_t next = lower(text[at + 1]);
+        if (next == u'h' && at + 2 < size && text[at + 2] >= u'1' && text[at + 2] <= u'6'
+            && (at + 3 == size || text[at + 3] == u'>' || text[at + 3] == u'/'
+                || text[at + 3].isSpace())) {
+            ++*headings;
+        } else if (next == u'/' && at + 9 <= size) {
+            qsizetype i = 1;
+            while (i < 8 && lower(text[at + 1 + i]) == kEnd[i])
+                ++i;
+            if (i == 8)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+LivePageText livePageText(const QString &head, const QStringList &parts, qsizetype heldFrom)
 {
     LivePageText page;
     page.marker = QStringLiteral("qw%1").arg(QRandomGenerator::global()->generate64(), 16, 16,
                                              QLatin1Char('0'));
     const QByteArray comment = "<!--" + page.marker.toLatin1() + "-->";
+    qsizetype characters = 0;
+    for (const QString &part : parts)
+        characters += part.size();
+    if (heldFrom < 0)
+        heldFrom = characters >= kHeldPage ? kShownFirst : characters + 1;
+    const bool holds = heldFrom < characters;
     // Where each chunk ends (the index of its first part after it); none for a short page.
     QList<qsizetype> chunkEnds;
-    if (parts.size() >= kLongPage) {
+    if (parts.size() >= kLongPage || holds) {
         const auto isHeading = [](const QString &part) {
             qsizetype i = 0;
             while (i < part.size() && part.at(i).isSpace())
@@ -72,7 +121,7 @@ LivePageText livePageText(const QString &head, const QStringList &parts)
     qsizetype size = 200 + 3 * head.size();
     for (const QString &part : parts)
         size += 3 * part.size() + comment.size();
-    size += (chunkEnds.size() + 1) * 64;
+    size += (chunkEnds.size() + 1) * 256;
     page.bytes.resize(size);
     char *const start = page.bytes.data();
     char *out = start;
@@ -84,20 +133,47 @@ LivePageText livePageText(const QString &head, const QStringList &parts)
     add("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\" />\n");
     out = encoder.appendToBuffer(out, head);
     add("</head>\n<body>");
-    qsizetype chunk = 0;
     qsizetype chunkStart = 0;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (!chunkEnds.isEmpty() && i == chunkStart) {
-            // As many lines of estimated height as the layout script gives a chunk it makes.
-            add("<quillweave-chunk style=\"contain-intrinsic-size: auto ");
-            add(QByteArray::number(3 * (chunkEnds.at(chunk) - chunkStart)));
-            add("em\">");
+    qsizetype written = 0; // characters of parts before the chunk
+    for (const qsizetype chunkEnd : chunkEnds) {
+        const qsizetype count = chunkEnd - chunkStart;
+        bool held = written >= heldFrom;
+        int headings = 0;
+        qsizetype chunkCharacters = 0;
+        for (qsizetype i = chunkStart; i < chunkEnd; ++i) {
+            chunkCharacters += parts.at(i).size();
+            if (held)
+                held = readForHolding(parts.at(i), &headings);
         }
-        add(comment);
-        out = encoder.appendToBuffer(out, parts.at(i));
-        if (!chunkEnds.isEmpty() && i + 1 == chunkEnds.at(chunk)) {
-            add("</quillweave-chunk>");
-            chunkStart = chunkEnds.at(chunk++);
+        // A held chunk stands at its estimated height (the lines that a chunk of its own counts
+        // while out of view) until its nodes are made.
+        add("<quillweave-chunk style=\"");
+        add(held ? "height: " : "contain-intrinsic-size: auto ");
+        add(QByteArray::number(3 * count));
+        add("em\">");
+        if (held) {
+            add("<noembed style=\"display: none !important\" data-quillweave-held=\"");
+            add(page.marker.toLatin1());
+            add(" ");
+            add(QByteArray::number(count));
+            add(" ");
+            add(QByteArray::number(headings));
+            add("\">");
+        }
+        for (qsizetype i = chunkStart; i < chunkEnd; ++i) {
+            add(comment);
+            out = encoder.appendToBuffer(out, parts.at(i));
+        }
+        if (held)
+            add("</noembed>");
+        add("</quillweave-chunk>");
+        written += chunkCharacters;
+        chunkStart = chunkEnd;
+    }
+    if (chunkEnds.isEmpty()) {
+        for (const QString &part : parts) {
+            add(comment);
+            out = encoder.appendToBuffer(out, part);
         }
     }
     add("</body></html>");
@@ -115,6 +191,7 @@ QUrl pageUrl(const FileItem &page, const QString &fragment)
 
 PreviewPane::PreviewPane(QWidget *parent) : QWidget(parent)
 {
+    m_reader.setMaxThreadCount(1);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The web view draws through OpenGL. A window that is already shown when it gets its first
     // such child re-creates its native window: a black flash, and the keyboard focus leaves
@@ -126,6 +203,9 @@ PreviewPane::PreviewPane(QWidget *parent) : QWidget(parent)
 
 PreviewPane::~PreviewPane()
 {
+    // A saved page being read posts to this pane: it ends first.
+    m_reader.clear();
+    m_reader.waitForDone();
     // The view and its page go before the profile they use (a child of this pane).
     delete m_view;
 }
@@ -137,8 +217,8 @@ QWebEngineView *PreviewPane::view()
         attachLockedPage();
         m_view->setGeometry(viewArea(rect()));
         // Until there is a page, the pane shows its own hint instead of an empty view.
-        m_view->setVisible(!m_url.isEmpty());
-        if (!m_url.isEmpty())
+        m_view->setVisible(!m_viewUrl.isEmpty());
+        if (!m_viewUrl.isEmpty())
             load();
     }
     return m_view;
@@ -162,17 +242,20 @@ void PreviewPane::attachLockedPage()
     });
     // Only the pane's own page counts: a navigation the page refused (a meta refresh, a form)
     // also ends in a failed load, of another address.
-    connect(
-        m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
-            if (info.url().adjusted(QUrl::RemoveFragment) != m_url.adjusted(QUrl::RemoveFragment))
-                return;
-            if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
-                if (m_live)
-                    adoptLivePage();
-                Q_EMIT loadFinished(true);
-            } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-                Q_EMIT loadFinished(false);
-        });
+    connect(m_page, &QWebEnginePage::loadingChanged, this,
+            [this](const QWebEngineLoadingInfo &info) {
+                if (info.url().adjusted(QUrl::RemoveFragment)
+                    != m_viewUrl.adjusted(QUrl::RemoveFragment))
+                    return;
+                if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+                    if (m_live)
+                        adoptLivePage();
+                    else if (m_large)
+                        adoptLargePage();
+                    Q_EMIT loadFinished(true);
+                } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+                    Q_EMIT loadFinished(false);
+            });
 }
 
 void PreviewPane::LoadPage(const FileItem &page, const QString &fragment)
@@ -180,16 +263,81 @@ void PreviewPane::LoadPage(const FileItem &page, const QString &fragment)
     m_live = false;
     m_livePending = false;
     m_url = pageUrl(page, fragment);
+    ++m_pageRequest;
+    if (QFileInfo(page.path()).size() >= kHeldPage && showLargePage(page, fragment))
+        return;
+    m_large = false;
+    m_viewUrl = m_url;
     view();
     load();
     m_view->show();
+}
+
+bool PreviewPane::showLargePage(const FileItem &page, const QString &fragment)
+{
+    if (!m_ownFolder) {
+        QString error;
+        m_ownFolder = LivePreview::makePrivateFolder(&error);
+        if (!m_ownFolder)
+            return false;
+    }
+    const FileItem copy(m_ownFolder->filePath(QStringLiteral("saved.html")));
+    // Read, cut and written beside the event loop, as the live page's first page is; the
+    // view keeps the page it has until then.
+    m_reader.start([this, page, copy, fragment, request = m_pageRequest] {
+        QFile file(page.path());
+        bool ok = file.open(QIODevice::ReadOnly);
+        QString head, body;
+        splitPage(ok ? file.readAll() : QByteArray(), &head, &body);
+        file.close();
+        const QStringList parts = topLevelParts(body);
+        body.clear();
+        const LivePageText text = livePageText(baseTag(page.parent()) + head, parts);
+        ok = ok && copy.writePrivate(text.bytes, FileItem::Flush::No).isEmpty();
+        QMetaObject::invokeMethod(
+            this,
+            [this, page, copy, fragment, request, ok, marker = text.marker, count = parts.size()] {
+                if (request != m_pageRequest)
+                    return; // another page was asked for meanwhile
+                m_large = ok;
+                m_viewUrl = ok ? pageUrl(copy, {}) : m_url;
+                m_largeFolder = page.parent();
+                m_partMarker = marker;
+                m_largeParts = count;
+                m_largeFragment = fragment;
+                view();
+                load();
+                m_view->show();
+            },
+            Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void PreviewPane::adoptLargePage()
+{
+    // Its parts as the live page's, and the anchor asked for, which may be in a held chunk.
+    m_page->runJavaScript(QStringLiteral("(function () {"
+                                         "  window.quillweaveLive.adopt(%1, %2);"
+                                         "  var anchor = %3;"
+                                         "  var e = anchor ? window.quillweaveLive.reveal(anchor)"
+                                         "                 : null;"
+                                         "  if (e) e.scrollIntoView();"
+                                         "})();")
+                              .arg(jsString(m_partMarker))
+                              .arg(m_largeParts)
+                              .arg(jsString(m_largeFragment)),
+                          QWebEngineScript::ApplicationWorld);
 }
 
 void PreviewPane::clearPage()
 {
     m_live = false;
     m_livePending = false;
+    m_large = false;
+    ++m_pageRequest;
     m_url.clear();
+    m_viewUrl.clear();
     if (m_view)
         m_view->hide();
     update();
@@ -198,17 +346,18 @@ void PreviewPane::clearPage()
 void PreviewPane::load()
 {
     // The page, and what it may read, are set before the engine asks for it.
-    if (m_live) {
-        m_profile->allowLivePage(m_url.toLocalFile(), m_liveFolder.path());
-        m_page->setLinkBase(m_liveFolder.isNull()
-                                ? QUrl()
-                                : QUrl::fromLocalFile(m_liveFolder.path() + QLatin1Char('/')));
+    if (m_live || m_large) {
+        const FileItem &folder = m_live ? m_liveFolder : m_largeFolder;
+        m_profile->allowLivePage(m_viewUrl.toLocalFile(), folder.path());
+        m_page->setLinkBase(
+            folder.isNull() ? QUrl() : QUrl::fromLocalFile(folder.path() + QLatin1Char('/')));
     } else {
-        m_profile->allowPage(m_url.toLocalFile());
+        m_profile->allowPage(m_viewUrl.toLocalFile());
         m_page->setLinkBase({});
     }
-    m_page->setPageUrl(m_url);
-    m_view->load(m_url);
+    m_page->setOwnAnchors(m_live || m_large);
+    m_page->setPageUrl(m_viewUrl);
+    m_view->load(m_viewUrl);
 }
 
 bool PreviewPane::showsLive(const FileItem &page, const FileItem &documentFolder) const
@@ -239,6 +388,8 @@ QString PreviewPane::showLive(const FileItem &page, const FileItem &documentFold
         marker = text.marker;
     }
     m_live = true;
+    m_large = false;
+    ++m_pageRequest;
     m_liveLoaded = false;
     m_livePending = false;
     m_updating = false;
@@ -249,6 +400,7 @@ QString PreviewPane::showLive(const FileItem &page, const FileItem &documentFold
     m_shownParts = parts;
     m_partMarker = marker;
     m_url = pageUrl(page, {});
+    m_viewUrl = m_url;
     view();
     load();
     m_view->show();

@@ -2,11 +2,15 @@
 
 #include "files/fileitem.h"
 
+#include <QThreadPool>
 #include <QUrl>
 #include <QWidget>
 
+#include <memory>
+
 class PreviewPage;
 class PreviewProfile;
+class QTemporaryDir;
 class QWebEngineView;
 
 // The preview pane (HTMLViewer1). The web engine costs about a second and a few hundred
@@ -24,7 +28,11 @@ public:
     explicit PreviewPane(QWidget *parent = nullptr);
     ~PreviewPane() override;
 
-    // Shows the HTML file `page`, scrolled to the anchor `fragment` when there is one.
+    // Shows the HTML file `page`, scrolled to the anchor `fragment` when there is one. A page
+    // of kHeldPage bytes or more is shown as the live page is, its far chunks held as text
+    // until they are read (see livePageText()): the pane reads and cuts it beside the event
+    // loop and loads a copy it writes in a private folder, with a <base> of the page's folder,
+    // and may read from there what the page itself could. currentUrl() is `page` all the same.
     void LoadPage(const FileItem &page, const QString &fragment = {});
 
     // Back to the hint, as before the first page: the page shown belongs to no open document.
@@ -85,12 +93,25 @@ private:
     void applyLiveUpdate();
     // Tells the live page that has just loaded which of its nodes make which part.
     void adoptLivePage();
+    // LoadPage() of a large page; false when the pane has no private folder for its copy.
+    bool showLargePage(const FileItem &page, const QString &fragment);
+    void adoptLargePage();
     void reportLivePlace();
 
     PreviewProfile *m_profile = nullptr;
     PreviewPage *m_page = nullptr;
     QWebEngineView *m_view = nullptr;
     QUrl m_url;
+    // What the view loads: m_url, or the copy of a large saved page (m_large).
+    QUrl m_viewUrl;
+    // Counts the pages asked for: a large page read for an earlier one is not shown.
+    quint64 m_pageRequest = 0;
+    bool m_large = false;
+    FileItem m_largeFolder; // the saved page's folder, its copy's <base>
+    qsizetype m_largeParts = 0;
+    QString m_largeFragment;
+    std::unique_ptr<QTemporaryDir> m_ownFolder; // where the copies go
+    QThreadPool m_reader; // reads and cuts large saved pages, one at a time
 
     bool m_live = false;
     FileItem m_liveFolder; // the document's folder the live page's <base> points at
@@ -119,9 +140,19 @@ QUrl pageUrl(const FileItem &page, const QString &fragment);
 // (kLongPage parts or more) has its parts in chunks already, as the pane's layout script would
 // make them once the page is parsed (see paneLayoutEndScript()), which would otherwise move
 // every block of the page. Nothing follows </body>: the parser would add it to the body.
+//
+// The chunks that start `heldFrom` characters of parts or more into the page are held: the
+// chunk, at its estimated height, holds only a hidden <noembed> (raw text: the parser makes one
+// text node of it, whatever HTML it holds) with the chunk's parts and their comments as its
+// text, and `data-quillweave-held="MARKER PARTS HEADINGS"`: the marker, how many parts and how
+// many headings the text holds. The pane's live script makes the nodes of a held chunk when
+// they are needed (see paneLiveScript()). A chunk with a part that raw text cannot carry
+// unchanged ("</noembed", a NUL) is written as nodes. The default holds the chunks after the
+// first kShownFirst characters of a page of kHeldPage characters or more, and none of a smaller
+// page; a page to be held is chunked whatever its number of parts.
 struct LivePageText
 {
     QString marker;
     QByteArray bytes;
 };
-LivePageText livePageText(const QString &head, const QStringList &parts);
+LivePageText livePageText(const QString &head, const QStringList &parts, qsizetype heldFrom = -1);

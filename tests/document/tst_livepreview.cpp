@@ -55,6 +55,10 @@ private Q_SLOTS:
     void longPageEditsKeepTheOrder_data();
     void longPageEditsKeepTheOrder();
     void longPageStaysTheTextsThroughEdits();
+    void largePageIsReadAndSyncedFarDown();
+    void footnoteLinkReachesAPartNotYetMade();
+    void largePageEditsReachItsHeldParts_data();
+    void largePageEditsReachItsHeldParts();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -62,6 +66,10 @@ private:
     // A page of 400 sections with the switch on, once its last paragraph is in the pane and the
     // preview has settled; null when that does not happen in time.
     class Window1 *openLongLivePage(const QString &name);
+    // A page large enough (kHeldPage characters or more) that the pane holds its far chunks as
+    // text, once its page is in place with some chunks held and the preview has settled; null
+    // otherwise.
+    class Window1 *openLargeLivePage(const QString &name, const QByteArray &text);
     void setSwitch(bool on)
     {
         App()->menuBar1()->item(QStringLiteral("PreviewWhileTypingItem"))->setChecked(on);
@@ -161,6 +169,27 @@ class Window1 *TestLivePreview::openLongLivePage(const QString &name)
               return !w->session()->live()->isConverting() && !w->session()->live()->isWaiting();
           });
     return settled ? w : nullptr;
+}
+
+class Window1 *TestLivePreview::openLargeLivePage(const QString &name, const QByteArray &text)
+{
+    auto *w = openDocument(name, text);
+    if (!w)
+        return nullptr;
+    QSignalSpy shown(w->session()->live(), &LivePreview::pageShown);
+    QSignalSpy updated(w->HTMLViewer1, &PreviewPane::liveUpdated);
+    setSwitch(true);
+    if (!shown.wait(30000) || (updated.isEmpty() && !updated.wait(30000)))
+        return nullptr;
+    const bool settled = QTest::qWaitFor([&] {
+        return !w->session()->live()->isConverting() && !w->session()->live()->isWaiting();
+    });
+    const int held = evaluate(w->HTMLViewer1,
+                              QStringLiteral("document.querySelectorAll("
+                                             "'quillweave-chunk > noembed[data-quillweave-held]')"
+                                             ".length"))
+                         .toInt();
+    return settled && held > 0 ? w : nullptr;
 }
 
 void TestLivePreview::installHeldConverter()
@@ -828,6 +857,271 @@ void TestLivePreview::longPageStaysTheTextsThroughEdits()
     QTRY_COMPARE(
         evaluate(w->HTMLViewer1, shownThere.arg(QStringLiteral("'Section 390b'"))).toString(),
         QStringLiteral("Inserted far down."));
+}
+
+namespace {
+
+// The page's h1 headings in its order, those in held chunks read from their text.
+const char kAllHeadings[] = R"JS(
+(function () {
+    var out = [];
+    var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_ELEMENT);
+    for (var e = walker.nextNode(); e; e = walker.nextNode()) {
+        if (e.localName === 'h1') {
+            out.push(e.textContent);
+        } else if (e.localName === 'noembed') {
+            var pattern = /<h1[^>]*>([^<]*)<\/h1>/g;
+            for (var m = pattern.exec(e.textContent); m; m = pattern.exec(e.textContent))
+                out.push(m[1]);
+        }
+    }
+    return out.join('|');
+})()
+)JS";
+
+// The text of the paragraph after heading %1 when the heading is at the top of the view and the
+// paragraph is painted there.
+const char kSectionAtTop[] = R"JS(
+(function () {
+    var h = Array.from(document.getElementsByTagName('h1')).find(e => e.textContent === %1);
+    if (!h)
+        return 'missing';
+    var top = h.getBoundingClientRect().top;
+    var p = h.nextElementSibling;
+    var box = p.getBoundingClientRect();
+    var seen = document.elementFromPoint(box.left + 2, box.top + 2);
+    return Math.abs(top) < 2 && box.height > 0 && (seen === p || p.contains(seen))
+        ? p.textContent : 'not at the top: ' + top;
+})()
+)JS";
+
+// The reader scrolls down by half a screen at a time until the paragraph whose text starts
+// with %1 is there, then brings it into view: its text once it is painted there, else ''.
+const char kScrolledToParagraph[] = R"JS(
+(function () {
+    var p = Array.from(document.getElementsByTagName('p'))
+        .find(e => e.textContent.startsWith(%1));
+    if (!p) {
+        window.scrollBy(0, innerHeight / 2);
+        return '';
+    }
+    p.scrollIntoView({block: 'center'});
+    var box = p.getBoundingClientRect();
+    var seen = document.elementFromPoint(box.left + 2, box.top + 2);
+    return box.top >= 0 && box.bottom <= innerHeight && (seen === p || p.contains(seen))
+        ? p.textContent : '';
+})()
+)JS";
+
+QString jsQuoted(const QString &text)
+{
+    return QLatin1Char('\'') + text + QLatin1Char('\'');
+}
+
+QString textHeadings(QPlainTextEdit *editor)
+{
+    QStringList headings;
+    for (const QString &line : editor->toPlainText().split(u'\n')) {
+        if (line.startsWith(QStringLiteral("# ")))
+            headings << line.mid(2);
+    }
+    return headings.join(u'|');
+}
+
+// Scrolls the editor so that the line `heading` is its first.
+void scrollEditorTo(QPlainTextEdit *editor, const QString &heading)
+{
+    const QTextBlock block = editor->document()->find(heading).block();
+    QVERIFY2(block.isValid(), qPrintable(heading));
+    editor->verticalScrollBar()->setValue(block.firstLineNumber());
+}
+
+} // namespace
+
+void TestLivePreview::largePageIsReadAndSyncedFarDown()
+{
+    // Far enough past the first screens that the far sections are text until they are read.
+    const bool math = QFile::exists(katexFolder() + QStringLiteral("/katex.min.js"));
+    auto *w = openLargeLivePage(QStringLiteral("large.md"),
+                                longDocument(1200) + "The end: \\\\(e^{i\\pi} + 1 = 0\\\\)\n");
+    QVERIFY(w);
+    PreviewPane *pane = w->HTMLViewer1;
+    QVERIFY(evaluate(pane, QStringLiteral("document.getElementsByTagName('h1').length")).toInt()
+            < 600);
+    QCOMPARE(evaluate(pane, QString::fromUtf8(kAllHeadings)).toString(),
+             textHeadings(w->TextArea1));
+
+    // Editor to page: section 1100 at the editor's top puts its heading at the page's top,
+    // with its own text painted below it.
+    scrollEditorTo(w->TextArea1, QStringLiteral("# Section 1100"));
+    QTRY_COMPARE(
+        evaluate(pane,
+                 QString::fromUtf8(kSectionAtTop).arg(jsQuoted(QStringLiteral("Section 1100"))))
+            .toString(),
+        QStringLiteral("Paragraph 1100.0 with enough words in it to fill a line of the page and "
+                       "a bit more."));
+
+    // Page to editor: the reader scrolls on to section 1103 (every held section above counts).
+    QTRY_VERIFY(evaluate(pane,
+                         QString::fromUtf8(kScrolledToParagraph)
+                             .arg(jsQuoted(QStringLiteral("Paragraph 1103.0"))))
+                    .toString()
+                    .startsWith(QStringLiteral("Paragraph 1103.0")));
+    QVERIFY(evaluate(pane,
+                     QStringLiteral("Array.from(document.getElementsByTagName('h1'))"
+                                    ".find(e => e.textContent === 'Section 1103').scrollIntoView();"
+                                    "true"))
+                .toBool());
+    const int line = w->TextArea1->document()
+                         ->find(QStringLiteral("# Section 1103"))
+                         .block()
+                         .firstLineNumber();
+    QTRY_VERIFY_WITH_TIMEOUT(qAbs(w->TextArea1->verticalScrollBar()->value() - line) <= 1, 10000);
+
+    // The very end, read by scrolling down to it; its formula typeset there.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        evaluate(pane,
+                 QString::fromUtf8(kScrolledToParagraph)
+                     .arg(jsQuoted(QStringLiteral("Paragraph 1199.5"))))
+            .toString(),
+        QStringLiteral("Paragraph 1199.5 with enough words in it to fill a line of the page and "
+                       "a bit more."),
+        30000);
+    if (math) {
+        QTRY_COMPARE_WITH_TIMEOUT(
+            evaluate(pane,
+                     QStringLiteral("Array.from(document.querySelectorAll('.katex "
+                                    "annotation')).map(a => a.textContent).join('|')"))
+                .toString(),
+            QStringLiteral("e^{i\\pi} + 1 = 0"), 30000);
+    }
+    // Made once each: no block twice.
+    QCOMPARE(evaluate(pane,
+                      QStringLiteral("document.body.innerText.split('Paragraph 1199.5')"
+                                     ".length"))
+                 .toInt(),
+             2);
+    QCOMPARE(evaluate(pane, QString::fromUtf8(kAllHeadings)).toString(),
+             textHeadings(w->TextArea1));
+}
+
+void TestLivePreview::footnoteLinkReachesAPartNotYetMade()
+{
+    auto *w = openLargeLivePage(QStringLiteral("notes.md"),
+                                "# Notes\n\nA claim.[^far]\n\n" + longDocument(1200)
+                                    + "[^far]: The far note.\n");
+    QVERIFY(w);
+    PreviewPane *pane = w->HTMLViewer1;
+    // The note is at the end of the page, still text.
+    QVERIFY(evaluate(pane, QStringLiteral("document.getElementById('fn:1') === null")).toBool());
+    QVERIFY(
+        evaluate(pane, QStringLiteral("document.body.textContent.indexOf('The far note.') >= 0"))
+            .toBool());
+    const QString inView = QStringLiteral("(function () {"
+                                          "  var e = document.getElementById(%1);"
+                                          "  if (!e) return 'missing';"
+                                          "  var b = e.getBoundingClientRect();"
+                                          "  return b.top >= -1 && b.top < innerHeight"
+                                          "      ? e.textContent.trim() : 'out of view';"
+                                          "})()");
+
+    // The reader clicks the note's mark: the page goes to the note.
+    QVERIFY(clickElement(pane, QStringLiteral("fnref:1")));
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(pane, inView.arg(jsQuoted(QStringLiteral("fn:1"))))
+                                 .toString()
+                                 .startsWith(QStringLiteral("The far note.")),
+                             20000);
+    QVERIFY(scrollY(pane) > 10000);
+
+    // And back from it to the mark.
+    const QString back = evaluate(pane,
+                                  QStringLiteral("document.querySelector('#fn\\\\:1 "
+                                                 "a.reversefootnote') ? 'yes' : 'no'"))
+                             .toString();
+    QCOMPARE(back, QStringLiteral("yes"));
+    QVERIFY(evaluate(pane,
+                     QStringLiteral("document.querySelector('#fn\\\\:1 a.reversefootnote')"
+                                    ".id = 'quillweave-test-back'; true"))
+                .toBool());
+    QVERIFY(clickElement(pane, QStringLiteral("quillweave-test-back")));
+    QTRY_VERIFY_WITH_TIMEOUT(scrollY(pane) < 1000, 20000);
+    QVERIFY(fakeDesktop().opened.isEmpty());
+}
+
+void TestLivePreview::largePageEditsReachItsHeldParts_data()
+{
+    // As longPageEditsKeepTheOrder, on a page whose far chunks are held as text when the edit
+    // comes: each row replaces the text from `from` up to (not including) `until`, or `from`
+    // alone when `until` is empty, with `to`; `shown` is then read where the text has it.
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("until");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("shown");
+    const QString lastLine = QStringLiteral(
+        "Paragraph 1199.5 with enough words in it to fill a line of the page and a bit more.");
+    QTest::newRow("a paragraph far down changed")
+        << QStringLiteral("Paragraph 1100.3 with") << QString()
+        << QStringLiteral("Paragraph 1100.3 edited with")
+        << QStringLiteral("Paragraph 1100.3 edited with");
+    QTest::newRow("a section added at the end")
+        << lastLine << QString() << lastLine + QStringLiteral("\n\n# Section 1200\n\nThe new end.")
+        << QStringLiteral("The new end.");
+    QTest::newRow("sections far down cut away")
+        << QStringLiteral("# Section 900") << QStringLiteral("# Section 1000")
+        << QStringLiteral("# Section joined\n\nWhat is left between.\n\n")
+        << QStringLiteral("What is left between.");
+    QTest::newRow("the start cut away into a held part")
+        << QStringLiteral("# Section 0") << QStringLiteral("Paragraph 1140.2 with")
+        << QStringLiteral("Only a line.\n\n") << QStringLiteral("Only a line.");
+}
+
+void TestLivePreview::largePageEditsReachItsHeldParts()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, until);
+    QFETCH(QString, to);
+    QFETCH(QString, shown);
+    auto *w = openLargeLivePage(QStringLiteral("large.md"), longDocument(1200));
+    QVERIFY(w);
+    PreviewPane *pane = w->HTMLViewer1;
+
+    QTextCursor cursor = w->TextArea1->document()->find(from);
+    QVERIFY2(!cursor.isNull(), qPrintable(from));
+    if (!until.isEmpty()) {
+        const QTextCursor end = w->TextArea1->document()->find(until);
+        QVERIFY2(!end.isNull(), qPrintable(until));
+        cursor.setPosition(end.selectionStart(), QTextCursor::KeepAnchor);
+    }
+    cursor.insertText(to);
+
+    // The page's headings are the text's, those still held included, and the new words are
+    // in view: an edit out of sight is scrolled to.
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(pane, QString::fromUtf8(kAllHeadings)).toString(),
+                              textHeadings(w->TextArea1), 20000);
+    QTRY_VERIFY(!w->session()->live()->isConverting() && !w->session()->live()->isWaiting());
+    const QString inView = QStringLiteral(
+        "(function () {"
+        "  var p = Array.from(document.getElementsByTagName('p'))"
+        "      .find(e => e.textContent.startsWith(%1));"
+        "  if (!p) return 'missing';"
+        "  var b = p.getBoundingClientRect();"
+        "  return b.top >= 0 && b.bottom <= innerHeight ? 'in view' : 'out of view';"
+        "})()");
+    QTRY_COMPARE(evaluate(pane, inView.arg(jsQuoted(shown))).toString(), QStringLiteral("in view"));
+    QCOMPARE(
+        evaluate(pane,
+                 QStringLiteral("document.body.textContent.split(%1).length").arg(jsQuoted(shown)))
+            .toInt(),
+        2);
+
+    // Scroll sync still finds every section: the editor at section 1150 puts it at the
+    // page's top.
+    scrollEditorTo(w->TextArea1, QStringLiteral("# Section 1150"));
+    QTRY_VERIFY(
+        evaluate(pane,
+                 QString::fromUtf8(kSectionAtTop).arg(jsQuoted(QStringLiteral("Section 1150"))))
+            .toString()
+            .startsWith(QStringLiteral("Paragraph 1150.")));
 }
 
 QW_GUI_TEST_MAIN(TestLivePreview)

@@ -42,6 +42,9 @@ private Q_SLOTS:
     void formulaThatFailsFailsAlone_data();
     void formulaThatFailsFailsAlone();
     void livePageHoldsEachPartInItsChunk();
+    void livePageHoldsFarChunksAsText_data();
+    void livePageHoldsFarChunksAsText();
+    void largeSavedPageIsShownInItsHeldForm();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -54,27 +57,6 @@ private:
 };
 
 namespace {
-
-// Clicks the middle of the element with the id `id` as a user would, with the mouse.
-bool clickElement(PreviewPane *pane, const QString &id)
-{
-    const QVariantList box
-        = evaluate(pane,
-                   QStringLiteral("(function () { var b = document.getElementById('%1')"
-                                  ".getBoundingClientRect();"
-                                  " return [b.left + b.width / 2, b.top + b.height / 2]; })()")
-                       .arg(id))
-              .toList();
-    if (box.size() != 2)
-        return false;
-    QWidget *surface = pane->view()->focusProxy();
-    if (!surface)
-        return false;
-    const QPoint at(box[0].toInt(), box[1].toInt());
-    QTest::mouseMove(surface, at);
-    QTest::mouseClick(surface, Qt::LeftButton, {}, at);
-    return true;
-}
 
 int scrollTop(PreviewPane *pane)
 {
@@ -690,6 +672,166 @@ void TestPreviewPane::livePageHoldsEachPartInItsChunk()
     }
     QCOMPARE(at, body.size());
     QCOMPARE(first, parts.size());
+}
+
+void TestPreviewPane::livePageHoldsFarChunksAsText_data()
+{
+    // Parts of 100 characters; a heading every 10 parts from the 200th on (chunks then end
+    // before the first heading after kChunkBlocks parts), and none before (a chunk of
+    // kLongestChunk parts). `odd` puts a part that raw text cannot carry at index 1500.
+    QTest::addColumn<qsizetype>("heldFrom");
+    QTest::addColumn<QString>("odd");
+    QTest::newRow("held from the start") << qsizetype(0) << QString();
+    QTest::newRow("held after a first chunk") << qsizetype(100 * 400) << QString();
+    QTest::newRow("held from the middle of a chunk on") << qsizetype(100 * 450) << QString();
+    QTest::newRow("nothing held past the end") << qsizetype(100 * 3000) << QString();
+    QTest::newRow("a part that would end the raw text")
+        << qsizetype(0) << QStringLiteral("\n<p>a </NoEmbed > b</p>");
+    QTest::newRow("a part with a NUL")
+        << qsizetype(0) << (QStringLiteral("\n<p>a ") + QChar(0) + QStringLiteral(" b</p>"));
+}
+
+void TestPreviewPane::livePageHoldsFarChunksAsText()
+{
+    QFETCH(qsizetype, heldFrom);
+    QFETCH(QString, odd);
+    QStringList parts;
+    QList<int> headings; // headings each part opens
+    for (int i = 0; i < 3000; ++i) {
+        QString part = i >= 200 && i % 10 == 0
+            ? QStringLiteral("\n<h2 id=\"h%1\">Heading \u00e9</h2>").arg(i)
+            : i % 10 == 3
+            ? QStringLiteral("\n<blockquote><H3>In</H3><h4 \nx>quote</h4><hr></blockquote>")
+            : QStringLiteral("\n<p>Part %1 <b>b</b> <h>not a heading</h></p>").arg(i);
+        if (i == 1500 && !odd.isEmpty())
+            part = odd;
+        part += QString(100 - part.size() % 100, u' ');
+        headings << (part.startsWith(QLatin1String("\n<h2"))    ? 1
+                         : part.contains(QLatin1String("<H3>")) ? 2
+                                                                : 0);
+        parts << part;
+    }
+    const LivePageText page = livePageText(QStringLiteral("<title>T</title>"), parts, heldFrom);
+    const QByteArray comment = "<!--" + page.marker.toUtf8() + "-->";
+    const QString body = QString::fromUtf8(page.bytes.mid(page.bytes.indexOf("<body>") + 6))
+                             .chopped(int(qstrlen("</body></html>")));
+    static const QRegularExpression chunkPattern(
+        QStringLiteral("<quillweave-chunk style=\"(height:|contain-intrinsic-size: auto) "
+                       "(\\d+)em\">(?:<noembed style=\"display: none !important\" "
+                       "data-quillweave-held=\"(\\w+) (\\d+) (\\d+)\">(.*?)</noembed>|(.*?))"
+                       "</quillweave-chunk>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    qsizetype at = 0;
+    qsizetype first = 0; // the chunk's first part
+    qsizetype characters = 0; // of the parts before it
+    int heldChunks = 0;
+    for (const QRegularExpressionMatch &chunk : chunkPattern.globalMatch(body)) {
+        QCOMPARE(chunk.capturedStart(), at); // nothing between chunks
+        at = chunk.capturedEnd();
+        const bool held = !chunk.captured(3).isEmpty();
+        const QStringList inside = chunk.captured(held ? 6 : 7).split(QString::fromUtf8(comment));
+        QCOMPARE(inside.first(), QString()); // each part behind a comment
+        const QStringList chunkParts = inside.mid(1);
+        const qsizetype count = chunkParts.size();
+        QCOMPARE(chunkParts, parts.mid(first, count));
+        QCOMPARE(chunk.captured(2).toLongLong(), 3 * count);
+        // Held: from `heldFrom` on, unless a part could not be read back from raw text.
+        const bool canHold = odd.isEmpty() || first > 1500 || first + count <= 1500;
+        QCOMPARE(held, characters >= heldFrom && canHold);
+        QCOMPARE(chunk.captured(1),
+                 held ? QStringLiteral("height:") : QStringLiteral("contain-intrinsic-size: auto"));
+        if (held) {
+            ++heldChunks;
+            QCOMPARE(chunk.captured(3), page.marker);
+            QCOMPARE(chunk.captured(4).toLongLong(), count);
+            int expected = 0;
+            for (qsizetype i = first; i < first + count; ++i)
+                expected += headings.at(i);
+            QCOMPARE(chunk.captured(5).toInt(), expected);
+        }
+        for (const QString &part : chunkParts)
+            characters += part.size();
+        first += count;
+    }
+    QCOMPARE(at, body.size());
+    QCOMPARE(first, parts.size());
+    QCOMPARE(heldChunks > 0, heldFrom < characters);
+    // The default holds nothing of a page this small.
+    QVERIFY(!livePageText({}, parts).bytes.contains("data-quillweave-held"));
+}
+
+void TestPreviewPane::largeSavedPageIsShownInItsHeldForm()
+{
+    // A saved page of kHeldPage bytes and more: a link to an anchor far down, the anchor asked
+    // for at the load in the middle, a picture of the page's folder and one from outside it at
+    // the end.
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<title>Large"
+                                  "</title>\n<style>p { color: rgb(1, 2, 3); }</style>\n</head>\n"
+                                  "<body>\n<p><a id=\"go\" href=\"#far\">To the end</a></p>\n");
+    int section = 0;
+    while (html.size() < 2 * kHeldPage) {
+        html += QStringLiteral("<h2 id=\"s%1\">Section %1</h2>\n").arg(section);
+        for (int p = 0; p < 5; ++p)
+            html += QStringLiteral("<p>Paragraph %1.%2 of a saved page that is long.</p>\n")
+                        .arg(section)
+                        .arg(p);
+        ++section;
+    }
+    html += QStringLiteral("<h2 id=\"far\">Far below</h2>\n<p><img id=\"inside\" "
+                           "src=\"picture.png\"><img id=\"outside\" src=\"../outside/picture.png\">"
+                           "</p>\n</body>\n</html>\n");
+    const QString file = path(QStringLiteral("doc/large.html"));
+    QVERIFY(writeBytes(file, html.toUtf8()));
+    const QString middle = QStringLiteral("s%1").arg(section / 2);
+    QSignalSpy loaded(pane(), &PreviewPane::loadFinished);
+    pane()->LoadPage(FileItem(file), middle);
+    QVERIFY(loaded.wait(30000));
+    QVERIFY(loaded.last().first().toBool());
+
+    // The pane asked for the saved page, and shows it with its far chunks as text.
+    QUrl asked = QUrl::fromLocalFile(file);
+    asked.setFragment(middle);
+    QCOMPARE(pane()->currentUrl(), asked);
+    QTRY_VERIFY(evaluate(pane(),
+                         QStringLiteral("document.querySelectorAll("
+                                        "'noembed[data-quillweave-held]').length"))
+                    .toInt()
+                > 0);
+    QCOMPARE(evaluate(pane(), QStringLiteral("document.title")).toString(),
+             QStringLiteral("Large"));
+    QCOMPARE(evaluate(pane(), QStringLiteral("getComputedStyle(document.querySelector('p')).color"))
+                 .toString(),
+             QStringLiteral("rgb(1, 2, 3)"));
+    const QString inView = QStringLiteral("(function () {"
+                                          "  var e = document.getElementById('%1');"
+                                          "  if (!e) return 'missing';"
+                                          "  var b = e.getBoundingClientRect();"
+                                          "  return b.top >= -1 && b.top < innerHeight"
+                                          "      ? e.textContent : 'out of view';"
+                                          "})()");
+    // The anchor asked for, in the middle of the page.
+    QTRY_COMPARE(evaluate(pane(), inView.arg(middle)).toString(),
+                 QStringLiteral("Section %1").arg(section / 2));
+    QVERIFY(evaluate(pane(), QStringLiteral("document.getElementById('far') === null")).toBool());
+
+    // Back at the top, the reader follows the link to the end.
+    evaluate(pane(), QStringLiteral("window.scrollTo(0, 0)"));
+    QVERIFY(clickElement(pane(), QStringLiteral("go")));
+    QTRY_COMPARE(evaluate(pane(), inView.arg(QStringLiteral("far"))).toString(),
+                 QStringLiteral("Far below"));
+    // The page's folder is the copy's: its picture shows, the one outside does not.
+    QTRY_VERIFY(
+        evaluate(pane(), QStringLiteral("document.getElementById('inside').complete")).toBool());
+    QTRY_COMPARE(
+        evaluate(pane(), QStringLiteral("document.getElementById('inside').naturalWidth")).toInt(),
+        40);
+    QTRY_VERIFY(
+        evaluate(pane(), QStringLiteral("document.getElementById('outside').complete")).toBool());
+    QCOMPARE(
+        evaluate(pane(), QStringLiteral("document.getElementById('outside').naturalWidth")).toInt(),
+        0);
+    QCOMPARE(pane()->currentUrl(), asked);
+    QVERIFY(fakeDesktop().opened.isEmpty());
 }
 
 QW_GUI_TEST_MAIN(TestPreviewPane)

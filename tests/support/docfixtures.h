@@ -67,3 +67,24 @@ inline QVariant evaluate(PreviewPane *pane, const QString &script)
         return QStringLiteral("<no answer>");
     return result;
 }
+
+// Clicks the middle of the element with the id `id` as a user would, with the mouse.
+inline bool clickElement(PreviewPane *pane, const QString &id)
+{
+    const QVariantList box
+        = evaluate(pane,
+                   QStringLiteral("(function () { var b = document.getElementById(%1)"
+                                  ".getBoundingClientRect();"
+                                  " return [b.left + b.width / 2, b.top + b.height / 2]; })()")
+                       .arg(QLatin1Char('\'') + id + QLatin1Char('\'')))
+              .toList();
+    if (box.size() != 2)
+        return false;
+    QWidget *surface = pane->view()->focusProxy();
+    if (!surface)
+        return false;
+    const QPoint at(box[0].toInt(), box[1].toInt());
+    QTest::mouseMove(surface, at);
+    QTest::mouseClick(surface, Qt::LeftButton, {}, at);
+    return true;
+}
