@@ -1,6 +1,7 @@
 // Preview While Typing and the pane on big documents. Figures only; nothing is asserted.
 //   first   the first live page of a 1 MB and a 4 MB document, from the switch until the page
-//           is in place and laid out (with --big also 10 MB)
+//           is in place and laid out (with --big also 10 MB), after a 10 KB one that starts the
+//           engine's renderer as the sections after it find it started
 //   save    Save (the switch off) until the page has loaded and is laid out, 1 MB and 5 MB
 //   keys    a keystroke until the page shows the new text, at 10 KB, 100 KB and 1 MB, next to
 //           the converter's own time on the same text; each keystroke comes after a quiet
@@ -304,6 +305,15 @@ void Bench::firstPages(const QList<qsizetype> &sizes)
 {
     std::printf("\nThe first live page\n%-8s %18s %18s %18s %10s\n", "size", "converter done ms",
                 "converted ms", "page in place ms", "end shown");
+    // The program's first page also starts the engine's renderer; the sections after this one
+    // time pages on a running renderer. A small page first makes the rows below compare with
+    // them, and its row shows what the start costs.
+    if (!open(qsizetype(10) << 10))
+        return;
+    const FirstPage start = firstLivePage();
+    std::printf("%-8s %18.0f %18.0f %18.0f %10s\n", "10 KB", start.converterDone, start.handed,
+                start.shown, "(the renderer's start)");
+    settle();
     for (const qsizetype size : sizes) {
         if (!open(size))
             return;
