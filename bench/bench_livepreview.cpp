@@ -5,7 +5,8 @@
 //   save    Save (the switch off) until the page has loaded and is laid out, 1 MB and 5 MB
 //   keys    a keystroke until the page shows the new text, at 10 KB, 100 KB and 1 MB, next to
 //           the converter's own time on the same text; each keystroke comes after a quiet
-//           spell longer than the pause, as a writer's first key after reading does
+//           spell longer than the pause, as a writer's first key after reading does (with
+//           --big also 10 MB)
 //   typing  keystroke to character in the editor while typing at 8 keys a second into 1 MB,
 //           with the switch off and on
 //   memory  the pane's renderer processes after the first live page of 10 MB, and idle
@@ -590,7 +591,8 @@ int main(int argc, char **argv)
     if (sections.contains(QStringLiteral("save")))
         bench.saves({kMB, 5 * kMB});
     if (sections.contains(QStringLiteral("keys")))
-        bench.keys({10 * 1024, 100 * 1024, kMB});
+        bench.keys(big ? QList<qsizetype> {10 * 1024, 100 * 1024, kMB, 10 * kMB}
+                       : QList<qsizetype> {10 * 1024, 100 * 1024, kMB});
     if (sections.contains(QStringLiteral("typing")))
         bench.typing(kMB);
     if (sections.contains(QStringLiteral("memory")))
