@@ -86,6 +86,35 @@ private:
 
 namespace {
 
+// The editor's headings of level 1, in order, joined by '|'.
+QString textHeadings(QPlainTextEdit *editor)
+{
+    QStringList headings;
+    for (const QString &line : editor->toPlainText().split(u'\n')) {
+        if (line.startsWith(QStringLiteral("# ")))
+            headings << line.mid(2);
+    }
+    return headings.join(u'|');
+}
+
+// Replaces the editor's text from the first `from` up to the first `until` (up to the end of
+// `from` when `until` is empty) with `to`, as one edit; false when either is not in the text.
+bool replaceText(QPlainTextEdit *editor, const QString &from, const QString &until,
+                 const QString &to)
+{
+    QTextCursor cursor = editor->document()->find(from);
+    if (cursor.isNull())
+        return false;
+    if (!until.isEmpty()) {
+        const QTextCursor end = editor->document()->find(until);
+        if (end.isNull())
+            return false;
+        cursor.setPosition(end.selectionStart(), QTextCursor::KeepAnchor);
+    }
+    cursor.insertText(to);
+    return true;
+}
+
 QString bodyText(PreviewPane *pane)
 {
     return evaluate(pane, QStringLiteral("document.body ? document.body.innerText : ''"))
@@ -738,24 +767,12 @@ void TestLivePreview::longPageEditsKeepTheOrder()
     auto *w = openLongLivePage(QStringLiteral("long.md"));
     QVERIFY(w);
 
-    QTextCursor cursor = w->TextArea1->document()->find(from);
-    QVERIFY2(!cursor.isNull(), qPrintable(from));
-    if (!until.isEmpty()) {
-        const QTextCursor end = w->TextArea1->document()->find(until);
-        QVERIFY2(!end.isNull(), qPrintable(until));
-        cursor.setPosition(end.selectionStart(), QTextCursor::KeepAnchor);
-    }
-    cursor.insertText(to);
+    QVERIFY(replaceText(w->TextArea1, from, until, to));
 
-    QStringList headings;
-    for (const QString &line : w->TextArea1->toPlainText().split(u'\n')) {
-        if (line.startsWith(QStringLiteral("# ")))
-            headings << line.mid(2);
-    }
     const QString pageHeadings = QStringLiteral(
         "Array.from(document.getElementsByTagName('h1')).map(h => h.textContent).join('|')");
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(w->HTMLViewer1, pageHeadings).toString(),
-                              headings.join(u'|'), 20000);
+                              textHeadings(w->TextArea1), 20000);
     // The new words follow the heading before them in the text, wherever they are read.
     const QString text = w->TextArea1->toPlainText();
     const qsizetype at = text.indexOf(shown);
@@ -918,16 +935,6 @@ QString jsQuoted(const QString &text)
     return QLatin1Char('\'') + text + QLatin1Char('\'');
 }
 
-QString textHeadings(QPlainTextEdit *editor)
-{
-    QStringList headings;
-    for (const QString &line : editor->toPlainText().split(u'\n')) {
-        if (line.startsWith(QStringLiteral("# ")))
-            headings << line.mid(2);
-    }
-    return headings.join(u'|');
-}
-
 // Scrolls the editor so that the line `heading` is its first.
 void scrollEditorTo(QPlainTextEdit *editor, const QString &heading)
 {
@@ -1085,14 +1092,7 @@ void TestLivePreview::largePageEditsReachItsHeldParts()
     QVERIFY(w);
     PreviewPane *pane = w->HTMLViewer1;
 
-    QTextCursor cursor = w->TextArea1->document()->find(from);
-    QVERIFY2(!cursor.isNull(), qPrintable(from));
-    if (!until.isEmpty()) {
-        const QTextCursor end = w->TextArea1->document()->find(until);
-        QVERIFY2(!end.isNull(), qPrintable(until));
-        cursor.setPosition(end.selectionStart(), QTextCursor::KeepAnchor);
-    }
-    cursor.insertText(to);
+    QVERIFY(replaceText(w->TextArea1, from, until, to));
 
     // The page's headings are the text's, those still held included, and the new words are
     // in view: an edit out of sight is scrolled to.
