@@ -105,8 +105,10 @@ QList<SpellMarks::Placed> SpellMarks::placedIn(const QTextBlock &block, const QF
                 break;
             const qreal left = line.cursorToX(from);
             const qreal right = line.cursorToX(to);
-            placed.append({line.lineNumber(), qMin(left, right), qAbs(right - left),
-                           font.underlinePos(), font.lineWidth(), font.descent()});
+            placed.append({line.lineNumber(),
+                           qMin(left, right),
+                           qAbs(right - left),
+                           {font.underlinePos(), font.lineWidth(), font.descent()}});
             from = to;
         }
     }
@@ -149,9 +151,7 @@ QList<SpellMarkStretch> spellMarkStretches(const QPlainTextEdit *editor, const Q
             // The baseline the line's text is drawn on.
             stretch.baseline = position.y() + line.y() + line.ascent()
                 + (line.leadingIncluded() ? qMax(qreal(0), line.leading()) : 0);
-            stretch.underlinePosition = place.underlinePosition;
-            stretch.lineThickness = place.lineThickness;
-            stretch.descent = place.descent;
+            stretch.font = place.font;
             stretches.append(stretch);
         }
     }
@@ -214,14 +214,13 @@ void paintSpellMarks(QPainter &painter, const QPlainTextEdit *editor,
     const SpellMarkStretch *tileFor = nullptr; // the stretch `tile` was made for
     for (const SpellMarkStretch &stretch : stretches) {
         // Within the descent, below the baseline: never into the line below.
-        const qreal room = stretch.descent - 1;
-        if (!tileFor || tileFor->lineThickness != stretch.lineThickness
-            || tileFor->underlinePosition != stretch.underlinePosition
-            || tileFor->descent != stretch.descent) {
+        const SpellMarkFont &font = stretch.font;
+        const qreal room = font.descent - 1;
+        if (!tileFor || tileFor->font != font) {
             QPen pen(color);
-            pen.setWidthF(stretch.lineThickness);
+            pen.setWidthF(font.lineThickness);
             pen.setCapStyle(Qt::FlatCap);
-            tile = waveTile(qMin(qMax(stretch.underlinePosition, pen.widthF()), room / 2), pen);
+            tile = waveTile(qMin(qMax(font.underlinePosition, pen.widthF()), room / 2), pen);
             tileFor = &stretch;
         }
         painter.save();

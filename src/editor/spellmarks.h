@@ -11,6 +11,16 @@
 class QPainter;
 class QPlainTextEdit;
 
+// What a wave under a word takes from the font the word is drawn in: where its underline goes,
+// how thick, and its descent.
+struct SpellMarkFont
+{
+    qreal underlinePosition = 0;
+    qreal lineThickness = 0;
+    qreal descent = 0;
+    friend bool operator==(const SpellMarkFont &, const SpellMarkFont &) = default;
+};
+
 // The misspelt words of one block, as its highlighter last found them.
 //
 // They are kept beside the block, not in its formats. A format range, even one that only
@@ -43,10 +53,7 @@ public:
         int lineNumber = 0;
         qreal x = 0; // from the layout's left
         qreal width = 0;
-        // Of the font the word is drawn in.
-        qreal underlinePosition = 0;
-        qreal lineThickness = 0;
-        qreal descent = 0;
+        SpellMarkFont font;
     };
     // Where `block`'s marks lie in its layout, `documentFont` the document's font. Finding a
     // place shapes the line's text again (a layout keeps no glyphs once it is drawn), so the
@@ -72,10 +79,7 @@ struct SpellMarkStretch
     qreal x = 0;
     qreal width = 0;
     qreal baseline = 0;
-    // Of the font the word is drawn in: where its underline goes, how thick, its descent.
-    qreal underlinePosition = 0;
-    qreal lineThickness = 0;
-    qreal descent = 0;
+    SpellMarkFont font;
 };
 
 // The stretches of the marks of the blocks on screen that meet `area` (viewport coordinates),

@@ -167,7 +167,8 @@ QImage shown(QPlainTextEdit *editor)
 // The band under a stretch where its wave is drawn.
 QRect waveBand(const SpellMarkStretch &stretch)
 {
-    return QRectF(stretch.x, stretch.baseline, stretch.width, stretch.descent + 1).toAlignedRect();
+    return QRectF(stretch.x, stretch.baseline, stretch.width, stretch.font.descent + 1)
+        .toAlignedRect();
 }
 
 } // namespace
@@ -690,7 +691,7 @@ void TestMarkdownHighlighter::marksArePaintedUnderTheirWords()
     QVERIFY2(qAbs(stretch.x - first.left()) <= 1, qPrintable(QString::number(stretch.x)));
     QVERIFY(qAbs(stretch.x + stretch.width - last.left()) <= 1);
     QVERIFY(stretch.baseline > first.top() && stretch.baseline < first.bottom());
-    QVERIFY(stretch.descent > 1 && stretch.lineThickness > 0);
+    QVERIFY(stretch.font.descent > 1 && stretch.font.lineThickness > 0);
 
     // Painted there, and nowhere else.
     const QImage image = shown(m_editor);
