@@ -5,8 +5,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 namespace {
 
@@ -203,6 +205,37 @@ qsizetype indexOfTag(const QByteArray &page, QByteArrayView tag, bool last = fal
     return -1;
 }
 
+// Where the inside of a page's head and of its body are in its bytes; a page without them
+// has an empty head and is all body.
+struct PageRanges
+{
+    qsizetype headFrom = 0;
+    qsizetype headTo = 0;
+    qsizetype bodyFrom = 0;
+    qsizetype bodyTo = 0;
+};
+
+PageRanges pageRanges(const QByteArray &page)
+{
+    PageRanges ranges;
+    const qsizetype headStart = indexOfTag(page, "<head>");
+    const qsizetype headEnd = indexOfTag(page, "</head>");
+    if (headStart >= 0 && headEnd > headStart) {
+        ranges.headFrom = headStart + 6;
+        ranges.headTo = headEnd;
+    }
+    const qsizetype bodyTag = indexOfTag(page, "<body");
+    const qsizetype bodyStart = bodyTag < 0 ? -1 : page.indexOf('>', bodyTag);
+    const qsizetype bodyEnd = indexOfTag(page, "</body>", true);
+    if (bodyStart >= 0 && bodyEnd > bodyStart) {
+        ranges.bodyFrom = bodyStart + 1;
+        ranges.bodyTo = bodyEnd;
+    } else {
+        ranges.bodyTo = page.size();
+    }
+    return ranges;
+}
+
 } // namespace
 
 QString baseTag(const FileItem &documentFolder)
@@ -216,17 +249,9 @@ QString baseTag(const FileItem &documentFolder)
 
 void splitPage(const QByteArray &page, QString *head, QString *body)
 {
-    const qsizetype headStart = indexOfTag(page, "<head>");
-    const qsizetype headEnd = indexOfTag(page, "</head>");
-    const qsizetype bodyTag = indexOfTag(page, "<body");
-    const qsizetype bodyStart = bodyTag < 0 ? -1 : page.indexOf('>', bodyTag);
-    const qsizetype bodyEnd = indexOfTag(page, "</body>", true);
-    *head = headStart >= 0 && headEnd > headStart
-        ? QString::fromUtf8(page.constData() + headStart + 6, headEnd - headStart - 6)
-        : QString();
-    *body = bodyStart >= 0 && bodyEnd > bodyStart
-        ? QString::fromUtf8(page.constData() + bodyStart + 1, bodyEnd - bodyStart - 1)
-        : QString::fromUtf8(page);
+    const PageRanges ranges = pageRanges(page);
+    *head = QString::fromUtf8(page.constData() + ranges.headFrom, ranges.headTo - ranges.headFrom);
+    *body = QString::fromUtf8(page.constData() + ranges.bodyFrom, ranges.bodyTo - ranges.bodyFrom);
 }
 
 QStringList topLevelParts(const QString &body)
@@ -235,53 +260,137 @@ QStringList topLevelParts(const QString &body)
     return partsFrom(body, 0, {}, &stoppedAt);
 }
 
-QStringList topLevelPartsAfter(const QString &body, const QString &oldBody,
-                               const QStringList &oldParts)
+namespace {
+
+// How many bytes `text` takes in UTF-8.
+qsizetype utf8Length(QStringView text)
 {
-    // Parts of another body cannot be taken over; only their length is compared, as joining
-    // them for a full comparison would cost a copy of the page at every keystroke.
-    qsizetype oldLength = 0;
-    for (const QString &part : oldParts)
-        oldLength += part.size();
-    if (oldLength != oldBody.size())
-        return topLevelParts(body);
-    const qsizetype common = std::min(body.size(), oldBody.size());
-    qsizetype prefix = 0;
-    while (prefix < common && body.at(prefix) == oldBody.at(prefix))
-        ++prefix;
-    qsizetype suffix = 0;
-    while (suffix < common - prefix
-           && body.at(body.size() - 1 - suffix) == oldBody.at(oldBody.size() - 1 - suffix))
-        ++suffix;
-    // Where each old part ends.
-    QList<qsizetype> oldEnds;
-    oldEnds.reserve(oldParts.size());
-    qsizetype end = 0;
-    for (const QString &part : oldParts)
-        oldEnds << (end += part.size());
+    qsizetype bytes = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // A surrogate pair is four bytes: two for each half.
+        bytes += u < 0x80 ? 1 : u < 0x800 || QChar::isSurrogate(u) ? 2 : 3;
+    }
+    return bytes;
+}
+
+// Where `a` and `b` first differ (their common start's length), compared a block at a time.
+qsizetype commonStart(QByteArrayView a, QByteArrayView b)
+{
+    constexpr qsizetype kBlock = 4096;
+    const qsizetype common = std::min(a.size(), b.size());
+    qsizetype at = 0;
+    while (at + kBlock <= common && std::memcmp(a.data() + at, b.data() + at, kBlock) == 0)
+        at += kBlock;
+    while (at < common && a[at] == b[at])
+        ++at;
+    return at;
+}
+
+// The length of the common end of `a` and `b`, at most `limit`.
+qsizetype commonEnd(QByteArrayView a, QByteArrayView b, qsizetype limit)
+{
+    constexpr qsizetype kBlock = 4096;
+    qsizetype at = 0;
+    while (
+        at + kBlock <= limit
+        && std::memcmp(a.data() + a.size() - at - kBlock, b.data() + b.size() - at - kBlock, kBlock)
+            == 0)
+        at += kBlock;
+    while (at < limit && a[a.size() - 1 - at] == b[b.size() - 1 - at])
+        ++at;
+    return at;
+}
+
+// `bytes` decoded, when they decode exactly: a byte that is not UTF-8 becomes U+FFFD, which
+// makes the byte places of the text unknown, so a text holding U+FFFD is not taken.
+std::optional<QString> exactlyDecoded(QByteArrayView bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    if (text.contains(QChar::ReplacementCharacter))
+        return std::nullopt;
+    return text;
+}
+
+// Appends `parts` to `cut`, the first starting at byte `from` of the body.
+void appendParts(PageCut &cut, const QStringList &parts, qsizetype from)
+{
+    for (const QString &part : parts) {
+        cut.parts << part;
+        cut.partEnds << (from += utf8Length(part));
+    }
+}
+
+// Cuts `body` from the cut of `oldBody`, `last`: see cutPage(). False when the text between the
+// common start and end does not end at a cut of both, or does not decode exactly; the body is
+// then cut whole.
+bool cutAfter(QByteArrayView body, QByteArrayView oldBody, const PageCut &last, PageCut &cut)
+{
+    const QList<qsizetype> &oldEnds = last.partEnds;
+    const qsizetype prefix = commonStart(body, oldBody);
+    const qsizetype suffix
+        = commonEnd(body, oldBody, std::min(body.size(), oldBody.size()) - prefix);
     // The old parts that end inside the common start were cut there in the new body too: a cut
     // depends only on the text before it. Not the last one, which may be a rest.
-    QStringList parts;
-    qsizetype from = 0;
     qsizetype reused = 0;
-    while (reused + 1 < oldParts.size() && oldEnds.at(reused) <= prefix) {
-        parts << oldParts.at(reused);
+    qsizetype from = 0;
+    while (reused + 1 < oldEnds.size() && oldEnds.at(reused) <= prefix) {
+        cut.parts << last.parts.at(reused);
+        cut.partEnds << oldEnds.at(reused);
         from = oldEnds.at(reused);
         ++reused;
     }
-    // From a cut in the common end that is also a cut of the old body, the two are cut alike.
+    // From a cut in the common end that is also a cut of the old body, the two are cut alike:
+    // only the text up to the first old cut there is decoded and cut, and it must end at a cut.
+    // The old body's end is such a cut, so there always is one.
     const qsizetype shift = oldBody.size() - body.size();
-    const qsizetype sameFrom = body.size() - suffix;
-    const auto oldCut = [&](qsizetype at) {
-        const qsizetype old = at + shift;
-        const auto found = std::lower_bound(oldEnds.cbegin(), oldEnds.cend(), old);
-        return found != oldEnds.cend() && *found == old ? qsizetype(found - oldEnds.cbegin()) + 1
-                                                        : qsizetype(-1);
-    };
-    qsizetype stoppedAt;
-    parts << partsFrom(
-        body, from, [&](qsizetype at) { return at >= sameFrom && oldCut(at) >= 0; }, &stoppedAt);
-    if (stoppedAt >= 0)
-        parts << oldParts.mid(oldCut(stoppedAt));
-    return parts;
+    const auto same
+        = std::lower_bound(oldEnds.cbegin() + reused, oldEnds.cend(), body.size() - suffix + shift);
+    if (same == oldEnds.cend())
+        return false;
+    const qsizetype to = *same - shift;
+    const std::optional<QString> between = exactlyDecoded(body.sliced(from, to - from));
+    if (!between)
+        return false;
+    qsizetype stoppedAt = -1;
+    const QStringList parts = partsFrom(
+        *between, 0, [&](qsizetype at) { return at == between->size(); }, &stoppedAt);
+    // Up to the body's end, the text between may end as a rest.
+    if (!between->isEmpty() && stoppedAt < 0 && to < body.size())
+        return false;
+    appendParts(cut, parts, from);
+    for (auto old = same + 1; old != oldEnds.cend(); ++old) {
+        cut.parts << last.parts.at(old - oldEnds.cbegin());
+        cut.partEnds << *old - shift;
+    }
+    return true;
+}
+
+} // namespace
+
+PageCut cutPage(const QByteArray &page, const PageCut &last)
+{
+    PageCut cut;
+    cut.page = page;
+    const PageRanges ranges = pageRanges(page);
+    cut.head = QString::fromUtf8(
+        QByteArrayView(page).sliced(ranges.headFrom, ranges.headTo - ranges.headFrom));
+    cut.bodyFrom = ranges.bodyFrom;
+    const QByteArrayView body
+        = QByteArrayView(page).sliced(ranges.bodyFrom, ranges.bodyTo - ranges.bodyFrom);
+    if (!last.partEnds.isEmpty() && last.partEnds.size() == last.parts.size()) {
+        const QByteArrayView oldBody
+            = QByteArrayView(last.page).sliced(last.bodyFrom, last.partEnds.last());
+        if (cutAfter(body, oldBody, last, cut))
+            return cut;
+        cut.parts.clear();
+        cut.partEnds.clear();
+    }
+    if (const std::optional<QString> text = exactlyDecoded(body)) {
+        appendParts(cut, topLevelParts(*text), 0);
+    } else {
+        // Cut from the text as decoded, with no byte places to cut the next page from.
+        cut.parts = topLevelParts(QString::fromUtf8(body));
+    }
+    return cut;
 }

@@ -147,6 +147,7 @@ void LivePreview::stop()
     m_run->stop();
     m_changedDuringRun = false;
     m_changedWhileHidden = false;
+    m_convertSoon = false;
     {
         // A page being read now belongs to what went; one being written goes with the folder.
         const std::lock_guard<std::mutex> lock(m_shellLock);
@@ -178,15 +179,27 @@ int LivePreview::pause() const
 void LivePreview::textChanged()
 {
     m_headingsKnown = false;
-    if (!m_enabled)
+    if (!m_enabled || m_convertSoon)
         return;
     if (isConverting()) {
         m_changedDuringRun = true;
         m_pause.start(pause());
     } else if (!m_pause.isActive()
                && (!m_sinceStart.isValid() || m_sinceStart.elapsed() >= pause())) {
-        // The first change after a quiet spell: no reason to wait.
-        convertNow();
+        // The first change after a quiet spell: no reason to wait. Taken once the edit is
+        // done, not at its first signal: one edit may say the text changed more than once
+        // (the highlighter's own edit inside it does), and each would convert again.
+        m_convertSoon = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation = quint64(m_generation)] {
+                if (generation != m_generation)
+                    return; // stopped meanwhile
+                m_convertSoon = false;
+                if (m_enabled && !isConverting())
+                    convertNow();
+            },
+            Qt::QueuedConnection);
     } else {
         m_pause.start(pause());
     }
@@ -311,14 +324,22 @@ void LivePreview::readPage(std::shared_ptr<QFile> page)
     // earlier page meanwhile, it updates that one in place and the file written goes unused.
     const FileItem shell = m_pane->showsLive(shellFile(), folder) ? FileItem() : shellFile();
     m_reader.start([this, page, generation, folder, shell, last = m_lastCut] {
-        QString head, body;
-        splitPage(page->readAll(), &head, &body);
-        page->close();
-        head.prepend(baseTag(folder));
-        // Cut from the last page's parts: after a keystroke, only the text around it is cut.
-        const QStringList parts = topLevelPartsAfter(body, last->body, last->parts);
-        last->body = body;
-        last->parts = parts;
+        // Mapped, not read: the page is compared with the last one where the two lie, and only
+        // the bytes that differ are decoded (see cutPage()). The converter puts each page in
+        // place by renaming a new file over the old one, so a mapped page never changes.
+        const qint64 size = page->size();
+        uchar *mapped = size > 0 ? page->map(0, size) : nullptr;
+        const QByteArray bytes = mapped
+            ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size)
+            : page->readAll();
+        PageCut cut = cutPage(bytes, last->page);
+        const QString head = baseTag(folder) + cut.head;
+        const QStringList parts = cut.parts;
+        // The last page's bytes go before the mapping they lie in.
+        last->page = std::move(cut);
+        last->file = mapped ? page : nullptr;
+        if (!mapped)
+            page->close();
         QString marker;
         if (!shell.isNull()) {
             const LivePageText whole = livePageText(head, parts);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "converter/converterrun.h"
+#include "document/htmlparts.h"
 #include "files/fileitem.h"
 
 #include <QElapsedTimer>
@@ -131,6 +132,7 @@ private:
     qint64 m_lastConversionMs = -1;
     bool m_enabled = false;
     bool m_changedDuringRun = false;
+    bool m_convertSoon = false; // a conversion of the text as it is now is on its way
     bool m_failureShown = false;
     std::unique_ptr<QTemporaryDir> m_folder;
     FileItem m_runFolder; // the document's folder of the running conversion
@@ -138,12 +140,12 @@ private:
     // Encodes and writes the private copy of the text, which a conversion then starts on.
     QThreadPool m_writer;
     bool m_writing = false;
-    // The body last cut into parts, and its parts; used by the page reader only, one page at
-    // a time.
+    // The page last cut into parts, for the next page's cut; used by the page reader only, one
+    // page at a time. `file` keeps the page's mapping, which the cut's bytes may lie in.
     struct Cut
     {
-        QString body;
-        QStringList parts;
+        std::shared_ptr<QFile> file;
+        PageCut page;
     };
     std::shared_ptr<Cut> m_lastCut = std::make_shared<Cut>();
     // Pages read before the last stop() are not shown; the reader's thread reads it under

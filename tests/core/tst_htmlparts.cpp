@@ -13,7 +13,36 @@ private Q_SLOTS:
     void parts();
     void partsAfterAnEdit_data();
     void partsAfterAnEdit();
+    void bytesThatAreNotUtf8();
 };
+
+namespace {
+
+QByteArray pageOf(const QString &body)
+{
+    return QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<title>T</title>\n</head>\n<body>%1"
+                          "</body>\n</html>\n")
+        .arg(body)
+        .toUtf8();
+}
+
+// The byte places of a cut agree with its parts. A body holding U+FFFD has none: whether the
+// character was in the page or stands for bytes that are not UTF-8 is not known.
+void checkPlaces(const PageCut &cut)
+{
+    if (cut.parts.join(QString()).contains(QChar::ReplacementCharacter)) {
+        QVERIFY(cut.partEnds.isEmpty());
+        return;
+    }
+    QCOMPARE(cut.partEnds.size(), cut.parts.size());
+    qsizetype end = 0;
+    for (qsizetype i = 0; i < cut.parts.size(); ++i) {
+        end += cut.parts.at(i).toUtf8().size();
+        QCOMPARE(cut.partEnds.at(i), end);
+    }
+}
+
+} // namespace
 
 void TestHtmlParts::parts_data()
 {
@@ -111,6 +140,17 @@ void TestHtmlParts::partsAfterAnEdit_data()
     QTest::newRow("text between blocks typed")
         << page
         << QString(page).replace(QStringLiteral("</ul>\n"), QStringLiteral("</ul>\nloose "));
+    const QString wide = QStringLiteral("<h1>\u00c9t\u00e9</h1>\n<p>\U0001F600 one</p>\n<p>two "
+                                        "\u4e2d</p>\n<p>th\u00e9ree</p>\n");
+    QTest::newRow("characters of two, three and four bytes around the edit")
+        << wide << QString(wide).replace(QStringLiteral("two"), QStringLiteral("tw\u00f6o"));
+    QTest::newRow("a character of four bytes typed at a part's start")
+        << wide
+        << QString(wide).replace(QStringLiteral("<p>two"), QStringLiteral("<p>\U0001F600two"));
+    QTest::newRow("a character changed into another of the same first byte")
+        << wide << QString(wide).replace(QStringLiteral("\u00e9ree"), QStringLiteral("\u00e8ree"));
+    QTest::newRow("a replacement character in the text")
+        << wide << QString(wide).replace(QStringLiteral("two"), QStringLiteral("\uFFFD"));
     QTest::newRow("script text swallowing the blocks after it")
         << page
         << QString(page).replace(QStringLiteral("<p>one</p>"), QStringLiteral("<script>one"));
@@ -120,7 +160,37 @@ void TestHtmlParts::partsAfterAnEdit()
 {
     QFETCH(QString, before);
     QFETCH(QString, after);
-    QCOMPARE(topLevelPartsAfter(after, before, topLevelParts(before)), topLevelParts(after));
+    // Each page cut from the one before, there and back again, as typing and undoing it do.
+    const PageCut first = cutPage(pageOf(before), {});
+    QCOMPARE(first.head, QStringLiteral("\n<title>T</title>\n"));
+    QCOMPARE(first.parts, topLevelParts(before));
+    checkPlaces(first);
+    const PageCut second = cutPage(pageOf(after), first);
+    QCOMPARE(second.parts, topLevelParts(after));
+    checkPlaces(second);
+    const PageCut third = cutPage(pageOf(before), second);
+    QCOMPARE(third.parts, topLevelParts(before));
+    checkPlaces(third);
+}
+
+void TestHtmlParts::bytesThatAreNotUtf8()
+{
+    // A byte that is not UTF-8 decodes as U+FFFD, one character for bytes of another length:
+    // the parts are still right, and the next page is cut whole rather than from wrong places.
+    QByteArray bad = pageOf(QStringLiteral("<p>a</p><p>b</p><p>c</p>"));
+    bad.replace("<p>b",
+                "<p>\xff\xfe"
+                "b");
+    const PageCut cut = cutPage(bad, {});
+    QCOMPARE(cut.parts, topLevelParts(QStringLiteral("<p>a</p><p>\uFFFD\uFFFDb</p><p>c</p>")));
+    QVERIFY(cut.partEnds.isEmpty());
+    const QString edited = QStringLiteral("<p>a</p><p>b</p><p>cc</p>");
+    const PageCut next = cutPage(pageOf(edited), cut);
+    QCOMPARE(next.parts, topLevelParts(edited));
+    checkPlaces(next);
+    // And the other way: a good page, then one with such bytes between the common start and end.
+    const PageCut after = cutPage(bad, next);
+    QCOMPARE(after.parts, cut.parts);
 }
 
 QTEST_GUILESS_MAIN(TestHtmlParts)

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void privateCopyLivesApartAndGoes();
     void typedTextShowsAndTheDocumentWaitsForSave();
     void oneConversionAtATimeAndTheNewestTextWins();
+    void aKeyIsConvertedOnce();
     void pauseGrowsWithTheConversionTime();
     void failingConverterIsSaidOnceAndLosesNothing();
     void updateKeepsTheReadersPlace();
@@ -404,6 +405,28 @@ void TestLivePreview::oneConversionAtATimeAndTheNewestTextWins()
     QVERIFY(!w->session()->live()->isConverting());
     QVERIFY(!w->session()->live()->isWaiting());
     QCOMPARE(started.count(), 2);
+}
+
+void TestLivePreview::aKeyIsConvertedOnce()
+{
+    auto *w = openDocument(QStringLiteral("key.md"), "# Title\n\nSome *words* here.\n");
+    QVERIFY(w);
+    LivePreview *live = w->session()->live();
+    setSwitch(true);
+    QTRY_VERIFY_WITH_TIMEOUT(bodyText(w->HTMLViewer1).contains(QStringLiteral("words here.")),
+                             20000);
+    QTRY_VERIFY(!live->isConverting());
+    QTest::qWait(live->pause() + 100); // a quiet spell: the key converts at once
+    QSignalSpy started(live, &LivePreview::conversionStarted);
+    // A key typed into a line the highlighter formats: the highlighter's own edit inside the
+    // key's says the text changed too.
+    QTextCursor cursor = w->TextArea1->document()->find(QStringLiteral("here"));
+    w->TextArea1->setTextCursor(cursor);
+    QTest::keyClicks(w->TextArea1, QStringLiteral("x"));
+    QTRY_VERIFY_WITH_TIMEOUT(bodyText(w->HTMLViewer1).contains(QStringLiteral("words x.")), 20000);
+    // Once all is quiet again, that was the one conversion.
+    QTRY_VERIFY_WITH_TIMEOUT(!live->isConverting() && !live->isWaiting(), 20000);
+    QCOMPARE(started.count(), 1);
 }
 
 void TestLivePreview::pauseGrowsWithTheConversionTime()
