@@ -2,6 +2,7 @@
 
 #include "document/longlines.h"
 #include "document/recoverystore.h"
+#include "document/textmirror.h"
 
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -25,7 +26,10 @@ EncodedDocument encodedText(const QString &current, const QString &savedText,
 } // namespace
 
 Document::Document(QPlainTextEdit *editor, RecoveryStore *recovery, QObject *parent)
-    : QObject(parent), m_editor(editor), m_recovery(recovery)
+    : QObject(parent),
+      m_editor(editor),
+      m_mirror(new TextMirror(editor->document(), this)),
+      m_recovery(recovery)
 {
     m_recoveryDelay.setSingleShot(true);
     m_recoveryDelay.setInterval(kRecoveryDelayMs);
@@ -172,10 +176,15 @@ QByteArray Document::bytesToWrite() const
 
 std::function<QByteArray()> Document::bytesToWriteLater() const
 {
-    return
-        [current = text(), savedText = m_savedText, savedBytes = m_savedBytes, format = m_format] {
-            return encodedText(current, savedText, savedBytes, format).bytes;
-        };
+    // As text() makes it, in pieces.
+    const bool broken = linesBroken();
+    return [pieces = broken ? QStringList {m_wholeText} : m_mirror->pieces(), broken,
+            savedText = m_savedText, savedBytes = m_savedBytes, format = m_format] {
+        QString current = pieces.join(QString());
+        if (!broken)
+            current.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+        return encodedText(current, savedText, savedBytes, format).bytes;
+    };
 }
 
 QString Document::save()

@@ -12,6 +12,7 @@
 
 class QPlainTextEdit;
 class RecoveryStore;
+class TextMirror;
 
 // The open document: its file, how the file was encoded, who the file on disk was when it was
 // loaded or last saved, and whether the editor holds changes that are not on disk. The
@@ -72,7 +73,8 @@ public:
     // that a document saved without an edit stays byte for byte the same.
     QByteArray bytesToWrite() const;
     // bytesToWrite() in two steps: the text is taken now, and the function returned encodes it
-    // on any thread, later (encoding grows with the text; taking it only copies it).
+    // on any thread, later. Taking it costs a copy of the list of its pieces (see TextMirror);
+    // joining and encoding them, which grow with the text, wait for the function.
     std::function<QByteArray()> bytesToWriteLater() const;
 
     // The file on disk is no longer the one loaded or last saved here: another program
@@ -111,6 +113,7 @@ private:
     void dropRecoveryCopy();
 
     QPlainTextEdit *m_editor;
+    TextMirror *m_mirror; // the editor's text, for taking it quickly
     RecoveryStore *m_recovery;
     FileItem m_file;
     DocumentFormat m_format;

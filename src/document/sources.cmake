@@ -22,5 +22,6 @@ list(APPEND QW_UI_SOURCES
     document/pdfexport.cpp
     document/previewpage.cpp
     document/previewpane.cpp
+    document/textmirror.cpp
     document/window1.cpp
 )

@@ -47,6 +47,8 @@ private Q_SLOTS:
     void failedSaveIsNotAChange();
     void latin1DocumentBecomesUtf8Once_data();
     void latin1DocumentBecomesUtf8Once();
+    void liveCopyIsWhatSaveWrites_data();
+    void liveCopyIsWhatSaveWrites();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -501,6 +503,47 @@ void TestDocument::failedSaveIsNotAChange()
     QVERIFY(QFile::remove(disk.path() + QStringLiteral("/.filler")));
     QVERIFY(writeBytes(doc, "theirs"));
     QTRY_VERIFY(bar->isVisible());
+}
+
+void TestDocument::liveCopyIsWhatSaveWrites_data()
+{
+    // The file's bytes, and the text typed over its first word (null for no edit).
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("unedited: the file's own bytes") << QByteArray("one\r\ntwo\r\n") << QString();
+    QTest::newRow("line ends of the file kept")
+        << QByteArray("one\r\ntwo\r\n") << QStringLiteral("first\nnew line");
+    QTest::newRow("no-break space and line separator kept")
+        << QByteArray("one two\n") << QStringLiteral("a\u00a0b\u2028c");
+    QTest::newRow("a Latin-1 document")
+        << QByteArray("one caf\xe9\n") << QStringLiteral("d\u00e9j\u00e0");
+    QTest::newRow("a Latin-1 document gaining a character it cannot hold")
+        << QByteArray("one caf\xe9\n") << QStringLiteral("\u20ac");
+    QByteArray big;
+    for (int i = 0; i < 20000; ++i)
+        big += "one line of a longer document, " + QByteArray::number(i) + "\n";
+    QTest::newRow("a document of many pieces") << big << QStringLiteral("first");
+}
+
+void TestDocument::liveCopyIsWhatSaveWrites()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, typed);
+    auto *w = openedDocument(QStringLiteral("live.md"), bytes);
+    if (!typed.isNull()) {
+        QTextCursor cursor = w->TextArea1->document()->find(QStringLiteral("one"));
+        cursor.insertText(typed);
+        // And a key at the very end, where the document's last block ends.
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QStringLiteral("!"));
+    }
+    const std::function<QByteArray()> later = w->document()->bytesToWriteLater();
+    const QByteArray now = w->document()->bytesToWrite();
+    // An edit after it was taken: the copy is the text as it was.
+    QTextCursor(w->TextArea1->document()).insertText(QStringLiteral("after "));
+    QCOMPARE(later(), now);
+    if (typed.isNull())
+        QCOMPARE(now, bytes);
 }
 
 QW_GUI_TEST_MAIN(TestDocument)
