@@ -47,9 +47,27 @@
 
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 SingleWindow<class Window1> window1Instance;
+
+// Large blocks (a large document's text, its copy for the live preview and its page, each
+// tens of megabytes) come from the heap and stay with the program once freed, rather than
+// being mapped fresh each time and given back: every page of a fresh mapping is a fault,
+// cleared by the system on first touch, which cost more than the copying itself (about 0.15 s
+// of each 10 MB document's live page). The memory kept is the largest that was in use at once.
+void keepLargeBlocks()
+{
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 128 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
 }
+
+} // namespace
 
 Quillweave *App()
 {
@@ -75,6 +93,7 @@ Quillweave::Quillweave(int &argc, char **argv)
       m_recovery(std::make_unique<RecoveryStore>(RecoveryStore::defaultFolder())),
       m_spellingWords(std::make_unique<SpellingWords>(personalWordsFileItem()))
 {
+    keepLargeBlocks();
     setApplicationName(QStringLiteral("Quillweave"));
     setApplicationVersion(QStringLiteral(QW_VERSION));
     setDesktopFileName(QStringLiteral("quillweave"));
