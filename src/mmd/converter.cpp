@@ -833,8 +833,16 @@ std::optional<std::string> writeInPieces(const std::string &markdown, size_t ref
         size_t madeBytes; // the text a link to it makes: its address and title
         PlainLine plain; // a cross-reference's
     };
-    std::vector<Written> definitions;
-    std::unordered_set<std::string> keys;
+    // In a deque, whose elements stay where they are: definitionOfKey's keys are theirs.
+    std::deque<Written> definitions;
+    // Each key's first definition, which the parser takes: what a piece that uses the key needs.
+    std::unordered_map<std::string_view, size_t> definitionOfKey;
+    auto add = [&](Written written) {
+        if (definitionOfKey.count(written.key))
+            return;
+        definitions.push_back(std::move(written));
+        definitionOfKey.emplace(definitions.back().key, definitions.size() - 1);
+    };
     auto lineOf = [](std::string_view label, std::string_view url, std::string_view title) {
         std::string line;
         line.push_back('[');
@@ -853,12 +861,11 @@ std::optional<std::string> writeInPieces(const std::string &markdown, size_t ref
     auto keep = [&](const std::vector<Definition> &found) {
         for (const Definition &d : found) {
             std::string key = labelKey(d.label);
-            if (!keys.insert(key).second)
-                continue;
-            definitions.push_back({std::move(key),
-                                   lineOf(d.label, d.url, d.title),
-                                   d.url.size() + d.title.size(),
-                                   {}});
+            if (!definitionOfKey.count(key))
+                add({std::move(key),
+                     lineOf(d.label, d.url, d.title),
+                     d.url.size() + d.title.size(),
+                     {}});
         }
     };
 
@@ -920,23 +927,17 @@ std::optional<std::string> writeInPieces(const std::string &markdown, size_t ref
             keep(*found);
     }
     if (references) {
-        for (const PlainLine &line : *references) {
-            std::string key = labelKey(line.label);
-            if (keys.insert(key).second)
-                definitions.push_back({std::move(key), {}, line.address.size(), line});
-        }
+        for (const PlainLine &line : *references)
+            add({labelKey(line.label), {}, line.address.size(), line});
     }
 
     // Each piece looks up the keys it uses rather than every definition for each piece (a
     // document's headings alone make thousands of definitions, and a large one a hundred pieces).
-    std::unordered_map<std::string_view, size_t> definitionOfKey;
     std::vector<size_t> always; // labels with other letters than ASCII
     for (size_t d = 0; d < definitions.size(); ++d) {
         const std::string &key = definitions[d].key;
         if (!key.empty() && key[0] == kOtherLetters)
             always.push_back(d);
-        else if (!key.empty())
-            definitionOfKey.emplace(key, d);
     }
     // The definitions the text from `from` to `to` may refer to, in the document's order; a label
     // with other letters than ASCII may be referred to by ASCII ones ("STRASSE"), so always.
@@ -957,7 +958,9 @@ std::optional<std::string> writeInPieces(const std::string &markdown, size_t ref
         } else {
             chosen = always;
             for (const std::string &key : used) {
-                if (auto it = definitionOfKey.find(key); it != definitionOfKey.end())
+                // a key of other letters is among `always`; an empty one defines nothing
+                if (auto it = definitionOfKey.find(key);
+                    it != definitionOfKey.end() && !key.empty() && key[0] != kOtherLetters)
                     chosen.push_back(it->second);
             }
             std::sort(chosen.begin(), chosen.end());

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <memory_resource>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -56,6 +57,10 @@ class Writer
 public:
     explicit Writer(const Document &doc) : m_doc(doc), m_abbreviations(doc.abbreviations)
     {
+        m_listsHeadings
+            = std::any_of(doc.fragments.begin(), doc.fragments.end(), [](const Fragment &f) {
+                  return std::holds_alternative<fragment::Toc>(f);
+              });
         const std::string *ql = doc.meta.find("quoteslanguage");
         const std::string *l = doc.meta.find("language");
         m_quotes = quoteStyleFor(ql ? *ql : l ? *l : std::string());
@@ -585,13 +590,13 @@ private:
     // point to, and every id stays unique.
     std::string uniqueId(std::string id)
     {
-        if (id.empty() || m_ids.insert(id).second)
+        if (id.empty() || m_ids.emplace(id).second)
             return id;
         size_t &n = m_idSuffix[id];
         std::string candidate;
         do
             candidate = id + "-" + std::to_string(++n);
-        while (!m_ids.insert(candidate).second);
+        while (!m_ids.emplace(candidate).second);
         return candidate;
     }
 
@@ -627,7 +632,8 @@ private:
         m_previous = ' ';
         inlines(n, 0);
         m_out.append("</h" + std::to_string(level) + ">\n");
-        m_headings.push_back({level, id, std::string(trimmed(plainText))});
+        if (m_listsHeadings)
+            m_headings.push_back({level, id, std::string(trimmed(plainText))});
     }
 
     bool isDefinitionList(cmark_node *list)
@@ -1009,17 +1015,26 @@ private:
     QuoteStyle m_quotes;
     char m_previous = ' ';
     int m_shift = 0;
-    std::unordered_map<cmark_node *, size_t> m_noteNumbers[3];
+    // The tables of notes and ids only grow while the writer lives: their entries come from one
+    // arena freed with the writer, rather than one by one from all over the heap (the tens of
+    // thousands of a 10 MB document took some 40 ms to free so).
+    std::pmr::monotonic_buffer_resource m_arena;
+    using NoteNumbers = std::pmr::unordered_map<cmark_node *, size_t>;
+    NoteNumbers m_noteNumbers[3] {NoteNumbers(&m_arena), NoteNumbers(&m_arena),
+                                  NoteNumbers(&m_arena)};
     std::vector<cmark_node *> m_notes[3];
-    std::unordered_set<cmark_node *> m_referenced; // notes with a reference in the text
-    std::vector<Heading> m_headings;
-    std::unordered_set<std::string> m_ids;
+    std::pmr::unordered_set<cmark_node *> m_referenced {&m_arena}; // notes with a reference
+    bool m_listsHeadings = false; // the document has a table of contents
+    std::vector<Heading> m_headings; // when it lists them
+    std::pmr::unordered_set<std::pmr::string> m_ids {&m_arena};
     std::unordered_map<std::string, size_t> m_idSuffix;
     std::vector<Toc> m_tocs;
     bool m_leftOutTables = false;
     std::vector<cmark_node *> m_definitions; // the notes' definitions, by their number - 1
-    std::unordered_map<cmark_node *, const fragment::NoteLabel *> m_labels; // see labelOf()
-    std::unordered_map<cmark_node *, cmark_node *> m_targets; // references in kept notes
+    std::pmr::unordered_map<cmark_node *, const fragment::NoteLabel *> m_labels {
+        &m_arena}; // see labelOf()
+    std::pmr::unordered_map<cmark_node *, cmark_node *> m_targets {
+        &m_arena}; // references in kept notes
 };
 
 } // namespace
