@@ -976,7 +976,10 @@ std::optional<std::string> writeInPieces(const std::string &markdown, size_t ref
             preamble.push_back('\n');
         return preamble;
     };
-    PieceWriter writer(doc);
+    // A page of prose is about 2.3 times its text (the 10 MB benchmark document's is 23 MB):
+    // room for it at once spares the copies a growing page makes of itself, each into fresh
+    // memory (16 MB and more at 10 MB). Room not used is address space only.
+    PieceWriter writer(doc, markdown.size() / 2 * 5);
     for (size_t k = 0; k <= cuts.size(); ++k) {
         const size_t from = k == 0 ? 0 : cuts[k - 1];
         size_t to = k == cuts.size() ? textEnd : cuts[k];

@@ -123,6 +123,8 @@ public:
 
     bool leftOutTables() const { return m_leftOutTables; }
 
+    void reserve(size_t bytes) { m_out.reserve(bytes); }
+
 private:
     const Fragment *fragment(long index) const
     {
@@ -1045,12 +1047,14 @@ struct PieceWriter::State
     Writer writer;
 };
 
-PieceWriter::PieceWriter(Document &doc)
+PieceWriter::PieceWriter(Document &doc, size_t expectedBytes)
     : m_doc(doc),
       m_state(std::make_unique<State>(doc)),
       // the library moves a node only between trees made from one allocator: the pieces'
       m_keeper(cmark_node_new_with_mem(CMARK_NODE_DOCUMENT, treeMemory()))
-{ }
+{
+    m_state->writer.reserve(expectedBytes);
+}
 
 PieceWriter::~PieceWriter()
 {

@@ -26,7 +26,8 @@ std::string writeHtml(cmark_node *root, Document &doc);
 class PieceWriter
 {
 public:
-    explicit PieceWriter(Document &doc);
+    // `expectedBytes`: about how long the page will be, room made for it at once.
+    explicit PieceWriter(Document &doc, size_t expectedBytes = 0);
     ~PieceWriter();
     bool write(cmark_node *root);
     std::string finish();
