@@ -14,6 +14,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -836,7 +838,10 @@ std::optional<std::string> writeInPieces(const std::string &markdown, size_t ref
     // In a deque, whose elements stay where they are: definitionOfKey's keys are theirs.
     std::deque<Written> definitions;
     // Each key's first definition, which the parser takes: what a piece that uses the key needs.
-    std::unordered_map<std::string_view, size_t> definitionOfKey;
+    // Its entries (a 10 MB document's headings make some 40000) come from one arena, freed at
+    // once rather than one by one from all over the heap.
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::unordered_map<std::string_view, size_t> definitionOfKey {&arena};
     auto add = [&](Written written) {
         if (definitionOfKey.count(written.key))
             return;
