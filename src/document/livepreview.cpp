@@ -196,7 +196,11 @@ void LivePreview::textChanged()
                 if (generation != m_generation)
                     return; // stopped meanwhile
                 m_convertSoon = false;
-                if (m_enabled && !isConverting())
+                if (!m_enabled)
+                    return;
+                if (isConverting())
+                    m_changedDuringRun = true; // one started meanwhile, maybe on older text
+                else
                     convertNow();
             },
             Qt::QueuedConnection);
