@@ -41,6 +41,7 @@ private:
     QString saveIntoASleepingConverter(const QByteArray &seconds, const QString &typed);
     quint32 waitForWindow(const QString &titlePattern, int ms = 30000);
     bool focusEditor();
+    bool focusWindow(quint32 window);
     void type(const QString &text);
     void key(const QString &keys);
     QString logPath() const { return m_work->path() + QStringLiteral("/converter.log"); }
@@ -166,13 +167,15 @@ bool TestResponsiveness::startWithDocument(const QString &document)
     const quint32 welcome = waitForWindow(QStringLiteral("^Welcome"));
     if (!welcome)
         return false;
-    xdo::run({"windowfocus", "--sync", QString::number(welcome)});
+    if (!focusWindow(welcome))
+        return false;
     key(QStringLiteral("ctrl+o"));
     // Qt's own open dialog starts with the keyboard in its file name field.
     const quint32 dialog = waitForWindow(QStringLiteral("^Open"));
     if (!dialog)
         return false;
-    xdo::run({"windowfocus", "--sync", QString::number(dialog)});
+    if (!focusWindow(dialog))
+        return false;
     type(document);
     key(QStringLiteral("Return"));
     // The window may be mapped again while it settles (the preview's engine comes right after
@@ -213,15 +216,23 @@ QString TestResponsiveness::saveIntoASleepingConverter(const QByteArray &seconds
 
 bool TestResponsiveness::focusEditor()
 {
-    xdo::run({"windowfocus", "--sync", QString::number(m_documentWindow)});
+    return focusWindow(m_documentWindow);
+}
+
+bool TestResponsiveness::focusWindow(quint32 window)
+{
+    xdo::run({"windowfocus", "--sync", QString::number(window)});
     // Keys go only once the program itself holds the X input focus (a window of the same X
     // client): on a loaded machine the focus arrives late, and keys sent before it are lost.
     QDeadlineTimer deadline(10000);
-    while (xdo::run({"getwindowfocus", "-f"}).toUInt() >> 21 != m_documentWindow >> 21) {
+    while (xdo::run({"getwindowfocus", "-f"}).toUInt() >> 21 != window >> 21) {
         if (deadline.hasExpired())
             return false;
         QTest::qWait(50);
     }
+    // A window just shown takes keys a moment after it has the focus (its field takes the
+    // keyboard once the dialog has settled); the first keys typed before that were lost.
+    QTest::qWait(300);
     return true;
 }
 
