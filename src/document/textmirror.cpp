@@ -42,6 +42,12 @@ void TextMirror::readAll() const
     m_stale = false;
 }
 
+void TextMirror::forget()
+{
+    m_stale = true;
+    m_pieces.clear();
+}
+
 void TextMirror::changed(int from, int removed, int added)
 {
     if (m_stale)
@@ -53,8 +59,7 @@ void TextMirror::changed(int from, int removed, int added)
     const qsizetype come = std::min<qsizetype>(added, size - from);
     if (from < 0 || from > m_size || gone < 0 || come < 0 || m_size - gone + come != size
         || come > kReadLater) {
-        m_stale = true;
-        m_pieces.clear();
+        forget();
         return;
     }
     QString text;
@@ -64,8 +69,7 @@ void TextMirror::changed(int from, int removed, int added)
         cursor.setPosition(from + come, QTextCursor::KeepAnchor);
         text = cursor.selectedText();
         if (text.size() != come) {
-            m_stale = true;
-            m_pieces.clear();
+            forget();
             return;
         }
     }

@@ -28,6 +28,8 @@ public:
 private:
     void changed(int from, int removed, int added);
     void readAll() const;
+    // The pieces are read from the document again when next asked for.
+    void forget();
 
     QTextDocument *m_document;
     mutable QStringList m_pieces;
