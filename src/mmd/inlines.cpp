@@ -716,13 +716,13 @@ size_t InlineScanner::glossaryTerm(size_t i)
 }
 
 std::string Prepass::inlinePass(const std::vector<std::string> &lines,
-                                const std::vector<bool> &code)
+                                const std::vector<bool> &code, size_t room)
 {
     std::string out;
     size_t total = 0;
     for (const std::string &l : lines)
         total += l.size() + 1;
-    out.reserve(total + total / 16);
+    out.reserve(total + total / 16 + room);
     std::string chunk;
     auto flush = [&] {
         if (chunk.empty())

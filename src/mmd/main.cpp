@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +36,6 @@
 #include <new>
 #include <optional>
 #include <string>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -159,35 +157,25 @@ bool readFile(const std::string &path, std::string &out, std::string &error)
 }
 
 // How the program takes memory. Converting a document touches some tens of times its size in
-// fresh memory (the parser's tree alone is about 30 times the text), and each fresh page costs
-// the kernel a fault: on a virtual machine that is 10-20 microseconds for every 4 KB, more than
-// the conversion spends on the page's text. So:
-// - large blocks (the text of each stage, the page) come from the heap rather than from
-//   mappings of their own, and the heap is never handed back while the program runs: a stage
-//   reuses the pages the stage before it dropped, and each piece of a large document the pages
-//   of the piece before it, where a mapping would be faulted in afresh each time;
-// - the heap grows once by about what the document will need, and that room is marked for
-//   transparent huge pages, one fault for 2 MB, where the system offers them on request
-//   (madvise mode; with "always" they come anyway, with "never" not at all).
-// The room asked for is address space only; the memory used is what is touched. Should the
-// system refuse it, the allocator falls back to mappings as usual.
+// fresh memory (the parser's tree alone is about 30 times the text), so large blocks (the text
+// of each stage, the page) come from the heap rather than from mappings of their own, and the
+// heap is never handed back while the program runs: a stage reuses the pages the stage before
+// it dropped, and each piece of a large document the pages of the piece before it, where a
+// mapping would be faulted in afresh each time. The heap grows once by about what the document
+// will need; the room asked for is address space only, the memory used is what is touched.
+//
+// The room is not asked for as transparent huge pages. On a virtual machine that hands freed
+// memory back to its host, a huge page is a fault the host must fill again whenever the
+// conversion before was some seconds ago, as it is for a writer's first key after a pause:
+// 10 MB converted 3 s after the last conversion spent 0.30-0.43 s in the kernel with them and
+// 0.05-0.10 s without.
 void prepareMemory(size_t inputBytes)
 {
 #ifdef __GLIBC__
-    constexpr size_t kHugePage = size_t(2) << 20;
     const size_t room = std::clamp(inputBytes * 64, size_t(64) << 20, size_t(1) << 30);
     mallopt(M_MMAP_THRESHOLD, 32 << 20); // the largest the allocator takes
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
     mallopt(M_TOP_PAD, static_cast<int>(room));
-    // A block larger than what is left at the heap's top makes it grow now, by `room`.
-    void *probe = std::malloc(256 << 10);
-    void *end = ::sbrk(0);
-    const uintptr_t from
-        = (reinterpret_cast<uintptr_t>(probe) + kHugePage - 1) & ~(uintptr_t(kHugePage) - 1);
-    const uintptr_t to = reinterpret_cast<uintptr_t>(end) & ~(uintptr_t(kHugePage) - 1);
-    if (probe && end != reinterpret_cast<void *>(-1) && to > from)
-        ::madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
-    std::free(probe);
 #else
     (void)inputBytes;
 #endif

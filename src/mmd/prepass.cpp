@@ -3,6 +3,8 @@
 #include "prepass_p.h"
 #include "verbatim.h"
 
+#include <algorithm>
+
 namespace mmd {
 
 std::string Document::mark(Fragment fragment)
@@ -288,7 +290,10 @@ void Prepass::definition(std::string_view line)
 
 void Prepass::blockPass(const std::string &body)
 {
+    // Room for every line at once: a growing list of 400K lines would leave its smaller
+    // copies behind, memory touched for nothing.
     std::vector<std::string_view> in;
+    in.reserve(static_cast<size_t>(std::count(body.begin(), body.end(), '\n')) + 1);
     for (size_t pos = 0; pos < body.size();) {
         size_t end = body.find('\n', pos);
         if (end == std::string::npos)
@@ -434,7 +439,11 @@ bool Prepass::markdownElement(std::string_view t)
 std::string Prepass::run(const std::string &body, size_t &definitionsAt, size_t &referencesAt)
 {
     blockPass(body);
-    std::string out = inlinePass(m_lines, m_code);
+    // The text has room for the headings' references after it from the start: growing it by
+    // them would copy the whole text into fresh memory. The lines, read, are let go at once.
+    std::string out = inlinePass(m_lines, m_code, m_references.size() + 2);
+    std::vector<std::string>().swap(m_lines);
+    std::vector<bool>().swap(m_code);
     definitionsAt = out.size();
     // Inline notes inside inline notes are read in later rounds; past that they stay text.
     for (int round = 0; round < kInlineNoteRounds && !m_notes.empty(); ++round) {

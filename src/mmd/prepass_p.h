@@ -78,7 +78,9 @@ private:
     }
 
     // inlines.cpp
-    std::string inlinePass(const std::vector<std::string> &lines, const std::vector<bool> &code);
+    // `room`: bytes the caller will append to the result, made room for at once.
+    std::string inlinePass(const std::vector<std::string> &lines, const std::vector<bool> &code,
+                           size_t room = 0);
 
     // notes.cpp
     // A citation's or glossary entry's definition, as a footnote definition.
