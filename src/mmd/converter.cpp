@@ -542,9 +542,9 @@ private:
     bool m_stopped = false; // no further cut
 };
 
-// True when a text node of the tree has a bracket: a reference the piece could not resolve
-// (its definition in another piece) is left as text with its brackets.
-bool hasBracketText(cmark_node *root)
+// True when a text node of the tree holds one of `chars`: a bracket is a reference the piece
+// could not resolve (its definition in another piece) left as text, a caret perhaps a note's.
+bool textHas(cmark_node *root, const char *chars)
 {
     bool found = false;
     cmark_iter *it = cmark_iter_new(root);
@@ -552,7 +552,7 @@ bool hasBracketText(cmark_node *root)
         cmark_node *n = cmark_iter_get_node(it);
         if (ev == CMARK_EVENT_ENTER && cmark_node_get_type(n) == CMARK_NODE_TEXT) {
             const char *l = cmark_node_get_literal(n);
-            found = l && std::strpbrk(l, "[]");
+            found = l && std::strpbrk(l, chars);
         }
     }
     cmark_iter_free(it);
@@ -947,14 +947,16 @@ std::optional<std::string> writeInPieces(const std::string &markdown, size_t ref
     // The definitions the text from `from` to `to` may refer to, in the document's order; a label
     // with other letters than ASCII may be referred to by ASCII ones ("STRASSE"), so always.
     // `madeBytes` is set to the most text a link to one of them makes.
-    auto preambleOf = [&](size_t from, size_t to, size_t &madeBytes) {
+    // With `every`, all of the document's definitions.
+    auto preambleOf = [&](size_t from, size_t to, size_t &madeBytes, bool every = false) {
         std::string preamble;
         madeBytes = 0;
         if (definitions.empty())
             return preamble;
-        bool all = false;
-        const std::unordered_set<std::string> used
-            = bracketedKeys(std::string_view(markdown).substr(from, to - from), all);
+        bool all = every;
+        const std::unordered_set<std::string> used = every
+            ? std::unordered_set<std::string>()
+            : bracketedKeys(std::string_view(markdown).substr(from, to - from), all);
         std::vector<size_t> chosen;
         if (all) {
             chosen.resize(definitions.size());
@@ -985,35 +987,63 @@ std::optional<std::string> writeInPieces(const std::string &markdown, size_t ref
     // room for it at once spares the copies a growing page makes of itself, each into fresh
     // memory (16 MB and more at 10 MB). Room not used is address space only.
     PieceWriter writer(doc, markdown.size() / 2 * 5);
-    for (size_t k = 0; k <= cuts.size(); ++k) {
-        const size_t from = k == 0 ? 0 : cuts[k - 1];
-        size_t to = k == cuts.size() ? textEnd : cuts[k];
-        size_t madeBytes = 0;
-        std::string preamble = preambleOf(from, to, madeBytes);
-        if (to < markdown.size() && k == cuts.size()) {
-            // Newer versions of the library let the links a parser resolves make at most as
-            // much text as it was given (or 100000 bytes): without the cross-references it is
-            // given less. When the piece's links might reach that (each ']' may close one), it
-            // reads them as before.
-            const auto closers = [&](std::string_view text) {
-                return static_cast<size_t>(std::count(text.begin(), text.end(), ']'));
-            };
-            const size_t links
-                = closers(preamble) + closers(std::string_view(markdown).substr(from, to - from));
-            const size_t fed = preamble.size() + (to - from);
-            if (madeBytes && links > std::max(fed, size_t(100000)) / madeBytes) {
-                to = markdown.size();
-                preamble = preambleOf(from, to, madeBytes);
-            }
-        }
+    const auto closers = [&](std::string_view text) {
+        return static_cast<size_t>(std::count(text.begin(), text.end(), ']'));
+    };
+    // Whether the links of the text from `from` to `to` after `preamble` cannot make more text
+    // than the library lets a parser's links make: as much as it was given, or 100000 bytes.
+    const auto withinAllowance
+        = [&](const std::string &preamble, size_t from, size_t to, size_t madeBytes) {
+              const size_t links
+                  = closers(preamble) + closers(std::string_view(markdown).substr(from, to - from));
+              const size_t fed = preamble.size() + (to - from);
+              return !madeBytes || links <= std::max(fed, size_t(100000)) / madeBytes;
+          };
+    const auto read = [&](const std::string &preamble, size_t from, size_t to) {
         cmark_parser *parser = newParser();
         if (!preamble.empty())
             cmark_parser_feed(parser, preamble.data(), preamble.size());
         cmark_parser_feed(parser, markdown.data() + from, to - from);
         cmark_node *root = cmark_parser_finish(parser);
-        const bool ok = !hasBracketText(root) && writer.write(root);
-        cmark_node_free(root);
         cmark_parser_free(parser);
+        return root;
+    };
+    size_t readAgain = 0; // the bytes of the pieces read a second time, their preambles with them
+    for (size_t k = 0; k <= cuts.size(); ++k) {
+        const size_t from = k == 0 ? 0 : cuts[k - 1];
+        size_t to = k == cuts.size() ? textEnd : cuts[k];
+        size_t madeBytes = 0;
+        std::string preamble = preambleOf(from, to, madeBytes);
+        // Newer versions of the library limit what the links make (see withinAllowance):
+        // without the cross-references the last piece is given less. When its links might reach
+        // the limit, it reads them as before.
+        if (to < markdown.size() && k == cuts.size()
+            && !withinAllowance(preamble, from, to, madeBytes)) {
+            to = markdown.size();
+            preamble = preambleOf(from, to, madeBytes);
+        }
+        cmark_node *root = read(preamble, from, to);
+        bool ok = true;
+        if (textHas(root, "[]")) {
+            // A bracket left as text: a reference whose definition the piece was not given, or
+            // one no definition makes a link (an unfinished one as it is typed, "[sic]"). Read
+            // with every definition of the document, as the whole is, the piece's brackets are
+            // the whole's: unless one is a note's reference (its note is in another piece), or
+            // the links could pass the library's limit. Past the document's own size in
+            // pieces read again, the whole is read at once instead.
+            cmark_node_free(root);
+            root = nullptr;
+            preamble = preambleOf(from, to, madeBytes, true);
+            readAgain += preamble.size() + (to - from);
+            ok = readAgain <= markdown.size() && withinAllowance(preamble, from, to, madeBytes);
+            if (ok) {
+                root = read(preamble, from, to);
+                ok = !textHas(root, "^");
+            }
+        }
+        ok = ok && writer.write(root);
+        if (root)
+            cmark_node_free(root);
         if (!ok)
             return std::nullopt;
     }

@@ -1150,8 +1150,24 @@ void TestMultiMarkdown::piecesReadAsTheWhole_data()
         << QByteArray("# Home\n\n[home] and [Away]\n\n# Away\n\n[Home]: /mine\n\n"
                       "[HOME], [away]\n")
         << 2;
+    // Its cross-reference stays text at the end, brackets and all: the last piece is read
+    // again with every definition, as the whole is.
     QTest::newRow("a heading whose cross-reference is no definition (a closing backslash)")
-        << QByteArray("# Back\\\n\ntext\n\n# Forth\n\n[forth]\n") << 1;
+        << QByteArray("# Back\\\n\ntext\n\n# Forth\n\n[forth]\n") << 2;
+    // A piece with brackets left as text is read again with every definition of the document.
+    QTest::newRow("a bracket left open as it is typed, a reference to a later piece after it")
+        << QByteArray("# A\n\nAn open [ and [home].\n\n# B\n\n[home]: /h\n\n# C\n\nx\n") << 3;
+    QTest::newRow("a reference nothing defines, next to one defined in another piece")
+        << QByteArray("# A\n\n[nowhere], [there] and [sic][].\n\n# B\n\n[there]: /t\n") << 2;
+    QTest::newRow("a bracket left open, and a footnote defined in a later piece")
+        << QByteArray("# A\n\n[ open, Rain[^a].\n\n# B\n\n[^a]: Wet.\n") << 1;
+    {
+        // Read again, every piece would cost more than the whole read at once.
+        QByteArray text = "[x]: /x\n\n";
+        for (int i = 0; i < 20; ++i)
+            text += "# Heading " + QByteArray::number(i) + "\n\n[sic] and [x].\n\n";
+        QTest::newRow("brackets left as text in every piece: the whole at once") << text << 1;
+    }
     QTest::newRow("a heading with other letters than ASCII and an ampersand") << QByteArray(
         "# Caf\xc3\xa9 & Co\n\n[caf\xc3\xa9 & co]\n\n# Next\n\n[Caf\xc3\xa9 & Co][]\n")
                                                                               << 2;
