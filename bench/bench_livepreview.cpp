@@ -11,6 +11,9 @@
 //           with the switch off and on
 //   memory  the pane's renderer processes after the first live page of 10 MB, and idle
 //   idle    the CPU the program uses while idle with the switch on and off
+//   end     End in the pane on the first live page and on Save's page of 150 KB, 420 KB, 1 MB and
+//           4 MB: where the view is once the chunks near it are made and laid out (100% is the
+//           page's end), how much the page grew by it, and how many presses reach the end
 //   bench_livepreview [SECTION ...] [--big]: the sections named, else all of them.
 //
 // "Laid out" is read in the pane's own world (the page's scroll height), which makes the
@@ -233,6 +236,7 @@ public:
     void typing(qsizetype size);
     void memory(qsizetype size);
     void idle();
+    void ends(const QList<qsizetype> &sizes);
 
 private:
     // Opens a new document of `size` bytes with the switch off.
@@ -560,6 +564,50 @@ void Bench::idle()
     }
 }
 
+void Bench::ends(const QList<qsizetype> &sizes)
+{
+    std::printf("\nEnd in the pane\n%-8s %-6s %14s %14s %10s\n", "size", "page", "first press %",
+                "page grew %", "presses");
+    const QString press
+        = QStringLiteral("window.scrollTo(0, document.documentElement.scrollHeight); "
+                         "document.documentElement.scrollHeight");
+    const QString where = QStringLiteral(
+        "[window.scrollY + window.innerHeight, document.documentElement.scrollHeight]");
+    for (const qsizetype size : sizes) {
+        for (const bool live : {true, false}) {
+            if (!open(size))
+                return;
+            if (live) {
+                firstLivePage();
+            } else {
+                QSignalSpy load(pane(), &PreviewPane::loadFinished);
+                m_w->session()->save();
+                if (!load.wait(600000))
+                    return;
+            }
+            settle();
+            const double before = evaluate(pane(), press).toDouble();
+            double first = -1, height = before;
+            int presses = 1;
+            for (; presses <= 10; ++presses) {
+                if (presses > 1)
+                    evaluate(pane(), press);
+                QTest::qWait(800); // the chunks near the view are made and laid out
+                const QVariantList at = evaluate(pane(), where).toList();
+                const double bottom = at.value(0).toDouble();
+                height = at.value(1).toDouble();
+                if (first < 0)
+                    first = 100 * bottom / height;
+                if (bottom >= height - 2)
+                    break;
+            }
+            std::printf("%-8s %-6s %14.1f %14.1f %10d\n", qPrintable(sizeName(size)),
+                        live ? "live" : "Save", first, 100 * (height - before) / before, presses);
+            std::fflush(stdout);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -602,5 +650,7 @@ int main(int argc, char **argv)
         bench.memory(10 * kMB);
     if (sections.contains(QStringLiteral("idle")))
         bench.idle();
+    if (sections.contains(QStringLiteral("end")))
+        bench.ends({150 * 1024, 420 * 1024, kMB, 4 * kMB});
     return 0;
 }

@@ -524,8 +524,10 @@ const char kLiveScript[] = R"JS(
                 fresh.push(node);
         }
         var blocks = Array.prototype.slice.call(content.children);
+        // Out of view, the chunk goes on counting the height it was estimated at.
+        var estimate = h.chunk.style.height;
         h.chunk.style.removeProperty('height');
-        h.chunk.style.setProperty('contain-intrinsic-size', 'auto ' + 3 * h.parts + 'em');
+        h.chunk.style.setProperty('contain-intrinsic-size', 'auto ' + estimate);
         h.chunk.replaceChild(content, h.raw);
         h.raw = null;
         var at = starts.indexOf(h);
@@ -815,6 +817,9 @@ const char kLayoutEndScript[] = R"JS(
         var start = body.firstChild;
         while (start) {
             var count = 0;
+            // em: a block's margin, then a line and a half at least, a line for each 60
+            // letters, and a line and its margin for each item of a list or row of a table
+            var estimate = 0;
             var end = start;
             var node = start;
             for (; node; node = node.nextSibling) {
@@ -823,12 +828,15 @@ const char kLayoutEndScript[] = R"JS(
                         || (count >= kChunkBlocks && /^h[1-6]$/.test(node.localName)))
                         break;
                     ++count;
+                    estimate += 1 + Math.max(1.5, node.textContent.length / 40,
+                                             2.5 * node.querySelectorAll('li, tr').length);
                 }
                 end = node;
             }
             var chunk = document.createElement('quillweave-chunk');
             layout.chunks.add(chunk);
-            chunk.style.setProperty('contain-intrinsic-size', 'auto ' + 3 * count + 'em');
+            chunk.style.setProperty('contain-intrinsic-size',
+                                    'auto ' + Math.ceil(estimate) + 'em');
             range.setStartBefore(start);
             range.setEndAfter(end);
             chunk.appendChild(range.extractContents());

@@ -25,6 +25,7 @@
 #include <QWebEngineView>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -78,6 +79,15 @@ bool readForHolding(const QString &part, int *headings)
         }
     }
     return true;
+}
+
+// About how tall a part stands on the page, in em, from its length: a margin and at least a
+// line and a half, then a line for every 90 characters of its HTML (a paragraph's markup and
+// text in a pane of common width; a list of notes, a note's). What comes after a long list or
+// table stands where it will be until the engine has laid them out.
+double estimatedHeight(const QString &part)
+{
+    return 1.0 + std::max(1.5, double(part.size()) / 60.0);
 }
 
 } // namespace
@@ -140,8 +150,10 @@ LivePageText livePageText(const QString &head, const QStringList &parts, qsizety
         bool held = written >= heldFrom;
         int headings = 0;
         qsizetype chunkCharacters = 0;
+        double estimate = 0; // em
         for (qsizetype i = chunkStart; i < chunkEnd; ++i) {
             chunkCharacters += parts.at(i).size();
+            estimate += estimatedHeight(parts.at(i));
             if (held)
                 held = readForHolding(parts.at(i), &headings);
         }
@@ -149,7 +161,7 @@ LivePageText livePageText(const QString &head, const QStringList &parts, qsizety
         // while out of view) until its nodes are made.
         add("<quillweave-chunk style=\"");
         add(held ? "height: " : "contain-intrinsic-size: auto ");
-        add(QByteArray::number(3 * count));
+        add(QByteArray::number(static_cast<qlonglong>(std::ceil(estimate))));
         add("em\">");
         if (held) {
             add("<noembed style=\"display: none !important\" data-quillweave-held=\"");

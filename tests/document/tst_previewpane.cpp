@@ -42,6 +42,7 @@ private Q_SLOTS:
     void formulaThatFailsFailsAlone_data();
     void formulaThatFailsFailsAlone();
     void livePageHoldsEachPartInItsChunk();
+    void chunkIsEstimatedByItsLength();
     void livePageHoldsFarChunksAsText_data();
     void livePageHoldsFarChunksAsText();
     void largeSavedPageIsShownInItsHeldForm();
@@ -656,7 +657,8 @@ void TestPreviewPane::livePageHoldsEachPartInItsChunk()
         const QStringList chunkParts = inside.mid(1);
         const qsizetype count = chunkParts.size();
         QCOMPARE(chunkParts, parts.mid(first, count));
-        QCOMPARE(chunk.captured(1).toLongLong(), 3 * count);
+        // Each part counts at least a line and a half and a margin until laid out.
+        QVERIFY(chunk.captured(1).toLongLong() >= 5 * count / 2);
         QVERIFY(count <= kLongestChunk);
         const qsizetype next = first + count;
         if (next < parts.size()) {
@@ -672,6 +674,41 @@ void TestPreviewPane::livePageHoldsEachPartInItsChunk()
     }
     QCOMPARE(at, body.size());
     QCOMPARE(first, parts.size());
+}
+
+// A chunk stands at its estimated height until the engine lays it out: a long part (the notes
+// at a page's end, a long table) must count for its length, or End in the pane lands far from
+// the end and the page grows under the reader.
+void TestPreviewPane::chunkIsEstimatedByItsLength()
+{
+    QStringList parts;
+    for (int i = 0; i < 1200; ++i) // a long page: chunks of kLongestChunk parts, no heading
+        parts << QStringLiteral("\n<p>Part %1</p>").arg(i);
+    QString notes = QStringLiteral("\n<div class=\"footnotes\">\n<hr />\n<ol>\n");
+    // As the converter writes them, each with its link back.
+    for (int i = 1; i <= 2000; ++i) {
+        notes += QStringLiteral("<li id=\"fn:%1\">\n<p>A note. <a href=\"#fnref:%1\" "
+                                "title=\"return to body\" class=\"reversefootnote\">&#160;"
+                                "&#8617;&#xfe0e;</a></p>\n</li>\n\n")
+                     .arg(i);
+    }
+    notes += QStringLiteral("</ol>\n</div>\n");
+    parts << notes;
+    static const QRegularExpression chunkPattern(
+        QStringLiteral("<quillweave-chunk style=\"(?:height:|contain-intrinsic-size: auto) "
+                       "(\\d+)em\">"));
+    for (const qsizetype heldFrom : {qsizetype(-1), qsizetype(0)}) {
+        const LivePageText page = livePageText({}, parts, heldFrom);
+        QList<qsizetype> estimates;
+        for (const QRegularExpressionMatch &chunk :
+             chunkPattern.globalMatch(QString::fromUtf8(page.bytes)))
+            estimates << chunk.captured(1).toLongLong();
+        QCOMPARE(estimates.size(), 4); // the last chunk holds the notes alone
+        // 2000 notes of a line and a margin each, about 5000 em laid out.
+        QVERIFY2(estimates.last() >= 2500 && estimates.last() <= 10000,
+                 qPrintable(QString::number(estimates.last())));
+        QVERIFY(estimates.first() < 2000); // 400 short paragraphs
+    }
 }
 
 void TestPreviewPane::livePageHoldsFarChunksAsText_data()
@@ -734,7 +771,7 @@ void TestPreviewPane::livePageHoldsFarChunksAsText()
         const QStringList chunkParts = inside.mid(1);
         const qsizetype count = chunkParts.size();
         QCOMPARE(chunkParts, parts.mid(first, count));
-        QCOMPARE(chunk.captured(2).toLongLong(), 3 * count);
+        QVERIFY(chunk.captured(2).toLongLong() >= 5 * count / 2);
         // Held: from `heldFrom` on, unless a part could not be read back from raw text.
         const bool canHold = odd.isEmpty() || first > 1500 || first + count <= 1500;
         QCOMPARE(held, characters >= heldFrom && canHold);
