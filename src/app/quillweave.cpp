@@ -10,9 +10,9 @@
 #include "app/preferences.h"
 #include "app/recentmenu.h"
 #include "document/document.h"
-#include "document/livepreview.h"
 #include "document/menuenabler.h"
 #include "document/pictureinsert.h"
+#include "document/privatefolders.h"
 #include "document/recoverystore.h"
 #include "document/window1.h"
 #include "editor/editorspelling.h"
@@ -370,7 +370,7 @@ void Quillweave::Event_Open()
     m_menuBar->item(QStringLiteral("SkipCapitalsItem"))->setChecked(spelling.skipAllCaps);
     offerRecovery();
     // Private folders of live previews whose programs were killed.
-    LivePreview::removeStaleFolders();
+    removeStalePrivateFolders();
     updateMenuEnabling();
 }
 

@@ -82,18 +82,6 @@ public:
     // How long the last successful conversion took, in ms (-1 before any).
     qint64 lastConversionMs() const { return m_lastConversionMs; }
 
-    // Where the private folders are made: $XDG_RUNTIME_DIR, or the cache folder when unset.
-    static QString privateRoot();
-    // Start-up: removes from `root` the private folders that programs of this user left when
-    // they were killed. A folder's name carries the id of the process that made it
-    // ("quillweave-live-1234-Ab12Cd"); it is stale when that process is gone. Only real
-    // folders owned by this user are removed, never what a symbolic link points to. Returns
-    // how many were removed.
-    static int removeStaleFolders(const QString &root = privateRoot());
-    // A new private folder (0700) below privateRoot(), named so that removeStaleFolders() knows
-    // it for this process's; null, with the reason in `error`, when it cannot be made.
-    static std::unique_ptr<QTemporaryDir> makePrivateFolder(QString *error);
-
     static constexpr int kShortestPause = 150;
 
 protected:

@@ -1,9 +1,9 @@
 #include "document/previewpane.h"
 
 #include "document/htmlparts.h"
-#include "document/livepreview.h"
 #include "document/panescripts.h"
 #include "document/previewpage.h"
+#include "document/privatefolders.h"
 #include "document/scriptliteral.h"
 
 #include <QCursor>
@@ -289,7 +289,7 @@ bool PreviewPane::showLargePage(const FileItem &page, const QString &fragment)
 {
     if (!m_ownFolder) {
         QString error;
-        m_ownFolder = LivePreview::makePrivateFolder(&error);
+        m_ownFolder = makePrivateFolder(&error);
         if (!m_ownFolder)
             return false;
     }

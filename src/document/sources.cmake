@@ -3,6 +3,7 @@ list(APPEND QW_CORE_SOURCES
     document/longlines.cpp
     document/picturelinks.cpp
     document/previewrules.cpp
+    document/privatefolders.cpp
     document/recoverystore.cpp
     document/resizelayout.cpp
     document/scrollplaces.cpp

@@ -1,4 +1,4 @@
-#include "document/livepreview.h"
+#include "document/privatefolders.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -110,7 +110,7 @@ void TestEndSignals::staleFoldersAreRemoved()
         QVERIFY(writeFile(path, "a file"));
     }
 
-    QCOMPARE(LivePreview::removeStaleFolders(root.path()), removed ? 1 : 0);
+    QCOMPARE(removeStalePrivateFolders(root.path()), removed ? 1 : 0);
     QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
     QCOMPARE(QFile(precious).size(), qint64(7));
 }

@@ -5,6 +5,7 @@
 #include "document/panenotice.h"
 #include "document/previewpage.h"
 #include "document/previewpane.h"
+#include "document/privatefolders.h"
 #include "document/window1.h"
 #include "settings/livepreviewsetting.h"
 #include "settings/settingsstore.h"
@@ -314,7 +315,7 @@ void TestLivePreview::privateCopyLivesApartAndGoes()
     const QString root = runtimeSet
         ? m_runtime->path()
         : QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    QCOMPARE(LivePreview::privateRoot(), root);
+    QCOMPARE(privateRoot(), root);
 
     auto *w = openDocument(QStringLiteral("apart.md"), "# Apart\n\nsecret words\n");
     QVERIFY(w);
