@@ -10,7 +10,6 @@
 #include "document/window1.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSignalSpy>
@@ -41,9 +40,7 @@ double converterAlone(const QString &input, const QString &output)
 int main(int argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // The recovery copies of the documents typed into go with the run, not into the home.
-    QTemporaryDir state;
-    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    const OwnStateFolder state;
     Quillweave app(argc, argv);
     app.setBaseFolder(FileItem(QStringLiteral(QW_STAGE_DIR)));
     auto dialogs = std::make_unique<BenchDialogs>();

@@ -613,9 +613,7 @@ void Bench::ends(const QList<qsizetype> &sizes)
 int main(int argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // The recovery copies of the documents typed into go with the run, not into the home.
-    QTemporaryDir state;
-    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    const OwnStateFolder state;
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));

@@ -21,7 +21,6 @@
 #include "editor/textcounter.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -274,9 +273,7 @@ void benchEditor(class Window1 *w, LatenessProbe &probe)
 int main(int argc, char **argv)
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    // The recovery copies of the documents typed into go with the run, not into the home.
-    QTemporaryDir state;
-    qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+    const OwnStateFolder state;
     Quillweave app(argc, argv);
     const QStringList args = app.arguments();
     // QW_BENCH_BASE names another base folder, e.g. one whose converter only sleeps, to tell

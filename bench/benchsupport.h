@@ -11,11 +11,21 @@
 #include <QList>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+
+// The recovery copies of the documents a benchmark types into go with the run, not into the
+// home: XDG_STATE_HOME names a folder of the run's own while this lives (make it before the
+// application).
+struct OwnStateFolder
+{
+    OwnStateFolder() { qputenv("XDG_STATE_HOME", QFile::encodeName(folder.path())); }
+    QTemporaryDir folder;
+};
 
 // Answers the open dialog with `openPath`, a choice with `choice`, the save-changes question
 // with Don't Save; messages go to standard error.

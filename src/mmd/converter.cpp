@@ -713,6 +713,13 @@ bool isPlainAddressByte(char c)
 // resolves counted): definitionsOf() then asks the parser.
 constexpr size_t kMaxPlainLabel = 900; // the parser takes labels of up to 999 bytes
 
+// The most text the references a parser resolves may make, for `fed` bytes given to it (see
+// above): the larger of the two.
+size_t linkAllowance(size_t fed)
+{
+    return std::max(fed, size_t(100000));
+}
+
 struct PlainLine
 {
     std::string_view label;
@@ -777,7 +784,7 @@ std::optional<std::vector<Definition>> plainDefinitions(std::string_view run,
         resolved += it->second.size();
         found.push_back({label, std::string(it->second), {}});
     }
-    if (resolved > std::max(fed, size_t(100000)))
+    if (resolved > linkAllowance(fed))
         return std::nullopt;
     return found;
 }
@@ -865,12 +872,10 @@ std::optional<std::string> writeInPieces(const std::string &markdown, size_t ref
     };
     auto keep = [&](const std::vector<Definition> &found) {
         for (const Definition &d : found) {
-            std::string key = labelKey(d.label);
-            if (!definitionOfKey.count(key))
-                add({std::move(key),
-                     lineOf(d.label, d.url, d.title),
-                     d.url.size() + d.title.size(),
-                     {}});
+            add({labelKey(d.label),
+                 lineOf(d.label, d.url, d.title),
+                 d.url.size() + d.title.size(),
+                 {}});
         }
     };
 
@@ -895,7 +900,7 @@ std::optional<std::string> writeInPieces(const std::string &markdown, size_t ref
             size_t longest = 0;
             for (const PlainLine &line : references ? *references : std::vector<PlainLine>())
                 longest = std::max(longest, line.address.size());
-            if (references && longest * references->size() > std::max(run.size(), size_t(100000)))
+            if (references && longest * references->size() > linkAllowance(run.size()))
                 references.reset();
         }
         if (references) {
@@ -991,13 +996,13 @@ std::optional<std::string> writeInPieces(const std::string &markdown, size_t ref
         return static_cast<size_t>(std::count(text.begin(), text.end(), ']'));
     };
     // Whether the links of the text from `from` to `to` after `preamble` cannot make more text
-    // than the library lets a parser's links make: as much as it was given, or 100000 bytes.
+    // than the library lets a parser's links make (linkAllowance()).
     const auto withinAllowance
         = [&](const std::string &preamble, size_t from, size_t to, size_t madeBytes) {
               const size_t links
                   = closers(preamble) + closers(std::string_view(markdown).substr(from, to - from));
               const size_t fed = preamble.size() + (to - from);
-              return !madeBytes || links <= std::max(fed, size_t(100000)) / madeBytes;
+              return !madeBytes || links <= linkAllowance(fed) / madeBytes;
           };
     const auto read = [&](const std::string &preamble, size_t from, size_t to) {
         cmark_parser *parser = newParser();
